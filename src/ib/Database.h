@@ -1,0 +1,118 @@
+#pragma once
+#include <ibase.h>
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace ib {
+
+class Transaction;
+class Statement;
+
+// One connection to one database. The parameter lines are kept exactly as set
+// ("user_name=SYSDBA", "password=..."); the connection character set is a
+// setting of its own, not one of those lines.
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    QString databaseName;  // a local path, or server:path / server/port:path
+    QStringList params;    // "name=value" lines
+    int sqlDialect = 3;
+    QString characterSet = QStringLiteral("UTF8");
+    // The platform's login prompt is a window, which this layer knows nothing of:
+    // a caller that wants one installs it here. Returning false cancels the open.
+    bool loginPrompt = false;
+    std::function<bool(QString& user, QString& password)> onLogin;
+
+    std::function<void()> beforeConnect;
+    std::function<void()> afterConnect;
+    std::function<void()> beforeDisconnect;
+    std::function<void()> afterDisconnect;
+
+    void open();
+    // Rolls back every active transaction, then detaches. Closing never leaves a
+    // handle behind: when the server refuses the detach the connection is dropped.
+    void close();
+    bool connected() const { return handle_ != 0; }
+
+    // The user and password of the parameter lines (the text after the first "=").
+    QString paramValue(const QString& name) const;
+
+    // Runs a CREATE DATABASE statement; the new database is left detached.
+    static void createDatabase(const QString& statementText, int dialect = 3);
+    // Drops the connected database (used by tests and by the copy of a result).
+    void dropDatabase();
+
+    // Cancels the operation running on this connection from any thread.
+    void cancelOperation();
+
+    isc_db_handle* handle() { return &handle_; }
+    QByteArray buildDpb() const;
+    // The text of the last failure to detach, when close() had to drop the connection.
+    QString lastCloseError() const { return lastCloseError_; }
+
+private:
+    friend class Transaction;
+    friend class Statement;
+    void attachTransaction(Transaction* t);
+    void detachTransaction(Transaction* t);
+    void attachStatement(Statement* s);
+    void detachStatement(Statement* s);
+    void releaseEverything(bool rollback);
+
+    isc_db_handle handle_ = 0;
+    std::vector<Transaction*> transactions_;
+    std::vector<Statement*> statements_;
+    QString lastCloseError_;
+};
+
+// A transaction on one database. Parameters are the names of the tpb items
+// without their prefix ("read_committed", "rec_version", "nowait", "read", ...);
+// none gives the server's default (concurrency, wait, read-write).
+class Transaction {
+public:
+    explicit Transaction(Database* database = nullptr);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void setDatabase(Database* database);
+    Database* database() const { return database_; }
+    QStringList params;
+
+    void start();
+    void commit();
+    void rollback();
+    void commitRetaining();
+    void rollbackRetaining();
+    bool inTransaction() const { return handle_ != 0; }
+    // Starts the transaction when it is not active.
+    void ensureStarted() {
+        if (!inTransaction()) start();
+    }
+
+    isc_tr_handle* handle() { return &handle_; }
+    // A statement ended the transaction itself (COMMIT, ROLLBACK) or started it
+    // (SET TRANSACTION): the handle already says so, the statements learn it here.
+    void handleChangedByStatement(bool wasActive);
+
+private:
+    friend class Database;
+    friend class Statement;
+    QByteArray buildTpb() const;
+    void endCursors();
+    void attachStatement(Statement* s);
+    void detachStatement(Statement* s);
+
+    Database* database_ = nullptr;
+    isc_tr_handle handle_ = 0;
+    std::vector<Statement*> statements_;
+};
+
+}  // namespace ib

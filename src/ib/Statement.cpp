@@ -1,0 +1,392 @@
+#include "ib/Statement.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cstdlib>
+#include <cstring>
+
+#include "ib/Client.h"
+#include "ib/Database.h"
+#include "ib/Error.h"
+
+namespace ib {
+
+// ---------------------------------------------------------------------------
+// Descriptor
+
+Descriptor::~Descriptor() { std::free(da_); }
+
+void Descriptor::resize(int n) {
+    std::free(da_);
+    da_ = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
+    if (!da_) throw Error(QStringLiteral("Memória insuficiente."));
+    da_->version = SQLDA_VERSION1;
+    da_->sqln = static_cast<ISC_SHORT>(n);
+    buffer_.clear();
+}
+
+void Descriptor::allocateBuffers() {
+    size_t size = 0;
+    auto align = [](size_t v) { return (v + 7) & ~size_t(7); };
+    for (int i = 0; i < da_->sqld; ++i) {
+        const XSQLVAR& v = da_->sqlvar[i];
+        size_t bytes = static_cast<size_t>(v.sqllen);
+        if ((v.sqltype & ~1) == SQL_VARYING) bytes += 2;
+        size = align(size) + bytes;
+        size = align(size) + sizeof(short);
+    }
+    buffer_.assign(size + 8, 0);
+    size_t at = 0;
+    for (int i = 0; i < da_->sqld; ++i) {
+        XSQLVAR& v = da_->sqlvar[i];
+        size_t bytes = static_cast<size_t>(v.sqllen);
+        if ((v.sqltype & ~1) == SQL_VARYING) bytes += 2;
+        at = align(at);
+        v.sqldata = buffer_.data() + at;
+        at += bytes;
+        at = align(at);
+        v.sqlind = reinterpret_cast<short*>(buffer_.data() + at);
+        at += sizeof(short);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Statement
+
+Statement::Statement(Database* database, Transaction* transaction) {
+    setDatabase(database);
+    setTransaction(transaction);
+}
+
+Statement::~Statement() {
+    unprepare();
+    if (transaction_) transaction_->detachStatement(this);
+    if (database_) database_->detachStatement(this);
+}
+
+void Statement::setDatabase(Database* database) {
+    if (database == database_) return;
+    unprepare();
+    if (database_) database_->detachStatement(this);
+    database_ = database;
+    if (database_) database_->attachStatement(this);
+}
+
+void Statement::setTransaction(Transaction* transaction) {
+    if (transaction == transaction_) return;
+    closeCursor();
+    if (transaction_) transaction_->detachStatement(this);
+    transaction_ = transaction;
+    if (transaction_) transaction_->attachStatement(this);
+}
+
+isc_db_handle* Statement::dbHandle() { return database_->handle(); }
+isc_tr_handle* Statement::trHandle() { return transaction_->handle(); }
+
+void Statement::requireReady() {
+    if (!database_ || !database_->connected())
+        throw Error(QStringLiteral("O banco de dados não está conectado."));
+    if (!transaction_) throw Error(QStringLiteral("Nenhuma transação informada."));
+    transaction_->ensureStarted();
+}
+
+void Statement::prepare(const QString& text) {
+    unprepare();
+    requireReady();
+    const Api& a = api();
+    Status status;
+    a.isc_dsql_allocate_statement(&status, dbHandle(), &handle_);
+    status.check();
+    const QByteArray utf8 = text.toUtf8();
+    out_.resize(16);
+    a.isc_dsql_prepare(&status, trHandle(), &handle_, 0, utf8.constData(),
+                       static_cast<unsigned short>(database_->sqlDialect), out_.get());
+    if (status.failed()) {
+        const Error error = Error::fromStatus(status.vector);
+        unprepare();
+        throw error;
+    }
+    if (out_.get()->sqld > out_.get()->sqln) {
+        const int n = out_.get()->sqld;
+        out_.resize(n);
+        a.isc_dsql_describe(&status, &handle_, 1, out_.get());
+        status.check();
+    }
+    out_.allocateBuffers();
+    in_.resize(16);
+    a.isc_dsql_describe_bind(&status, &handle_, 1, in_.get());
+    status.check();
+    if (in_.get()->sqld > in_.get()->sqln) {
+        const int n = in_.get()->sqld;
+        in_.resize(n);
+        a.isc_dsql_describe_bind(&status, &handle_, 1, in_.get());
+        status.check();
+    }
+    in_.allocateBuffers();
+    for (int i = 0; i < in_.count(); ++i) {
+        in_.var(i).sqltype |= 1;
+        *in_.var(i).sqlind = -1;
+    }
+    const QByteArray reply = info(isc_info_sql_stmt_type, 64);
+    type_ = StatementType::Unknown;
+    if (reply.size() >= 3 && reply[0] == char(isc_info_sql_stmt_type)) {
+        const short len = static_cast<short>(a.isc_vax_integer(reply.constData() + 1, 2));
+        type_ = static_cast<StatementType>(a.isc_vax_integer(reply.constData() + 3, len));
+    }
+}
+
+void Statement::unprepare() {
+    cursorOpen_ = false;
+    if (!handle_) return;
+    Status status;
+    if (database_ && database_->connected()) api().isc_dsql_free_statement(&status, &handle_, DSQL_drop);
+    handle_ = 0;
+    type_ = StatementType::Unknown;
+}
+
+void Statement::databaseClosing() { unprepare(); }
+
+void Statement::transactionEnding() { closeCursor(); }
+
+void Statement::transactionGone() {
+    closeCursor();
+    transaction_ = nullptr;
+}
+
+namespace {
+
+QByteArray textFor(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::QDate:
+            return value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+        case QMetaType::QTime:
+            return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+        case QMetaType::QDateTime:
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QByteArray::number(value.toDouble(), 'g', 17);
+        case QMetaType::Bool:
+            return value.toBool() ? "TRUE" : "FALSE";
+        case QMetaType::QByteArray:
+            return value.toByteArray();
+        default:
+            return value.toString().toUtf8();
+    }
+}
+
+}  // namespace
+
+void Statement::bind(int i, const QVariant& value) {
+    if (i < 0 || i >= in_.count()) throw Error(QStringLiteral("Parâmetro %1 inexistente.").arg(i));
+    XSQLVAR& v = in_.var(i);
+    if (value.isNull() || !value.isValid()) {
+        *v.sqlind = -1;
+        return;
+    }
+    *v.sqlind = 0;
+    if ((v.sqltype & ~1) == SQL_BLOB) {
+        const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
+                                                                          : textFor(value);
+        const ISC_QUAD id = createBlob(bytes);
+        std::memcpy(v.sqldata, &id, sizeof id);
+        return;
+    }
+    // Every other value travels as text and the server converts it to the
+    // parameter's type, so conversions follow the server's own rules and a value
+    // that does not convert is refused with the server's message.
+    const QByteArray text = textFor(value);
+    if (text.size() > 32765) throw Error(QStringLiteral("Valor longo demais para o parâmetro."));
+    v.sqltype = SQL_VARYING | 1;
+    v.sqlsubtype = value.typeId() == QMetaType::QByteArray ? 1 : 0;  // raw bytes travel as OCTETS
+    v.sqlscale = 0;
+    inputStorage_.resize(static_cast<size_t>(in_.count()));
+    QByteArray& storage = inputStorage_[static_cast<size_t>(i)];
+    storage.resize(text.size() + 2);
+    v.sqldata = storage.data();
+    v.sqllen = static_cast<ISC_SHORT>(text.size());
+    const unsigned short len = static_cast<unsigned short>(text.size());
+    std::memcpy(v.sqldata, &len, 2);
+    std::memcpy(v.sqldata + 2, text.constData(), text.size());
+}
+
+void Statement::execute() {
+    if (!prepared()) throw Error(QStringLiteral("O comando não foi preparado."));
+    requireReady();
+    const Api& a = api();
+    Status status;
+    closeCursor();
+    XSQLDA* in = in_.count() > 0 ? in_.get() : nullptr;
+    const bool wasActive = transaction_->inTransaction();
+    if (returnsRows()) {
+        a.isc_dsql_execute(&status, trHandle(), &handle_, 1, in);
+        status.check();
+        cursorOpen_ = true;
+        return;
+    }
+    if (out_.count() > 0) {
+        a.isc_dsql_execute2(&status, trHandle(), &handle_, 1, in, out_.get());
+    } else {
+        a.isc_dsql_execute(&status, trHandle(), &handle_, 1, in);
+    }
+    status.check();
+    if (type_ == StatementType::Commit || type_ == StatementType::Rollback ||
+        type_ == StatementType::StartTransaction)
+        transaction_->handleChangedByStatement(wasActive);
+}
+
+bool Statement::fetch() {
+    if (!cursorOpen_) throw Error(QStringLiteral("O cursor não está aberto."));
+    Status status;
+    const ISC_STATUS rc = api().isc_dsql_fetch(&status, &handle_, 1, out_.get());
+    if (rc == 100) return false;
+    status.check();
+    return true;
+}
+
+void Statement::closeCursor() {
+    if (!cursorOpen_) return;
+    cursorOpen_ = false;
+    if (!handle_ || !database_ || !database_->connected()) return;
+    Status status;
+    api().isc_dsql_free_statement(&status, &handle_, DSQL_close);
+}
+
+QByteArray Statement::info(char item, int initialSize) {
+    if (!prepared()) throw Error(QStringLiteral("O comando não foi preparado."));
+    const Api& a = api();
+    int size = initialSize;
+    for (;;) {
+        QByteArray buffer(size, '\0');
+        Status status;
+        a.isc_dsql_sql_info(&status, &handle_, 1, &item, static_cast<short>(std::min(size, 32767)),
+                            buffer.data());
+        status.check();
+        if (buffer[0] == char(isc_info_truncated) && size < 1024 * 1024) {
+            size *= 4;
+            continue;
+        }
+        // A reply that needs more than the largest buffer a call takes is cut.
+        return buffer;
+    }
+}
+
+QString Statement::plan() {
+    const Api& a = api();
+    int size = 4096;
+    for (;;) {
+        QByteArray buffer(size, '\0');
+        char item = isc_info_sql_get_plan;
+        Status status;
+        a.isc_dsql_sql_info(&status, &handle_, 1, &item, static_cast<short>(size), buffer.data());
+        status.check();
+        if (buffer[0] == char(isc_info_sql_get_plan)) {
+            const int len = static_cast<int>(a.isc_vax_integer(buffer.constData() + 1, 2));
+            QString text = QString::fromUtf8(buffer.constData() + 3, len);
+            // The server starts the text with a line break; each PLAN is on a line.
+            if (text.startsWith(QLatin1Char('\n'))) text.remove(0, 1);
+            return text;
+        }
+        if (buffer[0] == char(isc_info_truncated) && size < 32767) {
+            size = std::min(size * 2, 32767);
+            continue;
+        }
+        return {};
+    }
+}
+
+RecordCounts Statement::recordCounts() {
+    RecordCounts counts;
+    const QByteArray reply = info(isc_info_sql_records, 64);
+    const Api& a = api();
+    if (reply.isEmpty() || reply[0] != char(isc_info_sql_records)) return counts;
+    const int total = static_cast<int>(a.isc_vax_integer(reply.constData() + 1, 2));
+    int at = 3;
+    const int end = std::min<int>(3 + total, static_cast<int>(reply.size()));
+    while (at < end && reply[at] != char(isc_info_end)) {
+        const char item = reply[at];
+        const int len = static_cast<int>(a.isc_vax_integer(reply.constData() + at + 1, 2));
+        const long long value = a.isc_vax_integer(reply.constData() + at + 3, static_cast<short>(len));
+        switch (item) {
+            case isc_info_req_select_count: counts.selected = value; break;
+            case isc_info_req_insert_count: counts.inserted = value; break;
+            case isc_info_req_update_count: counts.updated = value; break;
+            case isc_info_req_delete_count: counts.deleted = value; break;
+            default: break;
+        }
+        at += 3 + len;
+    }
+    return counts;
+}
+
+long long Statement::rowsAffected() {
+    if (!prepared()) return -1;
+    switch (type_) {
+        case StatementType::Select:
+        case StatementType::SelectForUpdate:
+            return recordCounts().selected;
+        case StatementType::Insert:
+        case StatementType::Update:
+        case StatementType::Delete:
+        case StatementType::ExecProcedure: {
+            // The select counter counts rows read on the way, so it stays out.
+            const RecordCounts c = recordCounts();
+            return c.inserted + c.updated + c.deleted;
+        }
+        default:
+            return -1;
+    }
+}
+
+QByteArray Statement::readBlob(const ISC_QUAD& id) {
+    requireReady();
+    const Api& a = api();
+    Status status;
+    isc_blob_handle blob = 0;
+    ISC_QUAD quad = id;
+    a.isc_open_blob2(&status, dbHandle(), trHandle(), &blob, &quad, 0, nullptr);
+    status.check();
+    QByteArray bytes;
+    char segment[32768];
+    for (;;) {
+        unsigned short got = 0;
+        const ISC_STATUS rc = a.isc_get_segment(&status, &blob, &got, sizeof segment, segment);
+        if (rc == isc_segstr_eof) break;
+        if (rc != 0 && rc != isc_segment) {
+            const Error error = Error::fromStatus(status.vector);
+            Status ignored;
+            a.isc_close_blob(&ignored, &blob);
+            throw error;
+        }
+        bytes.append(segment, got);
+    }
+    a.isc_close_blob(&status, &blob);
+    status.check();
+    return bytes;
+}
+
+ISC_QUAD Statement::createBlob(const QByteArray& bytes) {
+    requireReady();
+    const Api& a = api();
+    Status status;
+    isc_blob_handle blob = 0;
+    ISC_QUAD id{};
+    a.isc_create_blob2(&status, dbHandle(), trHandle(), &blob, &id, 0, nullptr);
+    status.check();
+    for (qsizetype at = 0; at < bytes.size(); at += 32768) {
+        const unsigned short len = static_cast<unsigned short>(std::min<qsizetype>(32768, bytes.size() - at));
+        a.isc_put_segment(&status, &blob, len, bytes.constData() + at);
+        if (status.failed()) {
+            const Error error = Error::fromStatus(status.vector);
+            Status ignored;
+            a.isc_cancel_blob(&ignored, &blob);
+            throw error;
+        }
+    }
+    a.isc_close_blob(&status, &blob);
+    status.check();
+    return id;
+}
+
+}  // namespace ib

@@ -1,0 +1,66 @@
+#pragma once
+#include <ibase.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+namespace ib {
+
+// What a column holds, as the windows and the exports need to know it.
+enum class FieldKind {
+    SmallInt,
+    Integer,
+    BigInt,
+    Float,
+    Double,
+    Numeric,  // fixed point: an integer with a negative scale, or NUMERIC/DECIMAL
+    Date,
+    Time,
+    Timestamp,
+    Char,
+    VarChar,
+    Blob,      // binary blob
+    TextBlob,  // blob of sub-type 1
+    Array,
+    Boolean,
+    Unknown,
+};
+
+// A column of a result as described by the server.
+struct FieldInfo {
+    QString name;          // the alias, or the column name
+    QString displayLabel;  // what a grid shows as its header
+    QString relation;      // the table it comes from, when it does
+    QString origin;        // the column it comes from
+    FieldKind kind = FieldKind::Unknown;
+    short sqlType = 0;     // the XSQLVAR type without the null bit
+    short subType = 0;
+    short scale = 0;
+    int length = 0;        // bytes in the server's buffer
+    int size = 0;          // characters for strings, digits for fixed point, else bytes
+    int charsetId = 0;
+    bool required = false;  // does not accept null
+    bool hidden = false;    // RDB$DB_KEY of a table data set
+
+    bool isString() const { return kind == FieldKind::Char || kind == FieldKind::VarChar; }
+    bool isBlob() const { return kind == FieldKind::Blob || kind == FieldKind::TextBlob; }
+};
+
+FieldInfo describeField(const XSQLVAR& var);
+
+// Text of character set NONE or OCTETS comes as raw bytes: shown as UTF-8 when
+// it is valid UTF-8, otherwise as Windows-1252, the code page such databases
+// were most often written in.
+QString decodeText(const char* data, qsizetype size, int charsetId);
+QString decodeWindows1252(const char* data, qsizetype size);
+
+// Fixed point numbers as exact decimal text ("-12.50" for -1250 with scale -2).
+QString fixedPointText(qint64 value, int scale);
+
+// Dates and times in the client library's encoding.
+QDate dateFromIsc(ISC_DATE date);
+QTime timeFromIsc(ISC_TIME time);
+ISC_DATE iscFromDate(const QDate& date);
+
+}  // namespace ib
