@@ -38,7 +38,11 @@ void appendNumber(QByteArray& out, char code, quint32 value) {
 
 }  // namespace
 
-Database::~Database() { close(); }
+// The owner may already be half gone: close without calling back into it.
+Database::~Database() {
+    beforeConnect = afterConnect = beforeDisconnect = afterDisconnect = nullptr;
+    close();
+}
 
 QString Database::paramValue(const QString& name) const {
     for (const QString& line : params) {

@@ -1,0 +1,199 @@
+// Connecting, refusing, and what the connection and transaction do around it,
+// on the embedded engine and over TCP to the private test server.
+#include <gtest/gtest.h>
+
+#include "ib/Client.h"
+#include "ib/Database.h"
+#include "ib/DatabaseInfo.h"
+#include "ib/Error.h"
+#include "ib/Query.h"
+#include "support/TestDatabases.h"
+
+using testsupport::TempFolder;
+using testsupport::TestServer;
+
+namespace {
+
+QString scalar(ib::Database& db, const QString& sql) {
+    ib::Transaction tr(&db);
+    ib::Query q(&db, &tr);
+    q.setSql(sql);
+    q.open();
+    return q.asString(0);
+}
+
+TEST(Client, LoadsTheSystemLibrary) {
+    EXPECT_EQ(ib::Client::state(), ib::ClientState::Loaded) << ib::Client::loadError().toStdString();
+    EXPECT_TRUE(ib::Client::version().contains(QStringLiteral("Firebird")));
+}
+
+TEST(Connection, EmbeddedConnectsAndRunsCallbacksInOrder) {
+    TempFolder folder;
+    ib::Database db;
+    db.databaseName = testsupport::copyOfEmployee(folder);
+    testsupport::setCredentials(db, QStringLiteral("SYSDBA"), QStringLiteral("ignored"));
+    QStringList calls;
+    db.beforeConnect = [&] { calls << "beforeConnect" << (db.connected() ? "up" : "down"); };
+    db.afterConnect = [&] { calls << "afterConnect" << (db.connected() ? "up" : "down"); };
+    db.beforeDisconnect = [&] { calls << "beforeDisconnect" << (db.connected() ? "up" : "down"); };
+    db.afterDisconnect = [&] { calls << "afterDisconnect" << (db.connected() ? "up" : "down"); };
+    db.open();
+    EXPECT_TRUE(db.connected());
+    // The parameter lines stay exactly as given; the character set is not among them.
+    EXPECT_EQ(db.params, (QStringList{"user_name=SYSDBA", "password=ignored"}));
+    EXPECT_EQ(scalar(db, "SELECT MON$CHARACTER_SET_ID FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"), "4");  // UTF8
+    EXPECT_EQ(scalar(db, "SELECT MON$SQL_DIALECT FROM MON$DATABASE"), "3");
+    db.close();
+    EXPECT_FALSE(db.connected());
+    EXPECT_EQ(calls, (QStringList{"beforeConnect", "down", "afterConnect", "up", "beforeDisconnect", "up",
+                                  "afterDisconnect", "down"}));
+}
+
+TEST(Connection, RefusalsCarryTheServersText) {
+    TempFolder folder;
+    struct Case {
+        QString name;
+        QString password;
+        const char* expected;
+    };
+    QList<Case> cases{{folder.file("missing.fdb"), "x", "No such file or directory"}};
+    if (TestServer::available()) {
+        const TestServer s = TestServer::get();
+        cases << Case{s.databaseName(s.copyOfEmployee("refused.fdb")), "wrong-password",
+                      "Your user name and password are not defined"};
+        cases << Case{"127.0.0.1/1:/nowhere.fdb", s.password, "Unable to complete network request"};
+    } else {
+        ADD_FAILURE() << "the private test server is not running (run scripts/test.sh)";
+    }
+    for (const Case& c : cases) {
+        ib::Database db;
+        db.databaseName = c.name;
+        testsupport::setCredentials(db, "SYSDBA", c.password);
+        try {
+            db.open();
+            ADD_FAILURE() << "connected to " << c.name.toStdString();
+        } catch (const ib::Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.expected))) << e.message().toStdString();
+            EXPECT_NE(e.gdsCode(), 0);
+        }
+        EXPECT_FALSE(db.connected());
+    }
+}
+
+TEST(Connection, TcpConnectsWithThePassword) {
+    REQUIRE_TEST_SERVER();
+    const TestServer s = TestServer::get();
+    ib::Database db;
+    db.databaseName = s.databaseName(s.copyOfEmployee("tcp.fdb"));
+    testsupport::setCredentials(db, "SYSDBA", s.password);
+    db.open();
+    EXPECT_EQ(scalar(db, "SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+              "TCPv4");
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM EMPLOYEE"), "42");
+}
+
+TEST(Connection, UnknownParameterLineIsRefusedBeforeAttaching) {
+    TempFolder folder;
+    ib::Database db;
+    db.databaseName = testsupport::copyOfEmployee(folder);
+    db.params = QStringList{"user_name=SYSDBA", "colour=blue"};
+    EXPECT_THROW(db.open(), ib::Error);
+    EXPECT_FALSE(db.connected());
+}
+
+TEST(Connection, ClosingWithAnOpenTransactionRollsItBack) {
+    TempFolder folder;
+    ib::Database db;
+    db.databaseName = testsupport::copyOfEmployee(folder);
+    testsupport::setCredentials(db, "SYSDBA", "x");
+    db.open();
+    {
+        ib::Transaction tr(&db);
+        ib::Query q(&db, &tr);
+        q.setSql("INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Atlantis', 'Shell')");
+        q.execSql();
+        EXPECT_TRUE(tr.inTransaction());
+        db.close();  // must not fail, and must not keep the row
+        EXPECT_FALSE(tr.inTransaction());
+        EXPECT_TRUE(db.lastCloseError().isEmpty()) << db.lastCloseError().toStdString();
+        // The statement was released with the attachment and can be used again.
+        db.open();
+        q.setSql("SELECT COUNT(*) FROM COUNTRY WHERE COUNTRY = 'Atlantis'");
+        q.open();
+        EXPECT_EQ(q.asString(0), "0");
+    }
+}
+
+TEST(Transaction, StatesAndRetaining) {
+    testsupport::TempDatabase tdb;
+    ib::Database db;
+    tdb.open(db);
+    ib::Transaction tr(&db);
+    EXPECT_FALSE(tr.inTransaction());
+    EXPECT_THROW(tr.commit(), ib::Error);
+    ib::Query q(&db, &tr);
+    q.setSql("CREATE TABLE T (A INTEGER)");
+    q.execSql();  // starts the transaction itself
+    EXPECT_TRUE(tr.inTransaction());
+    tr.commit();
+    EXPECT_FALSE(tr.inTransaction());
+    tr.start();
+    EXPECT_THROW(tr.start(), ib::Error);
+    q.setSql("INSERT INTO T VALUES (1)");
+    q.execSql();
+    tr.commitRetaining();
+    EXPECT_TRUE(tr.inTransaction());
+    q.setSql("INSERT INTO T VALUES (2)");
+    q.execSql();
+    tr.rollbackRetaining();
+    EXPECT_TRUE(tr.inTransaction());
+    tr.rollback();
+    EXPECT_EQ(scalar(db, "SELECT SUM(A) FROM T"), "1");
+}
+
+TEST(Transaction, ReadCommittedSeesOtherCommits) {
+    testsupport::TempDatabase tdb;
+    ib::Database db;
+    tdb.open(db);
+    {
+        ib::Transaction ddl(&db);
+        ib::Query q(&db, &ddl);
+        q.setSql("CREATE TABLE T (A INTEGER)");
+        q.execSql();
+        ddl.commit();
+    }
+    ib::Transaction snapshot(&db), readCommitted(&db), writer(&db);
+    readCommitted.params = QStringList{"read_committed", "rec_version", "nowait"};
+    snapshot.start();
+    readCommitted.start();
+    ib::Query w(&db, &writer);
+    w.setSql("INSERT INTO T VALUES (7)");
+    w.execSql();
+    writer.commit();
+    ib::Query a(&db, &snapshot), b(&db, &readCommitted);
+    a.setSql("SELECT COUNT(*) FROM T");
+    b.setSql("SELECT COUNT(*) FROM T");
+    a.open();
+    b.open();
+    EXPECT_EQ(a.asString(0), "0");
+    EXPECT_EQ(b.asString(0), "1");
+    readCommitted.params = QStringList{"bogus"};
+    readCommitted.commit();
+    EXPECT_THROW(readCommitted.start(), ib::Error);
+}
+
+TEST(Connection, CreateDatabaseFromStatementText) {
+    TempFolder folder;
+    const QString path = folder.file("NOVO_BANCO.gdb");
+    ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER \"SYSDBA\"\nPASSWORD \"x\"\n PAGE_SIZE 2048").arg(path));
+    ib::Database db;
+    db.databaseName = path;
+    testsupport::setCredentials(db, "SYSDBA", "x");
+    db.open();
+    const ib::DatabaseInfo info = ib::DatabaseInfo::read(db);
+    EXPECT_EQ(info.pageSize, 4096);  // Firebird 3 rounds small pages up
+    EXPECT_EQ(info.sqlDialect, 3);
+    EXPECT_THROW(ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1'").arg(path)), ib::Error);
+}
+
+}  // namespace
