@@ -1,0 +1,294 @@
+#include "ib/Table.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include "ib/Error.h"
+
+namespace ib {
+
+Table::Table(Database* database, Transaction* transaction) : query_(database, transaction) {
+    query_.setParamCheck(false);
+}
+
+QString Table::quotedName() const {
+    const QString name = tableName.trimmed();
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    if (plain.match(name).hasMatch()) return name;
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+void Table::open() {
+    close();
+    if (tableName.trimmed().isEmpty()) throw Error(QStringLiteral("Nenhuma tabela informada."));
+    query_.setSql(QStringLiteral("SELECT RDB$DB_KEY, T.* FROM %1 T").arg(quotedName()));
+    query_.open();
+    query_.last();
+    fields_.assign(query_.fields().begin() + 1, query_.fields().end());
+    order_.resize(static_cast<size_t>(query_.recordCount()));
+    for (int i = 0; i < query_.recordCount(); ++i) order_[static_cast<size_t>(i)] = i;
+    state_ = State::Browse;
+    first();
+}
+
+void Table::close() {
+    query_.close();
+    fields_.clear();
+    order_.clear();
+    changed_.clear();
+    added_.clear();
+    pending_ = {};
+    state_ = State::Inactive;
+    row_ = -1;
+    eof_ = bof_ = true;
+}
+
+const FieldInfo& Table::fieldInfo(int col) const {
+    if (col < 0 || col >= fieldCount()) throw Error(QStringLiteral("Coluna %1 inexistente.").arg(col));
+    return fields_[static_cast<size_t>(col)];
+}
+
+int Table::fieldIndex(const QString& name) const {
+    for (int i = 0; i < fieldCount(); ++i)
+        if (fields_[static_cast<size_t>(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+int Table::fieldIndexOrThrow(const QString& name) const {
+    const int i = fieldIndex(name);
+    if (i < 0) throw Error(QStringLiteral("Campo não encontrado: %1").arg(name));
+    return i;
+}
+
+void Table::setCursor(int row) {
+    row_ = row;
+    bof_ = row <= 0;
+    eof_ = order_.empty() || row >= rowCount() - 1;
+}
+
+void Table::first() {
+    if (state_ == State::Edit || state_ == State::Insert) post();
+    row_ = order_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = order_.empty();
+}
+
+void Table::next() {
+    if (state_ == State::Edit || state_ == State::Insert) post();
+    bof_ = false;
+    if (row_ + 1 < rowCount()) {
+        ++row_;
+        eof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void Table::prior() {
+    if (state_ == State::Edit || state_ == State::Insert) post();
+    eof_ = false;
+    if (row_ > 0) {
+        --row_;
+        bof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+void Table::last() {
+    if (state_ == State::Edit || state_ == State::Insert) post();
+    row_ = rowCount() - 1;
+    eof_ = true;
+    bof_ = order_.empty();
+}
+
+void Table::moveTo(int row) {
+    if (row == row_) return;
+    if (row < 0 || row >= rowCount()) throw Error(QStringLiteral("Linha %1 fora da tabela.").arg(row));
+    if (state_ == State::Edit || state_ == State::Insert) post();
+    row_ = row;
+    bof_ = eof_ = false;
+}
+
+const Table::Override* Table::overrideOf(int row) const {
+    if ((state_ == State::Edit || state_ == State::Insert) && row == row_) return &pending_;
+    const int source = order_.at(static_cast<size_t>(row));
+    if (source < 0) return &added_[static_cast<size_t>(-source - 1)];
+    const auto it = changed_.find(source);
+    return it == changed_.end() ? nullptr : &it->second;
+}
+
+QByteArray Table::dbKeyOf(int row) const {
+    if (const Override* o = overrideOf(row); o && !o->dbKey.isEmpty()) return o->dbKey;
+    const int source = order_.at(static_cast<size_t>(row));
+    if (source < 0) return {};
+    return query_.rawBytes(source, 0);
+}
+
+bool Table::isNull(int row, int col) const {
+    fieldInfo(col);
+    if (const Override* o = overrideOf(row)) return o->values[static_cast<size_t>(col)].isNull();
+    return query_.isNull(order_.at(static_cast<size_t>(row)), col + 1);
+}
+
+QVariant Table::value(int row, int col) {
+    fieldInfo(col);
+    if (const Override* o = overrideOf(row)) return o->values[static_cast<size_t>(col)];
+    return query_.value(order_.at(static_cast<size_t>(row)), col + 1);
+}
+
+QString Table::displayText(int row, int col) const {
+    const FieldInfo& f = fieldInfo(col);
+    if (const Override* o = overrideOf(row)) {
+        const QVariant& v = o->values[static_cast<size_t>(col)];
+        if (v.isNull()) return {};
+        if (f.isBlob()) return f.kind == FieldKind::TextBlob ? QStringLiteral("(MEMO)") : QStringLiteral("(BLOB)");
+        if (f.kind == FieldKind::Date) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        if (f.kind == FieldKind::Timestamp) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        if (f.kind == FieldKind::Time) return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+        if (f.kind == FieldKind::Numeric) return QString::number(v.toDouble(), 'f', -f.scale);
+        return v.toString();
+    }
+    return query_.displayText(order_.at(static_cast<size_t>(row)), col + 1);
+}
+
+QString Table::asString(int row, int col) {
+    const FieldInfo& f = fieldInfo(col);
+    if (overrideOf(row) || !f.isBlob()) {
+        if (f.isBlob()) return value(row, col).toString();
+        return displayText(row, col);
+    }
+    return query_.blobText(order_.at(static_cast<size_t>(row)), col + 1);
+}
+
+QByteArray Table::blob(int row, int col) {
+    const FieldInfo& f = fieldInfo(col);
+    if (!f.isBlob()) throw Error(QStringLiteral("O campo %1 não é um blob.").arg(f.name));
+    if (const Override* o = overrideOf(row)) {
+        const QVariant& v = o->values[static_cast<size_t>(col)];
+        return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+    }
+    return query_.blob(order_.at(static_cast<size_t>(row)), col + 1);
+}
+
+void Table::insert() {
+    if (state_ == State::Inactive) throw Error(QStringLiteral("A tabela não está aberta."));
+    if (state_ != State::Browse) post();
+    pending_ = Override{std::vector<QVariant>(fields_.size()), {}};
+    touched_.assign(fields_.size(), false);
+    added_.push_back(pending_);
+    order_.push_back(-static_cast<int>(added_.size()));
+    row_ = rowCount() - 1;
+    bof_ = false;
+    eof_ = true;
+    state_ = State::Insert;
+}
+
+void Table::edit() {
+    if (state_ == State::Inactive) throw Error(QStringLiteral("A tabela não está aberta."));
+    if (state_ != State::Browse) return;
+    if (row_ < 0) throw Error(QStringLiteral("Não há registro para editar."));
+    Override current{std::vector<QVariant>(fields_.size()), dbKeyOf(row_)};
+    for (int c = 0; c < fieldCount(); ++c) current.values[static_cast<size_t>(c)] = value(row_, c);
+    pending_ = current;
+    touched_.assign(fields_.size(), false);
+    state_ = State::Edit;
+}
+
+void Table::setValue(int col, const QVariant& v) {
+    fieldInfo(col);
+    if (state_ == State::Browse) edit();
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw Error(QStringLiteral("A tabela não está em edição."));
+    pending_.values[static_cast<size_t>(col)] = v;
+    touched_[static_cast<size_t>(col)] = true;
+}
+
+void Table::post() {
+    if (state_ != State::Edit && state_ != State::Insert) return;
+    QStringList names, markers;
+    QString sql;
+    const auto columnName = [](const FieldInfo& f) {
+        return QLatin1Char('"') + QString(f.origin).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    std::vector<QVariant> values;
+    for (int c = 0; c < fieldCount(); ++c) {
+        if (!touched_[static_cast<size_t>(c)]) continue;
+        names << columnName(fields_[static_cast<size_t>(c)]);
+        values.push_back(pending_.values[static_cast<size_t>(c)]);
+    }
+    const QString table = quotedName();
+    QByteArray key = pending_.dbKey;
+    if (state_ == State::Insert) {
+        for (int i = 0; i < names.size(); ++i) markers << QStringLiteral(":P%1").arg(i);
+        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING RDB$DB_KEY").arg(table)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING RDB$DB_KEY")
+                                    .arg(table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+    } else if (!names.isEmpty()) {
+        QStringList sets;
+        for (int i = 0; i < names.size(); ++i) sets << QStringLiteral("%1 = :P%2").arg(names[i]).arg(i);
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE RDB$DB_KEY = :DBKEY").arg(table, sets.join(QStringLiteral(", ")));
+    }
+    if (!sql.isEmpty()) {
+        Query q(database(), transaction());
+        q.setSql(sql);
+        for (size_t i = 0; i < values.size(); ++i) q.paramByName(QStringLiteral("P%1").arg(i)).setValue(values[i]);
+        if (state_ == State::Edit) {
+            q.paramByName(QStringLiteral("DBKEY")).setValue(key);
+            q.execSql();
+            if (q.rowsAffected() != 1)
+                throw Error(QStringLiteral("O registro não foi encontrado para alteração."));
+        } else {
+            q.open();
+            key = q.rawBytes(0, 0);
+        }
+    }
+    // Read the row back: defaults, triggers and computed columns have their say.
+    Override stored{std::vector<QVariant>(fields_.size()), key};
+    if (!key.isEmpty()) {
+        Query back(database(), transaction());
+        back.setSql(QStringLiteral("SELECT T.* FROM %1 T WHERE RDB$DB_KEY = :K").arg(table));
+        back.paramByName(QStringLiteral("K")).setValue(key);
+        back.open();
+        if (!back.eof()) {
+            for (int c = 0; c < fieldCount(); ++c) stored.values[static_cast<size_t>(c)] = back.value(0, c);
+        }
+    } else {
+        stored.values = pending_.values;
+    }
+    const int source = order_.at(static_cast<size_t>(row_));
+    if (source < 0)
+        added_[static_cast<size_t>(-source - 1)] = stored;
+    else
+        changed_[source] = stored;
+    pending_ = {};
+    state_ = State::Browse;
+}
+
+void Table::cancel() {
+    if (state_ == State::Insert) {
+        order_.erase(order_.begin() + row_);
+        setCursor(std::min(row_, rowCount() - 1));
+    }
+    if (state_ == State::Edit || state_ == State::Insert) state_ = State::Browse;
+    pending_ = {};
+}
+
+void Table::remove() {
+    if (state_ == State::Inactive) throw Error(QStringLiteral("A tabela não está aberta."));
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (row_ < 0) throw Error(QStringLiteral("Não há registro para excluir."));
+    state_ = State::Browse;
+    Query q(database(), transaction());
+    q.setSql(QStringLiteral("DELETE FROM %1 WHERE RDB$DB_KEY = :K").arg(quotedName()));
+    q.paramByName(QStringLiteral("K")).setValue(dbKeyOf(row_));
+    q.execSql();
+    if (q.rowsAffected() != 1) throw Error(QStringLiteral("O registro não foi encontrado para exclusão."));
+    order_.erase(order_.begin() + row_);
+    setCursor(std::min(row_, rowCount() - 1));
+}
+
+}  // namespace ib

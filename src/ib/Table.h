@@ -1,0 +1,92 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <unordered_map>
+#include <vector>
+
+#include "ib/Query.h"
+
+namespace ib {
+
+// The rows of one table, editable: insert, edit, post and delete, each row
+// found again by its RDB$DB_KEY. Rows read from the server stay in the query's
+// compact store; only rows changed here are held as values.
+class Table {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    Table(Database* database = nullptr, Transaction* transaction = nullptr);
+
+    void setDatabase(Database* database) { query_.setDatabase(database); }
+    void setTransaction(Transaction* transaction) { query_.setTransaction(transaction); }
+    Database* database() const { return query_.database(); }
+    Transaction* transaction() const { return query_.transaction(); }
+
+    QString tableName;
+
+    // Reads every row of the table.
+    void open();
+    void close();
+    bool active() const { return query_.active(); }
+    State state() const { return state_; }
+
+    int rowCount() const { return static_cast<int>(order_.size()); }
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    const FieldInfo& fieldInfo(int col) const;
+    const std::vector<FieldInfo>& fields() const { return fields_; }
+    int fieldIndex(const QString& name) const;
+    bool required(int col) const { return fieldInfo(col).required; }
+
+    // Cursor.
+    int recNo() const { return row_; }
+    void first();
+    void next();
+    void prior();
+    void last();
+    void moveTo(int row);
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+
+    // Values of any row; the current row's pending edits are shown.
+    bool isNull(int row, int col) const;
+    QVariant value(int row, int col);
+    QString displayText(int row, int col) const;
+    QString asString(int row, int col);
+    QByteArray blob(int row, int col);
+    // Values of the current row.
+    QVariant value(const QString& name) { return value(row_, fieldIndexOrThrow(name)); }
+    QString asString(const QString& name) { return asString(row_, fieldIndexOrThrow(name)); }
+
+    void insert();  // a new row at the end, current and in Insert state
+    void edit();    // the current row in Edit state
+    void setValue(int col, const QVariant& value);
+    void setValue(const QString& name, const QVariant& v) { setValue(fieldIndexOrThrow(name), v); }
+    void post();
+    void cancel();
+    void remove();  // deletes the current row
+
+private:
+    struct Override {
+        std::vector<QVariant> values;
+        QByteArray dbKey;
+    };
+    int fieldIndexOrThrow(const QString& name) const;
+    QString quotedName() const;
+    const Override* overrideOf(int row) const;
+    QByteArray dbKeyOf(int row) const;
+    void setCursor(int row);
+
+    Query query_;
+    std::vector<FieldInfo> fields_;  // without the key
+    // Each visible row: an index into the query's rows (>= 0), or into added_ (< 0).
+    std::vector<int> order_;
+    std::unordered_map<int, Override> changed_;  // by query row
+    std::vector<Override> added_;
+    State state_ = State::Inactive;
+    Override pending_;
+    std::vector<bool> touched_;
+    int row_ = -1;
+    bool eof_ = true, bof_ = true;
+};
+
+}  // namespace ib
