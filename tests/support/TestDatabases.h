@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ib/Database.h"
+#include "support/Printers.h"
 
 namespace testsupport {
 

@@ -1,0 +1,47 @@
+#include "platform/PastaPrograma.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+QString& pastaDecidida() {
+    static QString pasta;
+    return pasta;
+}
+
+QString limpa(const QString& pasta) {
+    return QDir::cleanPath(QDir(pasta).absolutePath());
+}
+
+}  // namespace
+
+QString escolherPastaPrograma(const QString& pastaExecutavel, const QString& pastaDados) {
+    const QFileInfo executavel(pastaExecutavel);
+    if (executavel.isDir() && executavel.isWritable()) return limpa(pastaExecutavel);
+    QDir().mkpath(pastaDados);
+    return limpa(pastaDados);
+}
+
+QString pastaPrograma() {
+    QString& pasta = pastaDecidida();
+    if (pasta.isEmpty())
+        pasta = escolherPastaPrograma(
+            QCoreApplication::applicationDirPath(),
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return pasta;
+}
+
+void definirPastaPrograma(const QString& pasta) {
+    pastaDecidida() = pasta.isEmpty() ? QString() : limpa(pasta);
+}
+
+QString arquivoNaPasta(const QString& nomeArquivo) {
+    return QDir(pastaPrograma()).filePath(nomeArquivo);
+}
+
+}  // namespace platform

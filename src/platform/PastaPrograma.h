@@ -1,0 +1,25 @@
+// The folder where the program keeps its work files (Banco.exp, Bancos.ini,
+// ULT.SQL, Resultado.txt, Informacoes.txt). The program takes no command line
+// and reads no environment variable, so only the code decides it.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Absolute, without a trailing separator. Decided on first use and kept for
+// the run: the executable's folder when it is writable, otherwise the per-user
+// data folder (made if missing).
+QString pastaPrograma();
+
+// Fixes the folder for the rest of the run (tests point it at a temporary
+// folder). An empty path goes back to deciding it on next use.
+void definirPastaPrograma(const QString& pasta);
+
+// `nomeArquivo` inside the program's folder.
+QString arquivoNaPasta(const QString& nomeArquivo);
+
+// The rule of pastaPrograma(), on given folders.
+QString escolherPastaPrograma(const QString& pastaExecutavel, const QString& pastaDados);
+
+}  // namespace platform

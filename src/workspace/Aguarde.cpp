@@ -1,0 +1,126 @@
+#include "workspace/Aguarde.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+QPointer<TFAguarde>& atual() {
+    static QPointer<TFAguarde> janela;
+    return janela;
+}
+// Repaints of the detail alone during a long loop are spaced by this much.
+constexpr int kIntervaloPinturaMs = 30;
+}  // namespace
+
+Animacao::Animacao(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
+    timer_->setInterval(80);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        passo_ = (passo_ + 1) % 12;
+        update();
+    });
+    setFixedSize(40, 40);
+}
+
+void Animacao::iniciar() { timer_->start(); }
+void Animacao::parar() { timer_->stop(); }
+bool Animacao::ativa() const { return timer_->isActive(); }
+
+void Animacao::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(width() / 2.0, height() / 2.0);
+    for (int i = 0; i < 12; ++i) {
+        QColor c = palette().color(QPalette::WindowText);
+        c.setAlphaF(0.15 + 0.85 * (((i - passo_ + 12) % 12) / 11.0));
+        p.setPen(QPen(c, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(0, -9), QPointF(0, -16));
+        p.rotate(30);
+    }
+}
+
+TFAguarde::TFAguarde(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("FAguarde"));
+    setModal(false);
+    setFixedSize(281, 90);
+    auto* painel = new QWidget(this);
+    painel->setGeometry(0, 0, 281, 90);
+    Animate1 = new Animacao(painel);
+    Animate1->move(7, 25);
+    QFont fonte(QStringLiteral("MS Sans Serif"));
+    fonte.setPixelSize(19);
+    fonte.setBold(true);
+    Label1 = new QLabel(painel);
+    Label2 = new QLabel(painel);
+    for (QLabel* l : {Label1, Label2}) {
+        l->setFont(fonte);
+        l->setAlignment(Qt::AlignCenter);
+    }
+    Label1->setGeometry(56, 8, 220, 28);
+    Label2->setGeometry(54, 6, 220, 28);  // white over the normal text: embossed
+    QPalette branco = Label2->palette();
+    branco.setColor(QPalette::WindowText, Qt::white);
+    Label2->setPalette(branco);
+    Label2->setAttribute(Qt::WA_TranslucentBackground);
+    Memo1 = new QPlainTextEdit(painel);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setFocusPolicy(Qt::NoFocus);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setPointSize(8);
+    Memo1->setFont(courier);
+    Memo1->setGeometry(56, 44, 220, 40);
+    QPalette face = Memo1->palette();
+    face.setColor(QPalette::Base, palette().color(QPalette::Window));
+    Memo1->setPalette(face);
+    if (QScreen* tela = QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - rect().center());
+}
+
+void TFAguarde::mostrar(const QString& titulo, const QString& mensagem, const QString& detalhe) {
+    const bool textoNovo = windowTitle() != QLatin1Char(' ') + titulo || Label1->text() != mensagem;
+    setWindowTitle(QLatin1Char(' ') + titulo);
+    Label1->setText(mensagem);
+    Label2->setText(mensagem);
+    Animate1->iniciar();
+    if (Memo1->toPlainText() != detalhe) Memo1->setPlainText(detalhe);
+    // A new message is painted at once; a stream of details (one per row
+    // copied, one per field added) is painted at most every few milliseconds,
+    // and the last one when the event loop next runs.
+    if (textoNovo || !ultimaPintura_.isValid() || ultimaPintura_.elapsed() >= kIntervaloPinturaMs) {
+        repaint();
+        Label1->repaint();
+        Label2->repaint();
+        Memo1->viewport()->repaint();
+        ultimaPintura_.start();
+    } else {
+        update();
+    }
+}
+
+void MostrarAguarde(bool mostrar, const QString& titulo, const QString& mensagem, const QString& detalhe) {
+    QPointer<TFAguarde>& janela = atual();
+    if (!mostrar) {
+        if (janela) {
+            janela->close();
+            delete janela.data();
+        }
+        janela = nullptr;
+        return;
+    }
+    if (!janela) {
+        janela = new TFAguarde();
+        janela->show();
+    }
+    janela->mostrar(titulo, mensagem, detalhe);
+}
+
+TFAguarde* AguardeAtual() { return atual().data(); }

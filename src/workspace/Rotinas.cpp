@@ -1,0 +1,71 @@
+#include "workspace/Rotinas.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr int kLength = 10;
+constexpr unsigned char kMaskEven = 0xA7;
+constexpr unsigned char kMaskOdd = 0x5A;
+// Bit positions exchanged in the 80-digit form; each position appears once.
+constexpr std::array<std::pair<int, int>, 8> kSwaps{
+    {{3, 71}, {10, 45}, {17, 62}, {22, 5}, {30, 77}, {38, 51}, {44, 12}, {59, 26}}};
+
+unsigned char shiftFor(unsigned char first, int position) {
+    return static_cast<unsigned char>(first * 7 + position * 13);
+}
+
+using Bytes = std::array<unsigned char, kLength>;
+
+void swapBits(Bytes& b) {
+    auto bit = [&](int i) { return (b[i / 8] >> (7 - i % 8)) & 1; };
+    auto set = [&](int i, int v) {
+        const unsigned char m = static_cast<unsigned char>(1 << (7 - i % 8));
+        b[i / 8] = static_cast<unsigned char>(v ? (b[i / 8] | m) : (b[i / 8] & ~m));
+    };
+    for (const auto& [x, y] : kSwaps) {
+        const int bx = bit(x), by = bit(y);
+        set(x, by);
+        set(y, bx);
+    }
+}
+
+unsigned char mask(int i) { return i % 2 ? kMaskOdd : kMaskEven; }
+
+}  // namespace
+
+QString CodificarSenha(const QString& senha) {
+    // Characters outside Latin-1 have no byte of their own here: they become '?'.
+    const QByteArray latin = senha.left(kLength).toLatin1();
+    Bytes b;
+    b.fill(' ');
+    for (int i = 0; i < latin.size(); ++i) b[i] = static_cast<unsigned char>(latin[i]);
+    for (int i = 1; i < kLength; ++i) b[i] = static_cast<unsigned char>(b[i] + shiftFor(b[0], i));
+    for (int i = 0; i < kLength; ++i) b[i] = static_cast<unsigned char>(b[i] + mask(i));
+    swapBits(b);
+    QString out;
+    for (unsigned char c : b) out += QStringLiteral("%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+    return out;
+}
+
+QString DecodificarSenha(const QString& texto) {
+    if (texto.size() != 2 * kLength) return {};
+    Bytes b;
+    for (int i = 0; i < kLength; ++i) {
+        bool ok = false;
+        const uint v = texto.mid(2 * i, 2).toUInt(&ok, 16);
+        if (!ok || texto[2 * i] == QLatin1Char('+') || texto[2 * i] == QLatin1Char('-')) return {};
+        b[i] = static_cast<unsigned char>(v);
+    }
+    swapBits(b);
+    for (int i = 0; i < kLength; ++i) b[i] = static_cast<unsigned char>(b[i] - mask(i));
+    // Undo the shift over all ten bytes before trimming: a shifted byte that
+    // happens to be a blank is still a character of the password.
+    for (int i = 1; i < kLength; ++i) b[i] = static_cast<unsigned char>(b[i] - shiftFor(b[0], i));
+    // Blanks are spaces and control characters, as the settings files have always had them.
+    int from = 0, to = kLength;
+    while (from < to && b[from] <= ' ') ++from;
+    while (to > from && b[to - 1] <= ' ') --to;
+    return QString::fromLatin1(reinterpret_cast<const char*>(b.data()) + from, to - from);
+}

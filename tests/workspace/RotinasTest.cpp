@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "workspace/Rotinas.h"
+
+namespace {
+
+TEST(Senha, RoundTripsPasswordsOfUpToTenCharacters) {
+    const QString cases[] = {"", "a", "masterkey", "0123456789", "ação!", "p@ss word", "~~~~~~~~~~",
+                             QString(10, QChar(0xFF))};
+    const QRegularExpression hex20("^[0-9A-F]{20}$");
+    for (const QString& pw : cases) {
+        const QString coded = CodificarSenha(pw);
+        EXPECT_TRUE(hex20.match(coded).hasMatch()) << coded.toStdString();
+        EXPECT_EQ(DecodificarSenha(coded), pw) << pw.toStdString();
+    }
+    // Every first character and every byte value must come back, whatever the shift gives.
+    for (int first = 33; first < 256; ++first) {
+        QString pw{QChar(first)};
+        for (int i = 1; i < 10; ++i) pw += QChar((first * 31 + i * 57) % 223 + 33);
+        ASSERT_EQ(DecodificarSenha(CodificarSenha(pw)), pw) << first;
+    }
+}
+
+TEST(Senha, KeepsTenCharactersAndDropsSurroundingBlanks) {
+    EXPECT_EQ(DecodificarSenha(CodificarSenha("abcdefghijKLM")), "abcdefghij");
+    EXPECT_EQ(DecodificarSenha(CodificarSenha("  pad  ")), "pad");
+    EXPECT_NE(CodificarSenha("abc"), CodificarSenha("abd"));
+}
+
+TEST(Senha, DamagedValuesDecodeToEmpty) {
+    const char* damaged[] = {"NADA", "", "123", "0123456789ABCDEF012G", "0123456789ABCDEF01234",
+                             "+1234567890ABCDEF012", "zz"};
+    for (const char* text : damaged) EXPECT_EQ(DecodificarSenha(text), "") << text;
+    // Lower-case hexadecimal is still hexadecimal: it decodes to something, without failing.
+    DecodificarSenha(CodificarSenha("abc").toLower());
+}
+
+}  // namespace
