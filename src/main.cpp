@@ -1,13 +1,19 @@
-// The program's entry point. The main window comes with the workspace; until
-// then this opens a bare window so that the build and run scripts have a target.
-#include <QApplication>
-#include <QLabel>
+// The entry point: the main window first, then the windows that are made
+// hidden at start-up and reused, then the event loop.
+#include "builders/AlteraCampo.h"
+#include "editor/Cores.h"
+#include "info/Inf.h"
+#include "platform/Aplicacao.h"
+#include "workspace/Principal.h"
+#include "workspace/Traducoes.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel window(QStringLiteral("Vandrel"));
-    window.setWindowTitle(QStringLiteral("Vandrel"));
-    window.resize(640, 400);
-    window.show();
+    platform::Aplicacao app(argc, argv);
+    CarregarTraducoes();
+    TFPrincipal principal;
+    TFCores cores(&principal);
+    TFInf inf(&principal);
+    TFAlteraCampo alteraCampo(&principal);
+    principal.show();
     return app.exec();
 }

@@ -1,0 +1,37 @@
+#pragma once
+// Banco.exp (the last database, user, scrambled password, reserved-word list
+// file and colour indexes) and Bancos.ini (the registered databases), both in
+// the program's folder.
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+struct Configuracoes {
+    QString banco;
+    QString usuario;
+    QString senha;  // in the clear here; scrambled in the file
+    QByteArray lista;  // the list file's name, kept byte for byte
+    int fundo = 0;
+    int texto = 16;
+    int reser = 13;
+};
+
+// A registered database as the menu holds it: caption and hint.
+struct BancoRegistrado {
+    QString banco;
+    QString hint;  // user, "|", scrambled password
+};
+
+QString caminhoBancoExp();
+QString caminhoBancosIni();
+
+// An absent or damaged file gives what could be read; nothing throws.
+Configuracoes LerConfiguracoes(const QString& arquivo = caminhoBancoExp());
+// Writes BANCO, USER, SENHA, FUNDO, TEXTO, RESER, LISTA; the file is readable by
+// its owner only. Throws std::runtime_error when the file cannot be written.
+void GravarConfiguracoes(const Configuracoes& c, const QString& arquivo = caminhoBancoExp());
+
+// The entries in file order (BANCO0 first); missing values read "NADA".
+std::vector<BancoRegistrado> LerBancos(const QString& arquivo = caminhoBancosIni());
+// QTBANCOS and the entries in the order given; leftovers of a longer list stay.
+void GravarBancos(const std::vector<BancoRegistrado>& bancos, const QString& arquivo = caminhoBancosIni());

@@ -1,0 +1,20 @@
+#pragma once
+// Records and routines that every part of the program shares.
+#include <QString>
+
+namespace ib {
+class Database;
+}
+
+// A database as handed to the registration: path, user, password in the clear.
+struct TBanco {
+    QString banco;
+    QString usuario;
+    QString senha;
+};
+
+// Connects `conexao` with exactly two parameter lines, user first. A refused
+// connection shows the error box with the server's message; an empty database
+// name connects nothing. Returns whether the connection is open afterwards.
+bool ConectarBanco(ib::Database& conexao, const QString& banco, const QString& usuario,
+                   const QString& senha);

@@ -1,0 +1,705 @@
+#include "workspace/Principal.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include "ib/Error.h"
+#include "platform/PastaPrograma.h"
+#include "workspace/Aguarde.h"
+#include "workspace/Configuracoes.h"
+#include "workspace/Rotinas.h"
+#include "workspace/splash.h"
+
+namespace {
+
+QPointer<TFPrincipal>& principal() {
+    static QPointer<TFPrincipal> janela;
+    return janela;
+}
+
+// Typed letters are forced to one case as they arrive.
+class ValidadorCaixa : public QValidator {
+public:
+    ValidadorCaixa(bool maiusculas, QObject* parent) : QValidator(parent), maiusculas_(maiusculas) {}
+    State validate(QString& texto, int&) const override {
+        texto = maiusculas_ ? texto.toUpper() : texto.toLower();
+        return Acceptable;
+    }
+
+private:
+    bool maiusculas_;
+};
+
+// The password edit shows every character as "*".
+class EstiloSenha : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* retorno) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, retorno);
+    }
+};
+
+QFont courier13() {
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(13);
+    return f;
+}
+
+QToolButton* botaoPlano(QWidget* pai, const QString& nome, const QString& dica, QStyle::StandardPixmap icone) {
+    auto* b = new QToolButton(pai);
+    b->setObjectName(nome);
+    b->setAutoRaise(true);
+    b->setToolTip(dica);
+    b->setIcon(pai->style()->standardIcon(icone));
+    b->setIconSize(QSize(20, 20));
+    return b;
+}
+
+// The wait cursor for a scope, restored on every path.
+struct CursorEspera {
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+TFPrincipal* FPrincipal() { return principal().data(); }
+
+GanchosPrincipal& TFPrincipal::ganchos() {
+    static GanchosPrincipal g;
+    return g;
+}
+
+TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
+    principal() = this;
+    setObjectName(QStringLiteral("FPrincipal"));
+    setWindowTitle(QStringLiteral("Vandrel - Principal"));
+    criarComponentes();
+    criarControles();
+    criarMenus();
+    resize(897, 572);
+    if (QScreen* tela = QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - rect().center());
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TFPrincipal::~TFPrincipal() {
+    // FormDestroy: the idle handler goes with the window.
+    qApp->removeEventFilter(this);
+    IBBanco.beforeConnect = IBBanco.afterConnect = nullptr;
+    IBBanco.beforeDisconnect = IBBanco.afterDisconnect = nullptr;
+    if (principal() == this) principal() = nullptr;
+}
+
+void TFPrincipal::criarComponentes() {
+    IBBanco.sqlDialect = 3;
+    IBBanco.loginPrompt = false;
+    IBBanco.beforeConnect = [this] { IBBancoBeforeConnect(); };
+    IBBanco.afterConnect = [this] { IBBancoAfterConnect(); };
+    IBBanco.beforeDisconnect = [this] { IBBancoBeforeDisconnect(); };
+    IBBanco.afterDisconnect = [this] { IBBancoAfterDisconnect(); };
+    IBBancoCriar.sqlDialect = 3;
+    for (ib::Service* s : std::initializer_list<ib::Service*>{&IBConfigService1, &IBBackup, &IBRestaura})
+        s->protocol = ib::Protocol::TCP;
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(600000);
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    Timer2->start();
+    const QString inicial = QDir::homePath();
+    Abrir = {.titulo = QStringLiteral("Selecione a SQL para abrir"), .filtro = QStringLiteral("SQL|*.sql;*.txt")};
+    Salvar = {.titulo = QStringLiteral("Selecione o nome para salvar"), .filtro = QStringLiteral("SQL|*.sql;*.txt")};
+    AbrirBanco = {.titulo = QStringLiteral("Selecione o banco de dados"),
+                  .filtro = QStringLiteral("Banco InterBase|*.gdb"),
+                  .pastaInicial = inicial};
+    SaveDialog = {.titulo = QStringLiteral("Selecione o diretório e o nome do banco a ser criado"),
+                  .filtro = QStringLiteral("Banco de dados|*.gdb"),
+                  .pastaInicial = inicial,
+                  .nomeProposto = QStringLiteral("NOVO_BANCO.gdb")};
+}
+
+void TFPrincipal::criarControles() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* raiz = new QHBoxLayout(central);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    raiz->addWidget(Splitter1);
+
+    // Left panel: the connection and the object tree.
+    Panel1 = new QWidget(Splitter1);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* esquerda = new QVBoxLayout(Panel1);
+    esquerda->setContentsMargins(4, 4, 4, 4);
+    esquerda->setSpacing(3);
+    esquerda->addWidget(new QLabel(QStringLiteral("Banco de Dados"), Panel1));
+    auto* linhaBanco = new QHBoxLayout();
+    EDBanco = new QLineEdit(Panel1);
+    EDBanco->setObjectName(QStringLiteral("EDBanco"));
+    EDBanco->setContextMenuPolicy(Qt::CustomContextMenu);
+    SBArquivo = new QToolButton(Panel1);
+    SBArquivo->setObjectName(QStringLiteral("SBArquivo"));
+    SBArquivo->setText(QStringLiteral("..."));
+    linhaBanco->addWidget(EDBanco);
+    linhaBanco->addWidget(SBArquivo);
+    esquerda->addLayout(linhaBanco);
+    esquerda->addWidget(new QLabel(QStringLiteral("Usuário"), Panel1));
+    EDUsuario = new QLineEdit(Panel1);
+    EDUsuario->setObjectName(QStringLiteral("EDUsuario"));
+    EDUsuario->setValidator(new ValidadorCaixa(true, EDUsuario));
+    esquerda->addWidget(EDUsuario);
+    esquerda->addWidget(new QLabel(QStringLiteral("Senha"), Panel1));
+    EDSenha = new QLineEdit(Panel1);
+    EDSenha->setObjectName(QStringLiteral("EDSenha"));
+    EDSenha->setValidator(new ValidadorCaixa(false, EDSenha));
+    auto* estiloSenha = new EstiloSenha();
+    estiloSenha->setParent(EDSenha);
+    EDSenha->setStyle(estiloSenha);
+    EDSenha->setEchoMode(QLineEdit::Password);
+    esquerda->addWidget(EDSenha);
+    SBC = new QToolButton(Panel1);
+    SBC->setObjectName(QStringLiteral("SBC"));
+    SBC->setAutoRaise(true);
+    SBC->setText(QStringLiteral("Conectar (F2)"));
+    SBC->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    esquerda->addWidget(SBC);
+    CBVisualizaObj = new QCheckBox(QStringLiteral("Visualizar objetos"), Panel1);
+    CBVisualizaObj->setObjectName(QStringLiteral("CBVisualizaObj"));
+    CBVisualizaObj->setChecked(true);
+    CBValidar = new QCheckBox(QStringLiteral("Validar Palavras"), Panel1);
+    CBValidar->setObjectName(QStringLiteral("CBValidar"));
+    CBValidar->setChecked(true);
+    esquerda->addWidget(CBVisualizaObj);
+    esquerda->addWidget(CBValidar);
+    TVObjetos = new QTreeWidget(Panel1);
+    TVObjetos->setObjectName(QStringLiteral("TVObjetos"));
+    TVObjetos->setHeaderHidden(true);
+    TVObjetos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TVObjetos->setContextMenuPolicy(Qt::CustomContextMenu);
+    esquerda->addWidget(TVObjetos, 1);
+    Panel1->setMinimumWidth(120);
+
+    // Right panel: tools, editor and results.
+    PControle = new QWidget(Splitter1);
+    PControle->setObjectName(QStringLiteral("PControle"));
+    auto* direita = new QVBoxLayout(PControle);
+    direita->setContentsMargins(2, 2, 2, 2);
+    direita->setSpacing(2);
+    auto* barra = new QHBoxLayout();
+    barra->setSpacing(1);
+    SBExecutar = botaoPlano(PControle, QStringLiteral("SBExecutar"), QStringLiteral("Executar (F9)"), QStyle::SP_MediaPlay);
+    SBCommit = botaoPlano(PControle, QStringLiteral("SBCommit"), QStringLiteral("Commit (F6)"), QStyle::SP_DialogApplyButton);
+    SBRolback = botaoPlano(PControle, QStringLiteral("SBRolback"), QStringLiteral("Rolback (F7)"), QStyle::SP_DialogCancelButton);
+    SBAbrir = botaoPlano(PControle, QStringLiteral("SBAbrir"), QStringLiteral("Abir arquivo"), QStyle::SP_DialogOpenButton);
+    SBSalvar = botaoPlano(PControle, QStringLiteral("SBSalvar"), QStringLiteral("Salvar SQL"), QStyle::SP_DialogSaveButton);
+    SpeedButton1 = botaoPlano(PControle, QStringLiteral("SpeedButton1"), QStringLiteral("Salvar select atual (Ctrl + S)"),
+                              QStyle::SP_DriveFDIcon);
+    SBLoc = botaoPlano(PControle, QStringLiteral("SBLoc"), QStringLiteral("Localizar palavra (F3)"),
+                       QStyle::SP_FileDialogContentsView);
+    SpeedButton1->setEnabled(false);
+    for (QToolButton* b : {SBExecutar, SBCommit, SBRolback, SBAbrir, SBSalvar, SpeedButton1, SBLoc}) barra->addWidget(b);
+    CBCont = new QCheckBox(QStringLiteral("Contar registros"), PControle);
+    CBCont->setObjectName(QStringLiteral("CBCont"));
+    barra->addSpacing(12);
+    barra->addWidget(CBCont);
+    barra->addStretch(1);
+    direita->addLayout(barra);
+
+    PageControl2 = new QTabWidget(PControle);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    PageControl2->setDocumentMode(true);
+    TabSheet3 = new QWidget();
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    auto* pagina0 = new QHBoxLayout(TabSheet3);
+    pagina0->setContentsMargins(0, 0, 0, 0);
+    pagina0->setSpacing(0);
+    LBLinhas = new QListWidget(TabSheet3);
+    LBLinhas->setObjectName(QStringLiteral("LBLinhas"));
+    LBLinhas->setFont(courier13());
+    LBLinhas->setEnabled(false);
+    LBLinhas->setFixedWidth(44);
+    LBLinhas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LBLinhas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LBLinhas->setStyleSheet(QStringLiteral("QListWidget { background: silver; color: black; }"));
+    RSQL = new QTextEdit(TabSheet3);
+    RSQL->setObjectName(QStringLiteral("RSQL"));
+    RSQL->setFont(courier13());
+    RSQL->setAcceptRichText(false);
+    RSQL->setTabChangesFocus(false);
+    RSQL->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RSQL->setContextMenuPolicy(Qt::CustomContextMenu);
+    {
+        QPalette p = RSQL->palette();
+        p.setColor(QPalette::Base, Qt::black);
+        p.setColor(QPalette::Text, Qt::gray);
+        RSQL->setPalette(p);
+        RSQL->setTextColor(Qt::gray);
+    }
+    pagina0->addWidget(LBLinhas);
+    pagina0->addWidget(RSQL, 1);
+    TabSheet4 = new QWidget();
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    auto* pagina1 = new QVBoxLayout(TabSheet4);
+    pagina1->setContentsMargins(0, 0, 0, 0);
+    auto* divisor = new QSplitter(Qt::Vertical, TabSheet4);
+    GridSQL = new QTableView(divisor);
+    GridSQL->setObjectName(QStringLiteral("GridSQL"));
+    GridSQL->setContextMenuPolicy(Qt::CustomContextMenu);
+    GridSQL->verticalHeader()->setDefaultSectionSize(20);
+    LBMensagens = new QListWidget(divisor);
+    LBMensagens->setObjectName(QStringLiteral("LBMensagens"));
+    LBMensagens->setFont(courier13());
+    LBMensagens->setContextMenuPolicy(Qt::CustomContextMenu);
+    LBMensagens->setMouseTracking(true);
+    divisor->addWidget(GridSQL);
+    divisor->addWidget(LBMensagens);
+    divisor->setStretchFactor(0, 1);
+    divisor->setSizes({300, 97});
+    pagina1->addWidget(divisor);
+    PageControl2->addTab(TabSheet3, QStringLiteral("SQL"));
+    PageControl2->addTab(TabSheet4, QStringLiteral("Resultado"));
+    direita->addWidget(PageControl2, 1);
+
+    Splitter1->addWidget(Panel1);
+    Splitter1->addWidget(PControle);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({257, 640});
+    PControle->setEnabled(false);
+
+    BarraS = new QStatusBar(this);
+    BarraS->setObjectName(QStringLiteral("BarraS"));
+    BarraS->setSizeGripEnabled(false);
+    const int larguras[5] = {150, 400, 100, 100, 50};
+    for (int i = 0; i < 5; ++i) {
+        Paineis[i] = new QLabel(BarraS);
+        Paineis[i]->setObjectName(QStringLiteral("Painel%1").arg(i));
+        Paineis[i]->setFrameShape(QFrame::StyledPanel);
+        Paineis[i]->setFrameShadow(QFrame::Sunken);
+        Paineis[i]->setMinimumWidth(larguras[i]);
+        if (i < 4) Paineis[i]->setFixedWidth(larguras[i]);
+        BarraS->addPermanentWidget(Paineis[i], i == 4 ? 1 : 0);
+    }
+    setStatusBar(BarraS);
+    definirPainel(0, QStringLiteral("DESCONECTADO"));
+
+    connect(SBC, &QToolButton::clicked, this, [this] { SBCClick(); });
+    connect(SBArquivo, &QToolButton::clicked, this, [this] { SBArquivoClick(); });
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
+    connect(GridSQL, &QTableView::clicked, this, [this](const QModelIndex& i) { GridSQLCellClick(i.column()); });
+    connect(RSQL, &QTextEdit::textChanged, this, [this] { AtualizarEstados(); });
+}
+
+void TFPrincipal::criarMenus() {
+    MenuConfiguracoes = menuBar()->addMenu(QStringLiteral("Configurações"));
+    Cores1 = MenuConfiguracoes->addAction(QStringLiteral("Cores"));
+    Cores1->setEnabled(false);
+    MenuOpcoes = menuBar()->addMenu(QStringLiteral("Opções"));
+    NovoBanco1 = MenuOpcoes->addAction(QStringLiteral("Novo Banco de dados"));
+    CriarBancoVazio1 = MenuOpcoes->addAction(QStringLiteral("Criar banco vazio"));
+    DER1 = MenuOpcoes->addAction(QStringLiteral("DER"));
+    DER1->setEnabled(false);
+    CorrigirBanco1 = MenuOpcoes->addAction(QStringLiteral("Corrigir banco"));
+    LocalizarINTEG1 = MenuOpcoes->addAction(QStringLiteral("Localizar INTEG"));
+    LocalizarINTEG1->setEnabled(false);
+    OpesConsole1 = MenuOpcoes->addAction(QStringLiteral("Opções administrativas"));
+    MenuJanelas = menuBar()->addMenu(QStringLiteral("Janelas"));
+    MenuBancos = menuBar()->addMenu(QStringLiteral("Bancos"));
+    MenuBancos->setToolTipsVisible(true);
+    MenuVersao = menuBar()->addMenu(QStringLiteral("Versão"));
+    Versao1 = MenuVersao->addAction(QStringLiteral("Versão"));
+    AtualizarVersao1 = MenuVersao->addAction(QStringLiteral("AtualizarVersão"));
+
+    PInf = new QMenu(this);
+    PInf->addAction(QStringLiteral("Limpar"));
+    PInf->addAction(QStringLiteral("Mostrar item"));
+    PInf->addAction(QStringLiteral("CriarArquivo"));
+    PMenuLista = new QMenu(this);
+    QAction* abrir = PMenuLista->addAction(QStringLiteral("Abrir"));
+    PMenuLista->setDefaultAction(abrir);
+    for (const char* t : {"Copiar", "Create", "Delete", "Ativar", "Procurar"}) PMenuLista->addAction(QString::fromUtf8(t));
+    PRSQL = new QMenu(this);
+    for (const char* t : {"Copiar", "Recortar", "Colar", "Cores", "Voltar", "Lista de comandos"})
+        PRSQL->addAction(QString::fromUtf8(t));
+    PopupDados = new QMenu(this);
+    for (const char* t : {"Criar planilha", "Criar txt", "Criar banco"}) PopupDados->addAction(QString::fromUtf8(t));
+    PopupMenuReg = new QMenu(this);
+    RegistrarEsteBanco1 = PopupMenuReg->addAction(QStringLiteral("Registrar este banco"));
+    connect(RegistrarEsteBanco1, &QAction::triggered, this,
+            [this] { RegistrarBanco({EDBanco->text(), EDUsuario->text(), EDSenha->text()}); });
+    connect(EDBanco, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenuReg->popup(EDBanco->mapToGlobal(p)); });
+    connect(LBMensagens, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PInf->popup(LBMensagens->viewport()->mapToGlobal(p)); });
+    connect(TVObjetos, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PMenuLista->popup(TVObjetos->viewport()->mapToGlobal(p)); });
+    connect(RSQL, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PRSQL->popup(RSQL->viewport()->mapToGlobal(p)); });
+    connect(GridSQL, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupDados->popup(GridSQL->viewport()->mapToGlobal(p)); });
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and closing
+
+void TFPrincipal::FormCreate() {
+    {
+        TFsplash splash(this);
+        if (TFsplash::duracaoMs() > 0) splash.exec();
+    }
+    // The idle handler: see eventFilter and agendarOcioso.
+    agendarOcioso();
+    // Whatever fails here leaves the window with what was read before it.
+    try {
+        MemoriaParametrosNomes.clear();
+        MemoriaParametrosValores.clear();
+        LerConfiguracoesIniciais();
+        CarregarMenuBancos();
+    } catch (...) {
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFPrincipal::LerConfiguracoesIniciais() {
+    const Configuracoes c = LerConfiguracoes();
+    EDBanco->setText(c.banco);
+    EDUsuario->setText(c.usuario);
+    EDSenha->setText(c.senha);
+    ArquivoLista = c.lista;
+    CorFundo = c.fundo;
+    CorTexto = c.texto;
+    CorReser = c.reser;
+}
+
+void TFPrincipal::GravarConfiguracoesFinais() {
+    Configuracoes c;
+    c.banco = EDBanco->text();
+    c.usuario = EDUsuario->text();
+    c.senha = EDSenha->text();
+    c.fundo = CorFundo;
+    c.texto = CorTexto;
+    c.reser = CorReser;
+    c.lista = ArquivoLista;
+    GravarConfiguracoes(c);
+}
+
+void TFPrincipal::showEvent(QShowEvent* evento) {
+    QMainWindow::showEvent(evento);
+    if (!ativado_) {
+        ativado_ = true;
+        FormActivate();
+    }
+}
+
+void TFPrincipal::FormActivate() {
+    PageControl2->setCurrentIndex(0);
+    AtualizarEstados();
+}
+
+void TFPrincipal::closeEvent(QCloseEvent* evento) {
+    if (IBBanco.connected() &&
+        !platform::dialogos().confirmar(QStringLiteral("O banco de dados esta conectado. Deseja sair realmente?"))) {
+        evento->ignore();
+        return;
+    }
+    // Every other window goes, except the colours window, which lives to the end.
+    try {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == this || !w->isVisible() || w->objectName() == QLatin1String("FCores")) continue;
+            if (qobject_cast<TFAguarde*>(w)) continue;
+            w->close();
+        }
+    } catch (...) {
+    }
+    // Pending work is committed on exit, never rolled back.
+    if (IBTransacao.inTransaction()) {
+        try {
+            IBTransacao.commit();
+        } catch (const ib::Error& e) {
+            platform::dialogos().erro(e.message());
+        }
+    }
+    IBBanco.close();
+    try {
+        GravarConfiguracoesFinais();
+    } catch (const std::exception& e) {
+        platform::dialogos().erro(QString::fromUtf8(e.what()));
+    }
+    MemoriaParametrosNomes.clear();
+    MemoriaParametrosValores.clear();
+    try {
+        GravarMenuBancos();
+    } catch (const std::exception& e) {
+        platform::dialogos().erro(QString::fromUtf8(e.what()));
+    }
+    evento->accept();
+}
+
+// ---------------------------------------------------------------------------
+// States and keys
+
+QString TFPrincipal::painel(int i) const { return Paineis[i]->text(); }
+
+void TFPrincipal::definirPainel(int i, const QString& texto, bool repintar) {
+    Paineis[i]->setText(texto);
+    if (repintar) BarraS->repaint();
+}
+
+QString TFPrincipal::textoEditor() const { return RSQL->toPlainText(); }
+
+void TFPrincipal::AtualizarEstados() {
+    const bool temTexto = !textoEditor().trimmed().isEmpty();
+    const bool pagina0 = PageControl2->currentIndex() == 0;
+    SBExecutar->setEnabled(temTexto && pagina0);
+    SBSalvar->setEnabled(temTexto);
+    SBCommit->setEnabled(IBTransacao.inTransaction());
+    SBRolback->setEnabled(IBTransacao.inTransaction());
+    CBCont->setEnabled(pagina0);
+}
+
+void TFPrincipal::PageControl2Change() {
+    SBExecutar->setEnabled(PageControl2->currentIndex() == 0);
+    CBCont->setEnabled(PageControl2->currentIndex() == 0);
+}
+
+void TFPrincipal::GridSQLCellClick(int coluna) {
+    if (!QSQL.active() || coluna < 0 || coluna >= QSQL.fieldCount() || QSQL.recNo() < 0) return;
+    if (!QSQL.fieldInfo(coluna).isBlob()) return;
+    platform::dialogos().mensagem(QSQL.asString(coluna));
+}
+
+bool TFPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
+    const QEvent::Type tipo = evento->type();
+    if (tipo == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(alvo);
+        if (w && w->window() == this && FormKeyDown(static_cast<QKeyEvent*>(evento))) return true;
+    }
+    if (tipo == QEvent::KeyRelease || tipo == QEvent::MouseButtonRelease || tipo == QEvent::FocusIn) agendarOcioso();
+    return QMainWindow::eventFilter(alvo, evento);
+}
+
+bool TFPrincipal::FormKeyDown(QKeyEvent* evento) {
+    if (evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    switch (evento->key()) {
+        case Qt::Key_F2:
+            SBCClick();
+            return true;
+        case Qt::Key_F6:
+            if (SBCommit->isEnabled() && PControle->isEnabled()) SBCommit->click();
+            return true;
+        case Qt::Key_F7:
+            if (SBRolback->isEnabled() && PControle->isEnabled()) SBRolback->click();
+            return true;
+        case Qt::Key_F11:
+            TVObjetos->setFocus();
+            return true;
+        case Qt::Key_F12:
+            if (PageControl2->currentIndex() == 0 && RSQL->hasFocus()) {
+                PageControl2->setCurrentIndex(1);
+                GridSQL->setFocus();
+            } else {
+                PageControl2->setCurrentIndex(0);
+                RSQL->setFocus();
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+// There is no idle event here: a zero timer fires once the events that
+// scheduled it have all been handled.
+void TFPrincipal::agendarOcioso() {
+    if (ociosoAgendado_) return;
+    ociosoAgendado_ = true;
+    QTimer::singleShot(0, this, [this] {
+        ociosoAgendado_ = false;
+        PosicaoCursor();
+    });
+}
+
+void TFPrincipal::PosicaoCursor() {
+    const QTextCursor c = RSQL->textCursor();
+    LinhaAtual = c.blockNumber();
+    definirPainel(2, QStringLiteral("Lin: ") + QString::number(LinhaAtual + 1));
+    definirPainel(3, QStringLiteral("Col: ") + QString::number(c.position() - c.block().position()));
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+void TFPrincipal::SBCClick() {
+    MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."), QString());
+    if (EDBanco->text().left(3) == QLatin1String("200")) CBVisualizaObj->setChecked(false);
+    bool conectado = false;
+    {
+        CursorEspera espera;
+        if (IBBanco.connected()) {
+            IBBanco.close();
+            conectado = false;
+        } else {
+            conectado = ConectarBanco(IBBanco, EDBanco->text(), EDUsuario->text(), EDSenha->text());
+        }
+        Timer2Timer();
+        PControle->setEnabled(IBBanco.connected());
+        AtualizarEstados();
+    }
+    if (!conectado) {
+        definirPainel(0, QStringLiteral("DESCONECTADO"));
+        definirPainel(1, QString(), true);
+    }
+    MostrarAguarde(false);
+}
+
+void TFPrincipal::IBBancoBeforeConnect() { definirPainel(1, QStringLiteral("CONECTANDO..."), true); }
+
+void TFPrincipal::IBBancoAfterConnect() {
+    const GanchosPrincipal& g = ganchos();
+    if (g.criarDesfazer) g.criarDesfazer();
+    if (g.coresDaConexao) g.coresDaConexao();
+    SBC->setText(QStringLiteral("Desconectar (F2)"));
+    definirPainel(0, QStringLiteral("CONECTADO"));
+    if (g.montarObjetos) g.montarObjetos();
+    definirPainel(1, QStringLiteral("CARREGANDO ÚLTIMO SQL..."), true);
+    if (g.carregarUltimoSQL) g.carregarUltimoSQL();
+    if (g.aplicarCores) g.aplicarCores();
+    estadoConectado(true);
+    definirPainel(1, QString(), true);
+}
+
+void TFPrincipal::IBBancoBeforeDisconnect() { definirPainel(1, QStringLiteral("DESCONECTANDO..."), true); }
+
+void TFPrincipal::IBBancoAfterDisconnect() {
+    // Failures here are ignored: the connection is gone whatever happens.
+    try {
+        SBC->setText(QStringLiteral("Conectar (F2)"));
+        definirPainel(0, QStringLiteral("DESCONECTADO"));
+        TVObjetos->clear();
+        const GanchosPrincipal& g = ganchos();
+        if (g.salvarUltimoSQL) g.salvarUltimoSQL();
+        else RSQL->clear();
+        estadoConectado(false);
+        definirPainel(1, QString());
+        if (g.liberarDesfazer) g.liberarDesfazer();
+    } catch (...) {
+    }
+}
+
+void TFPrincipal::estadoConectado(bool conectado) {
+    for (QWidget* w : std::initializer_list<QWidget*>{EDBanco, SBArquivo, EDUsuario, EDSenha}) w->setEnabled(!conectado);
+    NovoBanco1->setEnabled(!conectado);
+    DER1->setEnabled(conectado);
+    LocalizarINTEG1->setEnabled(conectado);
+}
+
+void TFPrincipal::SBArquivoClick() {
+    const QString arquivo = platform::dialogos().escolherArquivoParaAbrir(AbrirBanco);
+    if (!arquivo.isEmpty()) EDBanco->setText(arquivo);
+}
+
+void TFPrincipal::Timer2Timer() {
+    if (!IBBanco.connected()) return;
+    try {
+        QHora.close();
+        QHora.setSql(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE "));
+        QHora.open();
+        const QDateTime agora = QHora.value(0).toDateTime();
+        // The clock's own transaction ends here: a snapshot held open for ten
+        // minutes at a time would keep the server from collecting garbage.
+        IBTransacaoHora.commit();
+        definirPainel(4, QStringLiteral("Data e hora do Servidor: ") + agora.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Registered databases
+
+QMenu* TFPrincipal::novaEntradaBanco(const QString& banco, const QString& hint) {
+    auto* entrada = new QMenu(banco, MenuBancos);
+    entrada->menuAction()->setToolTip(hint);
+    entrada->menuAction()->setStatusTip(hint);
+    entrada->menuAction()->setData(hint);
+    QAction* conectar = entrada->addAction(QStringLiteral("Conectar"));
+    QAction* desligar = entrada->addAction(QStringLiteral("ShutDown"));
+    connect(conectar, &QAction::triggered, this, [this, entrada] { ConectarRegistrado(entrada); });
+    connect(desligar, &QAction::triggered, this, [this, entrada] { ShutDownClick(entrada); });
+    return entrada;
+}
+
+void TFPrincipal::CarregarMenuBancos() {
+    MenuBancos->clear();
+    for (const BancoRegistrado& b : LerBancos()) {
+        QMenu* entrada = novaEntradaBanco(b.banco, b.hint);
+        const QList<QAction*> atuais = MenuBancos->actions();
+        if (atuais.isEmpty())
+            MenuBancos->addMenu(entrada);
+        else
+            MenuBancos->insertMenu(atuais.first(), entrada);
+    }
+}
+
+std::vector<QMenu*> TFPrincipal::entradasBancos() const {
+    std::vector<QMenu*> entradas;
+    for (QAction* a : MenuBancos->actions())
+        if (a->menu()) entradas.push_back(a->menu());
+    return entradas;
+}
+
+void TFPrincipal::GravarMenuBancos() {
+    std::vector<BancoRegistrado> bancos;
+    for (QMenu* e : entradasBancos()) bancos.push_back({e->title(), e->menuAction()->data().toString()});
+    GravarBancos(bancos);
+}
+
+void TFPrincipal::RegistrarBanco(const TBanco& banco) {
+    for (QMenu* e : entradasBancos())
+        if (e->title() == banco.banco) return;
+    MenuBancos->addMenu(novaEntradaBanco(banco.banco, banco.usuario + QLatin1Char('|') + CodificarSenha(banco.senha)));
+}
+
+void TFPrincipal::ConectarRegistrado(QMenu* entrada) {
+    if (IBBanco.connected()) {
+        if (!platform::dialogos().confirmar(QStringLiteral(
+                "Para Conectar-se com este banco você precisa desconectar-se do atual. Continuar?")))
+            return;
+        IBBanco.close();
+    }
+    const QString hint = entrada->menuAction()->data().toString();
+    const int barra = hint.indexOf(QLatin1Char('|'));
+    EDBanco->setText(entrada->title());
+    EDUsuario->setText(barra < 0 ? hint : hint.left(barra));
+    EDSenha->setText(barra < 0 ? QString() : DecodificarSenha(hint.mid(barra + 1, 50).trimmed()));
+    SBCClick();
+}
+
+void TFPrincipal::ShutDownClick(QMenu* entrada) {
+    if (ganchos().desligarBanco) ganchos().desligarBanco(entrada);
+}

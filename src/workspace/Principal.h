@@ -1,0 +1,170 @@
+#pragma once
+// The main window: it owns the connection to the one open database and every
+// component that works on it, the editor, the result grid, the message list
+// and the object tree. Every other window reaches them through FPrincipal().
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "ib/Database.h"
+#include "ib/Query.h"
+#include "ib/Services.h"
+#include "ib/Table.h"
+#include "platform/Dialogos.h"
+#include "workspace/Global.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+class QTextEdit;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+
+// Where the main window calls the subsystems built on top of it. Each subsystem
+// installs its part when the program starts; a hook left empty does nothing.
+struct GanchosPrincipal {
+    std::function<void()> criarDesfazer;      // the undo ring over the editor
+    std::function<void()> liberarDesfazer;
+    std::function<void()> coresDaConexao;     // editor colours from the stored indexes
+    std::function<void()> montarObjetos;      // load the object tree
+    std::function<void()> carregarUltimoSQL;  // the last-SQL file into the editor
+    std::function<void()> salvarUltimoSQL;    // the editor into the last-SQL file
+    std::function<void()> aplicarCores;       // background, line numbers, caret at the end
+    std::function<void(QMenu*)> desligarBanco;  // "ShutDown" of a registered database
+    std::function<void(QWidget*)> criarJanelasOcultas;  // the windows made at start-up
+};
+
+// The icons of a list, by image number.
+struct ListaImagens {
+    QList<QIcon> imagens;
+};
+
+class TFPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFPrincipal(QWidget* parent = nullptr);
+    ~TFPrincipal() override;
+
+    // Components owned for the whole run.
+    ib::Database IBBanco;
+    ib::Transaction IBTransacao{&IBBanco};
+    ib::Query QSQL{&IBBanco, &IBTransacao};
+    ib::Query QObj{&IBBanco, &IBTransacao};
+    ib::Query QObj2{&IBBanco, &IBTransacao};
+    ib::Query QObj3{&IBBanco, &IBTransacao};
+    ib::Transaction IBTransacaoHora{&IBBanco};
+    ib::Query QHora{&IBBanco, &IBTransacaoHora};
+    ib::Database IBBancoCriar;
+    ib::Transaction IBTransacaoCriar{&IBBancoCriar};
+    ib::Query QCriar{&IBBancoCriar, &IBTransacaoCriar};
+    ib::Table IBTable{&IBBancoCriar, &IBTransacaoCriar};
+    ib::ConfigService IBConfigService1;
+    ib::BackupService IBBackup;
+    ib::RestoreService IBRestaura;
+    QTimer* Timer2;
+    ListaImagens ImageList;
+    ListaImagens Imagens;
+    platform::OpcoesArquivo Abrir, Salvar, AbrirBanco, SaveDialog;
+
+    static GanchosPrincipal& ganchos();
+
+    // State held for the other windows.
+    QString TextoExecutado;
+    QStringList MemoriaParametrosNomes;
+    QStringList MemoriaParametrosValores;
+    QByteArray ArquivoLista;  // the reserved-word list file's name
+    int CorFundo = 0, CorTexto = 16, CorReser = 13;
+
+    // Controls.
+    QWidget* Panel1;
+    QSplitter* Splitter1;
+    QLineEdit* EDBanco;
+    QToolButton* SBArquivo;
+    QLineEdit* EDUsuario;
+    QLineEdit* EDSenha;
+    QToolButton* SBC;
+    QCheckBox* CBVisualizaObj;
+    QCheckBox* CBValidar;
+    QTreeWidget* TVObjetos;
+    QWidget* PControle;
+    QToolButton *SBExecutar, *SBCommit, *SBRolback, *SBAbrir, *SBSalvar, *SpeedButton1, *SBLoc;
+    QCheckBox* CBCont;
+    QTabWidget* PageControl2;
+    QWidget *TabSheet3, *TabSheet4;
+    QListWidget* LBLinhas;
+    QTextEdit* RSQL;
+    QTableView* GridSQL;
+    QListWidget* LBMensagens;
+    QStatusBar* BarraS;
+    QLabel* Paineis[5];
+
+    // Menus.
+    QMenu *MenuConfiguracoes, *MenuOpcoes, *MenuJanelas, *MenuBancos, *MenuVersao;
+    QAction *Cores1, *NovoBanco1, *CriarBancoVazio1, *DER1, *CorrigirBanco1, *LocalizarINTEG1,
+        *OpesConsole1, *Versao1, *AtualizarVersao1;
+    QMenu *PInf, *PMenuLista, *PRSQL, *PopupDados, *PopupMenuReg;
+    QAction* RegistrarEsteBanco1;
+
+    // The status bar's panels; `repintar` paints the bar at once.
+    QString painel(int i) const;
+    void definirPainel(int i, const QString& texto, bool repintar = false);
+
+    void AtualizarEstados();
+    void PageControl2Change();
+    void GridSQLCellClick(int coluna);
+    void SBCClick();
+    void SBArquivoClick();
+    void Timer2Timer();
+    void RegistrarBanco(const TBanco& banco);
+    void ConectarRegistrado(QMenu* entrada);
+    void ShutDownClick(QMenu* entrada);
+    // The registered databases in menu order (top first).
+    std::vector<QMenu*> entradasBancos() const;
+
+    // The text of the editor.
+    QString textoEditor() const;
+
+    // The window sees keys before the focused control; true when it took the key.
+    bool FormKeyDown(QKeyEvent* evento);
+    // Runs whenever the program has no events left to handle.
+    void PosicaoCursor();
+    int LinhaAtual = 0;
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
+private:
+    void criarComponentes();
+    void criarControles();
+    void criarMenus();
+    void FormCreate();
+    void FormActivate();
+    void IBBancoBeforeConnect();
+    void IBBancoAfterConnect();
+    void IBBancoBeforeDisconnect();
+    void IBBancoAfterDisconnect();
+    void LerConfiguracoesIniciais();
+    void GravarConfiguracoesFinais();
+    void CarregarMenuBancos();
+    void GravarMenuBancos();
+    QMenu* novaEntradaBanco(const QString& banco, const QString& hint);
+    void estadoConectado(bool conectado);
+    void agendarOcioso();
+
+    bool ativado_ = false;
+    bool ociosoAgendado_ = false;
+};
+
+// The one main window of the run, or none before it is made.
+TFPrincipal* FPrincipal();

@@ -1,0 +1,382 @@
+// The main window for real, on the offscreen platform: start state, the
+// connect toggle, the clock, closing, the settings files and the "Bancos" menu.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "ib/Query.h"
+#include "platform/DialogosRoteirizados.h"
+#include "platform/PastaPrograma.h"
+#include "support/TestDatabases.h"
+#include "workspace/Aguarde.h"
+#include "workspace/Principal.h"
+#include "workspace/Rotinas.h"
+#include "workspace/splash.h"
+
+using platform::RoteiroDeDialogos;
+using platform::TipoCaixa;
+
+namespace {
+
+QByteArray lerArquivo(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void gravarArquivo(const QString& caminho, const QByteArray& bytes) {
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class PrincipalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TFsplash::duracaoMs() = 0;
+        platform::definirPastaPrograma(pasta.path());
+    }
+    void TearDown() override {
+        if (janela) fechar(true);
+        platform::definirPastaPrograma(QString());
+    }
+    void abrir() {
+        janela = std::make_unique<TFPrincipal>();
+        janela->show();
+        QCoreApplication::processEvents();
+    }
+    // Closes the window; when connected, answers the question with `sim`.
+    bool fechar(bool sim) {
+        if (janela->IBBanco.connected()) sim ? roteiro->responderSim() : roteiro->responderNao();
+        const bool fechou = janela->close();
+        if (fechou) janela.reset();
+        return fechou;
+    }
+    void conectarEmployee() {
+        janela->EDBanco->setText(testsupport::copyOfEmployee(pasta));
+        janela->EDUsuario->setText("SYSDBA");
+        janela->EDSenha->setText("masterkey");
+        QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    }
+    QString arquivo(const char* nome) const { return pasta.file(nome); }
+
+    testsupport::TempFolder pasta;
+    RoteiroDeDialogos roteiro;
+    std::unique_ptr<TFPrincipal> janela;
+};
+
+TEST_F(PrincipalTest, StartsDisconnectedWithItsControlsAndMenus) {
+    abrir();
+    EXPECT_EQ(janela->windowTitle(), "Vandrel - Principal");
+    EXPECT_EQ(FPrincipal(), janela.get());
+    EXPECT_FALSE(janela->PControle->isEnabled());
+    EXPECT_EQ(janela->painel(0), "DESCONECTADO");
+    EXPECT_EQ(janela->SBC->text(), "Conectar (F2)");
+    EXPECT_TRUE(janela->CBVisualizaObj->isChecked());
+    EXPECT_TRUE(janela->CBValidar->isChecked());
+    EXPECT_FALSE(janela->CBCont->isChecked());
+    EXPECT_FALSE(janela->SpeedButton1->isEnabled());
+    EXPECT_EQ(janela->PageControl2->tabText(0), "SQL");
+    EXPECT_EQ(janela->PageControl2->tabText(1), "Resultado");
+    EXPECT_EQ(janela->PageControl2->currentIndex(), 0);
+    QStringList menus;
+    for (QAction* a : janela->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"Configurações", "Opções", "Janelas", "Bancos", "Versão"}));
+    EXPECT_EQ(janela->menuBar()->actions()[2]->menu(), janela->MenuJanelas);
+    EXPECT_EQ(janela->menuBar()->actions()[3]->menu(), janela->MenuBancos);
+    QStringList opcoes;
+    for (QAction* a : janela->MenuOpcoes->actions()) opcoes << a->text() + (a->isEnabled() ? "" : "-");
+    EXPECT_EQ(opcoes, (QStringList{"Novo Banco de dados", "Criar banco vazio", "DER-", "Corrigir banco",
+                                   "Localizar INTEG-", "Opções administrativas"}));
+    EXPECT_FALSE(janela->Cores1->isEnabled());
+    EXPECT_TRUE(janela->isMaximized());
+    // Typed text is forced to the cases of the two edits; the password shows as "*".
+    janela->EDUsuario->clear();
+    QTest::keyClicks(janela->EDUsuario, "sysdba");
+    EXPECT_EQ(janela->EDUsuario->text(), "SYSDBA");
+    janela->EDSenha->clear();
+    QTest::keyClicks(janela->EDSenha, "MasterKey");
+    EXPECT_EQ(janela->EDSenha->text(), "masterkey");
+    EXPECT_EQ(janela->EDSenha->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(roteiro->exibidos().empty());
+}
+
+TEST_F(PrincipalTest, F2ConnectsAndDisconnects) {
+    abrir();
+    conectarEmployee();
+    ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(janela->IBBanco.params, (QStringList{"user_name=SYSDBA", "password=masterkey"}));
+    EXPECT_EQ(janela->painel(0), "CONECTADO");
+    EXPECT_EQ(janela->painel(1), "");
+    EXPECT_EQ(janela->SBC->text(), "Desconectar (F2)");
+    EXPECT_TRUE(janela->PControle->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{janela->EDBanco, janela->SBArquivo, janela->EDUsuario, janela->EDSenha})
+        EXPECT_FALSE(w->isEnabled());
+    EXPECT_FALSE(janela->NovoBanco1->isEnabled());
+    EXPECT_TRUE(janela->DER1->isEnabled());
+    EXPECT_TRUE(janela->LocalizarINTEG1->isEnabled());
+    EXPECT_EQ(AguardeAtual(), nullptr);
+    EXPECT_TRUE(janela->painel(4).startsWith("Data e hora do Servidor: ")) << janela->painel(4).toStdString();
+    // The clock never starts the user's transaction.
+    EXPECT_FALSE(janela->IBTransacao.inTransaction());
+    EXPECT_FALSE(janela->SBCommit->isEnabled());
+
+    QTest::keyClick(janela->EDBanco, Qt::Key_F2);
+    EXPECT_FALSE(janela->IBBanco.connected());
+    EXPECT_EQ(janela->painel(0), "DESCONECTADO");
+    EXPECT_EQ(janela->SBC->text(), "Conectar (F2)");
+    EXPECT_FALSE(janela->PControle->isEnabled());
+    EXPECT_TRUE(janela->EDBanco->isEnabled());
+    EXPECT_TRUE(janela->NovoBanco1->isEnabled());
+    EXPECT_FALSE(janela->DER1->isEnabled());
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+}
+
+TEST_F(PrincipalTest, RefusedAndEmptyConnections) {
+    abrir();
+    janela->EDBanco->setText(arquivo("missing.fdb"));
+    janela->EDUsuario->setText("SYSDBA");
+    janela->SBCClick();
+    ASSERT_EQ(roteiro->exibidos().size(), 1u);
+    const platform::CaixaExibida& caixa = roteiro->exibidos()[0];
+    EXPECT_EQ(caixa.tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(caixa.texto.startsWith("Erro ao conectar-se com o banco especificado.\r")) << caixa.texto.toStdString();
+    EXPECT_TRUE(caixa.texto.contains("No such file or directory"));
+    EXPECT_FALSE(janela->IBBanco.connected());
+    EXPECT_EQ(janela->painel(0), "DESCONECTADO");
+    EXPECT_EQ(janela->painel(1), "");
+    EXPECT_FALSE(janela->PControle->isEnabled());
+
+    roteiro->limpar();
+    janela->EDBanco->clear();
+    janela->SBCClick();
+    EXPECT_TRUE(roteiro->exibidos().empty());
+    EXPECT_FALSE(janela->IBBanco.connected());
+    EXPECT_TRUE(janela->IBBanco.params.isEmpty());
+
+    REQUIRE_TEST_SERVER();
+    const testsupport::TestServer s = testsupport::TestServer::get();
+    janela->EDBanco->setText(s.databaseName(s.copyOfEmployee("principal.fdb")));
+    janela->EDSenha->setText("wrong");
+    janela->SBCClick();
+    ASSERT_EQ(roteiro->exibidos().size(), 1u);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.contains("Your user name and password are not defined"));
+    janela->EDSenha->setText(s.password);
+    janela->SBCClick();
+    EXPECT_TRUE(janela->IBBanco.connected());
+}
+
+TEST_F(PrincipalTest, ADatabaseNameStartingWith200SwitchesTheTreeOff) {
+    abrir();
+    janela->EDBanco->setText("200.0.0.1:/nowhere.fdb");
+    roteiro->aceitar();  // the refusal's box
+    janela->SBCClick();
+    EXPECT_FALSE(janela->CBVisualizaObj->isChecked());
+    janela->EDBanco->setText("/tmp/200.fdb");
+    janela->CBVisualizaObj->setChecked(true);
+    roteiro->aceitar();
+    janela->SBCClick();
+    EXPECT_TRUE(janela->CBVisualizaObj->isChecked());
+}
+
+TEST_F(PrincipalTest, TheClockKeepsItsTextWhenTheQueryFails) {
+    abrir();
+    conectarEmployee();
+    ASSERT_TRUE(janela->IBBanco.connected());
+    janela->definirPainel(4, "antes");
+    janela->IBTransacaoHora.params = QStringList{"not_a_tpb_item"};
+    janela->Timer2Timer();
+    EXPECT_EQ(janela->painel(4), "antes");
+    janela->IBTransacaoHora.params.clear();
+    janela->Timer2Timer();
+    const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+    EXPECT_TRUE(janela->painel(4).startsWith("Data e hora do Servidor: " + hoje)) << janela->painel(4).toStdString();
+    EXPECT_EQ(janela->Timer2->interval(), 600000);
+    EXPECT_TRUE(janela->Timer2->isActive());
+}
+
+TEST_F(PrincipalTest, ClosingWhileConnectedAsksAndCommits) {
+    abrir();
+    conectarEmployee();
+    ASSERT_TRUE(janela->IBBanco.connected());
+    const QString banco = janela->EDBanco->text();
+    {
+        ib::Query q(&janela->IBBanco, &janela->IBTransacao);
+        q.setSql("INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Atlantis', 'Shell')");
+        q.execSql();
+    }
+    EXPECT_FALSE(fechar(false));
+    EXPECT_EQ(roteiro->textos(), QStringList{"O banco de dados esta conectado. Deseja sair realmente?"});
+    EXPECT_TRUE(janela->IBBanco.connected());
+    EXPECT_TRUE(janela->IBTransacao.inTransaction());
+    EXPECT_FALSE(QFile::exists(arquivo("Banco.exp")));
+
+    EXPECT_TRUE(fechar(true));
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(QFile::exists(arquivo("Banco.exp")));
+    EXPECT_TRUE(QFile::exists(arquivo("Bancos.ini")));
+    EXPECT_EQ(QFile::permissions(arquivo("Banco.exp")) & 0x0077, 0);
+    ib::Database db;
+    db.databaseName = banco;
+    testsupport::setCredentials(db, "SYSDBA", "x");
+    db.open();
+    ib::Transaction tr(&db);
+    ib::Query q(&db, &tr);
+    q.setSql("SELECT CURRENCY FROM COUNTRY WHERE COUNTRY = 'Atlantis'");
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.asString(0), "Shell");
+}
+
+TEST_F(PrincipalTest, ClosingWhileDisconnectedAsksNothing) {
+    abrir();
+    EXPECT_TRUE(fechar(true));
+    EXPECT_TRUE(roteiro->exibidos().empty());
+    EXPECT_FALSE(QFile::exists(arquivo("ULT.SQL")));
+    EXPECT_EQ(lerArquivo(arquivo("Bancos.ini")), QByteArray("[BANCOS]\r\nQTBANCOS=0\r\n"));
+}
+
+TEST_F(PrincipalTest, SettingsSurviveARestart) {
+    abrir();
+    EXPECT_EQ(janela->CorFundo, 0);
+    EXPECT_EQ(janela->CorTexto, 16);
+    EXPECT_EQ(janela->CorReser, 13);
+    janela->EDBanco->setText("servidor:/dados/banco.gdb");
+    janela->EDUsuario->setText("ANA");
+    janela->EDSenha->setText("  segredo-muito-longo ");
+    janela->CorFundo = 27;
+    janela->CorTexto = 3;
+    janela->CorReser = 49;
+    janela->ArquivoLista = QByteArray("C:\\listas\\minha;lista=\"x\".txt");
+    ASSERT_TRUE(fechar(true));
+    const QByteArray gravado = lerArquivo(arquivo("Banco.exp"));
+    EXPECT_FALSE(gravado.contains("segredo"));
+    EXPECT_TRUE(gravado.contains("LISTA=C:\\listas\\minha;lista=\"x\".txt\r\n"));
+
+    abrir();
+    EXPECT_EQ(janela->EDBanco->text(), "servidor:/dados/banco.gdb");
+    EXPECT_EQ(janela->EDUsuario->text(), "ANA");
+    EXPECT_EQ(janela->EDSenha->text(), "segredo-");  // ten characters kept, then blanks gone
+    EXPECT_EQ(janela->CorFundo, 27);
+    EXPECT_EQ(janela->CorTexto, 3);
+    EXPECT_EQ(janela->CorReser, 49);
+    EXPECT_EQ(janela->ArquivoLista, QByteArray("C:\\listas\\minha;lista=\"x\".txt"));
+}
+
+TEST_F(PrincipalTest, DamagedSettingsFilesStillStartTheProgram) {
+    const QByteArray damaged[] = {
+        QByteArray(),
+        QByteArray("\x00\xff\xfe garbage \x01\x02", 14),
+        QByteArray("[DADOS]\r\nBANCO\r\nUSER=\r\nSENHA=NADA\r\n[CONF]\r\nFUNDO=abc\r\nTEXTO=99999999999999\r\n"),
+        QByteArray("[BANCOS]\r\nQTBANCOS=-5\r\n"),
+        QByteArray("[BANCOS]\r\nQTBANCOS=999999999\r\n[BANCO]\r\nBANCO0=x\r\n"),
+        QByteArray("no sections at all\nBANCO=x\n"),
+    };
+    for (const QByteArray& bytes : damaged) {
+        gravarArquivo(arquivo("Banco.exp"), bytes);
+        gravarArquivo(arquivo("Bancos.ini"), bytes);
+        abrir();
+        EXPECT_FALSE(janela->IBBanco.connected());
+        EXPECT_EQ(janela->EDSenha->text(), "");
+        EXPECT_LE(janela->entradasBancos().size(), 1u);
+        ASSERT_TRUE(fechar(true));
+    }
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+}
+
+TEST_F(PrincipalTest, RegisteredDatabasesMenu) {
+    gravarArquivo(arquivo("Bancos.ini"),
+                  "[BANCOS]\r\nQTBANCOS=3\r\n[BANCO]\r\nBANCO0=zero.gdb\r\nHINT0=A|" + CodificarSenha("a").toLatin1() +
+                      "\r\nBANCO1=um.gdb\r\nBANCO2=dois.gdb\r\nHINT2=C|x\r\nBANCO3=sobra.gdb\r\nHINT3=D|y\r\n");
+    abrir();
+    std::vector<QMenu*> entradas = janela->entradasBancos();
+    ASSERT_EQ(entradas.size(), 3u);
+    EXPECT_EQ(entradas[0]->title(), "dois.gdb");
+    EXPECT_EQ(entradas[1]->title(), "um.gdb");
+    EXPECT_EQ(entradas[1]->menuAction()->toolTip(), "NADA");
+    EXPECT_EQ(entradas[2]->title(), "zero.gdb");
+    QStringList comandos;
+    for (QAction* a : entradas[0]->actions()) comandos << a->text();
+    EXPECT_EQ(comandos, (QStringList{"Conectar", "ShutDown"}));
+
+    // Registering the same text twice adds one entry; other letter case adds another.
+    const QString banco = testsupport::copyOfEmployee(pasta, "REG.fdb");
+    janela->RegistrarBanco({banco, "SYSDBA", "segredo"});
+    janela->RegistrarBanco({banco, "OUTRO", "x"});
+    janela->RegistrarBanco({banco.toLower(), "SYSDBA", "segredo"});
+    entradas = janela->entradasBancos();
+    ASSERT_EQ(entradas.size(), 5u);
+    EXPECT_EQ(entradas[3]->title(), banco);
+    EXPECT_EQ(entradas[3]->menuAction()->toolTip(), "SYSDBA|" + CodificarSenha("segredo"));
+
+    // A database registered now connects through its "Conectar" at once.
+    entradas[3]->actions()[0]->trigger();
+    EXPECT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(janela->EDBanco->text(), banco);
+    EXPECT_EQ(janela->EDUsuario->text(), "SYSDBA");
+    EXPECT_EQ(janela->EDSenha->text(), "segredo");
+    // Connected, "Conectar" asks first; No leaves the connection alone.
+    roteiro->responderNao();
+    entradas[4]->actions()[0]->trigger();
+    EXPECT_EQ(roteiro->textos().last(),
+              "Para Conectar-se com este banco você precisa desconectar-se do atual. Continuar?");
+    EXPECT_EQ(janela->EDBanco->text(), banco);
+    ASSERT_TRUE(fechar(true));
+
+    // Written back in menu order; the leftover BANCO3 stays in the file, unread.
+    abrir();
+    entradas = janela->entradasBancos();
+    ASSERT_EQ(entradas.size(), 5u);
+    EXPECT_EQ(entradas[0]->title(), banco.toLower());
+    EXPECT_EQ(entradas[4]->title(), "dois.gdb");
+    EXPECT_TRUE(lerArquivo(arquivo("Bancos.ini")).contains("BANCO0=dois.gdb\r\n"));
+}
+
+TEST_F(PrincipalTest, KeysAndStates) {
+    abrir();
+    conectarEmployee();
+    ASSERT_TRUE(janela->IBBanco.connected());
+    EXPECT_FALSE(janela->SBExecutar->isEnabled());  // empty editor
+    janela->RSQL->setPlainText("SELECT 1 FROM RDB$DATABASE");
+    EXPECT_TRUE(janela->SBExecutar->isEnabled());
+    EXPECT_TRUE(janela->SBSalvar->isEnabled());
+    janela->RSQL->setFocus();
+    QTest::keyClick(janela->RSQL, Qt::Key_F12);
+    EXPECT_EQ(janela->PageControl2->currentIndex(), 1);
+    EXPECT_FALSE(janela->SBExecutar->isEnabled());
+    EXPECT_FALSE(janela->CBCont->isEnabled());
+    QTest::keyClick(janela->GridSQL, Qt::Key_F12);
+    EXPECT_EQ(janela->PageControl2->currentIndex(), 0);
+    EXPECT_TRUE(janela->SBExecutar->isEnabled());
+    QTest::keyClick(janela->RSQL, Qt::Key_F11);
+    EXPECT_TRUE(janela->TVObjetos->hasFocus() || QApplication::focusWidget() == janela->TVObjetos);
+    // With an empty editor, showing the "SQL" page enables the execute button.
+    janela->RSQL->clear();
+    janela->PageControl2->setCurrentIndex(1);
+    janela->PageControl2->setCurrentIndex(0);
+    EXPECT_TRUE(janela->SBExecutar->isEnabled());
+    janela->AtualizarEstados();
+    EXPECT_FALSE(janela->SBExecutar->isEnabled());
+    // The caret position, shown whenever the program is idle.
+    janela->RSQL->setPlainText("ab\ncdef");
+    QTextCursor c = janela->RSQL->textCursor();
+    c.setPosition(5);
+    janela->RSQL->setTextCursor(c);
+    QTest::keyClick(janela->RSQL, Qt::Key_Shift);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->painel(2), "Lin: 2");
+    EXPECT_EQ(janela->painel(3), "Col: 2");
+}
+
+}  // namespace
