@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include <QDir>
 #include <QMutex>
 #include <QStandardPaths>
@@ -65,10 +67,18 @@ void load(Loaded& l) {
     l.state = ClientState::Loaded;
 }
 
+std::atomic<bool>& loadDone() {
+    static std::atomic<bool> done{false};
+    return done;
+}
+
+// Every fetch asks for the API: once loaded, no lock is taken.
 Loaded& ensureLoaded() {
+    if (loadDone().load(std::memory_order_acquire)) return loaded();
     QMutexLocker lock(&loadMutex());
     Loaded& l = loaded();
     if (!l.attempted) load(l);
+    loadDone().store(true, std::memory_order_release);
     return l;
 }
 

@@ -78,11 +78,19 @@ void RowStore::clear() {
 
 void RowStore::append(const XSQLDA* da) {
     if (count_ % kChunkRows == 0) {
+        // One allocation per chunk: sized from the chunk before, whose rows are
+        // the best guess at these; a full chunk gives back what it did not use.
+        size_t reserve = static_cast<size_t>(kChunkRows) * (fixedSize_ + 32);
+        if (!chunks_.empty()) {
+            Chunk& previous = chunks_.back();
+            reserve = previous.data.size() + previous.data.size() / 16;
+            if (previous.data.capacity() - previous.data.size() > previous.data.capacity() / 8)
+                previous.data.shrink_to_fit();
+        }
         chunks_.emplace_back();
         Chunk& c = chunks_.back();
         c.starts.reserve(kChunkRows);
-        // One allocation per chunk for rows of the usual size.
-        c.data.reserve(static_cast<size_t>(kChunkRows) * (fixedSize_ + 16 * 2));
+        c.data.reserve(reserve);
     }
     Chunk& c = chunks_.back();
     const size_t start = c.data.size();

@@ -109,6 +109,7 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     if (QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
     qApp->installEventFilter(this);
+    for (const auto& instalar : ganchos().aoCriarJanela) instalar(*this);
     FormCreate();
 }
 

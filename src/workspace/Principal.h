@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ib/Database.h"
 #include "ib/Query.h"
@@ -31,6 +32,8 @@ class QTreeWidget;
 
 // Where the main window calls the subsystems built on top of it. Each subsystem
 // installs its part when the program starts; a hook left empty does nothing.
+class TFPrincipal;
+
 struct GanchosPrincipal {
     std::function<void()> criarDesfazer;      // the undo ring over the editor
     std::function<void()> liberarDesfazer;
@@ -40,7 +43,9 @@ struct GanchosPrincipal {
     std::function<void()> salvarUltimoSQL;    // the editor into the last-SQL file
     std::function<void()> aplicarCores;       // background, line numbers, caret at the end
     std::function<void(QMenu*)> desligarBanco;  // "ShutDown" of a registered database
-    std::function<void(QWidget*)> criarJanelasOcultas;  // the windows made at start-up
+    // Run at the end of the main window's construction: a subsystem connects its
+    // handlers to the window's controls here.
+    std::vector<std::function<void(TFPrincipal&)>> aoCriarJanela;
 };
 
 // The icons of a list, by image number.

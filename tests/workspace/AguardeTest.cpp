@@ -33,3 +33,17 @@ TEST(MostrarAguarde, OneWindowWithTheLatestTexts) {
 }
 
 }  // namespace
+
+#include "workspace/Traducoes.h"
+
+namespace {
+
+// Standard buttons and dialogs speak Portuguese once Qt's translations are loaded.
+TEST(Traducoes, QtsOwnTextsInPortuguese) {
+    CarregarTraducoes();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Sim");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), "&Não");
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "BenchSupport.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace bench {
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--full") {
+            o.full = true;
+        } else if (a == "--rows" && i + 1 < argc) {
+            o.rows = std::atol(argv[++i]);
+        } else if (a == "--runs" && i + 1 < argc) {
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        } else {
+            o.rest.push_back(a);
+        }
+    }
+    return o;
+}
+
+double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+QString workDir() {
+    QString dir = qEnvironmentVariable("VANDREL_BENCH_WORK");
+    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/vandrel-bench-work");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+std::optional<Server> server() {
+    Server s;
+    s.host = qEnvironmentVariable("VANDREL_BENCH_SERVER");
+    s.password = qEnvironmentVariable("VANDREL_BENCH_PASSWORD");
+    s.dataDir = qEnvironmentVariable("VANDREL_BENCH_SERVER_DIR");
+    if (s.host.isEmpty() || s.password.isEmpty() || s.dataDir.isEmpty()) return std::nullopt;
+    return s;
+}
+
+namespace {
+
+long statusField(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::atol(line.c_str() + n + 1);
+    return 0;
+}
+
+}  // namespace
+
+long vmRssKb() {
+    return statusField("VmRSS");
+}
+long vmHwmKb() {
+    return statusField("VmHWM");
+}
+
+bool resetPeakRss() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+std::string runSelf(const std::vector<std::string>& args) {
+    // The resolved name, not /proc/self/exe itself: under valgrind that would be
+    // the tool's own binary.
+    char self[4096];
+    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len <= 0) throw std::runtime_error("cannot find this program's file");
+    self[len] = '\0';
+    std::vector<std::string> all{self};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    // The parent may hold the engine's threads: spawn, not a bare fork, keeps the
+    // child free of their state.
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        throw std::runtime_error(std::string("cannot start a child: ") + std::strerror(rc));
+    }
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got > 0) {
+            output.append(buffer, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the child measurement failed (status " + std::to_string(status) +
+                                 ")");
+    return output;
+}
+
+void info(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::putchar('\n');
+    std::fflush(stdout);
+}
+
+void printResult(const Result& r) {
+    const double ratio = r.base > 0 ? r.ours / r.base : 0;
+    if (r.peakRssMb >= 0) {
+        std::printf("%s: ours=%.3f base=%.3f ratio=%.3f peak_rss_mb=%.0f\n", r.name.c_str(), r.ours,
+                    r.base, ratio, r.peakRssMb);
+    } else {
+        std::printf("%s: ours=%.3f base=%.3f ratio=%.3f\n", r.name.c_str(), r.ours, r.base, ratio);
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace bench

@@ -1,0 +1,61 @@
+#pragma once
+// What every benchmark program needs: its options, a clock, medians, the
+// process's memory as the kernel counts it, the private server that
+// scripts/bench.sh starts, and the result lines in the one format the runner
+// and the lead read.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+namespace bench {
+
+struct Options {
+    bool full = false;              // --full: the large size
+    long rows = 0;                  // --rows N: overrides the size (0: the benchmark's own)
+    int runs = 5;                   // --runs K: timed runs of each path
+    std::vector<std::string> rest;  // arguments this parser does not know
+};
+Options parseOptions(int argc, char** argv);
+
+// Seconds on a monotonic clock.
+double now();
+double median(std::vector<double> values);
+
+// Scratch folder of this run (VANDREL_BENCH_WORK, else a folder under /tmp).
+QString workDir();
+
+// The private server scripts/bench.sh starts for benchmarks that call this.
+struct Server {
+    QString host;      // "127.0.0.1/PORT"
+    QString password;  // SYSDBA's; never printed
+    QString dataDir;   // a folder the server can read and write
+    QString databaseName(const QString& path) const { return host + QLatin1Char(':') + path; }
+};
+std::optional<Server> server();
+
+// From /proc/self/status, in kB (0 when unreadable).
+long vmRssKb();
+long vmHwmKb();
+// Sets the peak to the current resident size, so a later peak belongs to what
+// ran in between. False when the kernel refuses.
+bool resetPeakRss();
+
+// Runs this program again with the given arguments and returns what it wrote
+// to stdout; throws when it fails. For measuring memory in a process of its own.
+std::string runSelf(const std::vector<std::string>& args);
+
+// Informative line (stdout, flushed at once so a slow run shows progress).
+void info(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The closing line of one measurement.
+struct Result {
+    std::string name;
+    double ours = 0;
+    double base = 0;
+    double peakRssMb = -1;  // < 0: not reported
+};
+void printResult(const Result& r);
+
+}  // namespace bench
