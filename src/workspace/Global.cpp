@@ -24,3 +24,13 @@ bool ConectarBanco(ib::Database& conexao, const QString& banco, const QString& u
     }
     return conexao.connected();
 }
+
+QStringList& NomesTabelas() {
+    static QStringList nomes;
+    return nomes;
+}
+
+QStringList& ListaReservadas() {
+    static QStringList palavras;
+    return palavras;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Records and routines that every part of the program shares.
 #include <QString>
+#include <QStringList>
 
 namespace ib {
 class Database;
@@ -18,3 +19,9 @@ struct TBanco {
 // name connects nothing. Returns whether the connection is open afterwards.
 bool ConectarBanco(ib::Database& conexao, const QString& banco, const QString& usuario,
                    const QString& senha);
+
+// The connected database's user table names, trimmed, in name order: made anew
+// by every load of the object tree, empty before the first.
+QStringList& NomesTabelas();
+// The built-in reserved words, rebuilt at start-up and by every tree load.
+QStringList& ListaReservadas();
