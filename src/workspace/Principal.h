@@ -39,6 +39,8 @@ struct GanchosPrincipal {
     std::function<void()> liberarDesfazer;
     std::function<void()> coresDaConexao;     // editor colours from the stored indexes
     std::function<void()> montarObjetos;      // load the object tree
+    // The execution engine: the one way the program runs SQL for the user.
+    std::function<bool(const QString&)> executarSQL;
     std::function<void()> carregarUltimoSQL;  // the last-SQL file into the editor
     std::function<void()> salvarUltimoSQL;    // the editor into the last-SQL file
     std::function<void()> aplicarCores;       // background, line numbers, caret at the end

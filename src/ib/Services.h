@@ -1,0 +1,240 @@
+#pragma once
+// The server's service manager: backup, restore, validation, statistics,
+// database properties, users and the server log. Each object holds its own
+// attachment; nothing is shared between objects.
+#include <ibase.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace ib {
+
+// How the service manager is reached. NamedPipe and SPX exist on the platforms
+// the program came from; here they are accepted and refused at attach.
+enum class Protocol { Local, TCP, NamedPipe, SPX };
+
+// "Local", "TCP", "NamedPipe", "SPX" (exact, as the login dialog lists them).
+QString protocolName(Protocol protocol);
+std::optional<Protocol> protocolFromName(const QString& name);
+bool protocolAvailable(Protocol protocol);
+
+// One attachment to a service manager and the output of the service started on it.
+class Service {
+public:
+    Service() = default;
+    virtual ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    // "host" or "host/port"; not used with the local protocol.
+    QString serverName;
+    Protocol protocol = Protocol::Local;
+    QStringList params;  // "user_name=...", "password=...", kept exactly as set
+    // A caller that wants the platform's login prompt installs it here (this layer
+    // knows nothing of windows). It starts from the held server, user and password;
+    // what it confirms is kept for the next attach. Returning false cancels.
+    bool loginPrompt = false;
+    std::function<bool(QString& server, QString& user, QString& password)> onLogin;
+
+    // "host/port:service_mgr", "host@service_mgr", "\\host\service_mgr" or "service_mgr".
+    QString serviceName() const;
+    QString paramValue(const QString& name) const;
+
+    void attach();
+    // Safe when not attached; never throws (the handle is dropped either way).
+    void detach();
+    bool attached() const { return handle_ != 0; }
+
+    bool isRunning();
+    // The next line of the running service's output, waiting for it, as the
+    // server sends it (Firebird puts a blank where the line break was, so a blank
+    // line reads " "). The empty line marks the end of the output, after which
+    // eof() is true and the run has finished. A failure of the service is thrown
+    // by start() or by the next query (this, isRunning(), ...), and ends the output.
+    QString nextLine();
+    // True until a service is started, and again once its output has ended.
+    bool eof() const { return eof_; }
+    // Every remaining line, without the empty end marker; waits for the end.
+    QStringList readAllLines();
+
+    // "LI-V3.0.11.33637 Firebird 3.0" style text.
+    QString serverVersion();
+
+    // For a caller on another thread that must stop the service (by detaching).
+    isc_svc_handle* handle() { return &handle_; }
+    QByteArray attachParameters() const;
+
+protected:
+    void requireAttached() const;
+    // Starts the action described by the block (action code first).
+    void startService(const QByteArray& block);
+    // Reads the output to its end, so that the run is over and its error, if
+    // any, is thrown.
+    void waitForEnd();
+    QByteArray query(const QByteArray& items, int replySize);
+
+private:
+    isc_svc_handle handle_ = 0;
+    bool eof_ = true;
+};
+
+// A backup file with its size in bytes; 0 leaves the last file unbounded.
+struct BackupFile {
+    QString name;
+    qint64 length = 0;
+};
+
+class BackupService : public Service {
+public:
+    QString databaseName;  // a path on the service's server
+    QList<BackupFile> backupFiles;
+    bool metadataOnly = false;
+    bool noGarbageCollect = false;
+    bool ignoreLimbo = false;
+    bool ignoreChecksums = false;
+    bool nonTransportable = false;
+    bool convertExternalTables = false;
+    bool verbose = false;
+
+    void start();
+    QByteArray startParameters() const;
+};
+
+// A file of the restored database with its length in pages; 0: as long as needed.
+struct DatabaseFile {
+    QString name;
+    qint64 pages = 0;
+};
+
+class RestoreService : public Service {
+public:
+    QStringList backupFiles;
+    QList<DatabaseFile> databaseFiles;
+    int pageSize = 0;     // 0: not sent (the backup's own)
+    int pageBuffers = 0;  // 0: not sent
+    bool replace = false;
+    bool create = false;
+    bool oneAtATime = false;
+    bool noShadow = false;
+    bool deactivateIndexes = false;
+    bool noValidity = false;
+    bool useAllSpace = false;
+    bool verbose = false;
+
+    void start();
+    QByteArray startParameters() const;
+};
+
+class ValidationService : public Service {
+public:
+    // Repair runs the offline checks of the options below; on Firebird 3 their
+    // report goes to the server's log, not to the output. Online validation
+    // ignores the options and reports every relation in the output.
+    enum class Mode { Repair, Online };
+
+    QString databaseName;
+    Mode mode = Mode::Repair;
+    bool validateDb = false;
+    bool full = false;
+    bool checkDb = false;
+    bool ignoreChecksum = false;
+    bool sweepDb = false;
+    bool mend = false;
+    bool killShadows = false;
+
+    void start();
+    QByteArray startParameters() const;
+};
+
+class StatisticsService : public Service {
+public:
+    QString databaseName;
+    // None set: the server's default report.
+    bool dataPages = false;
+    bool dbLog = false;
+    bool headerPages = false;
+    bool indexPages = false;
+    bool systemRelations = false;
+
+    void start();
+    QByteArray startParameters() const;
+};
+
+// Database properties. Each request is its own service run and returns when the
+// server has finished it.
+class ConfigService : public Service {
+public:
+    enum class AccessMode { ReadOnly, ReadWrite };
+    enum class WriteMode { Sync, Async };
+    // Forced cuts every attachment after the wait; the others fail when
+    // attachments or transactions remain after it.
+    enum class Shutdown { Forced, DenyTransactions, DenyAttachments };
+
+    QString databaseName;
+
+    void setAccessMode(AccessMode mode);
+    void setSweepInterval(int transactions);
+    void setSqlDialect(int dialect);
+    void setWriteMode(WriteMode mode);
+    void setPageBuffers(int buffers);
+    void shutdownDatabase(Shutdown kind, int waitSeconds);
+    void bringOnline();
+    void activateShadow();
+
+private:
+    void request(const QByteArray& block);
+};
+
+struct UserRecord {
+    QString userName;
+    QString firstName;
+    QString middleName;
+    QString lastName;
+    int userId = 0;
+    int groupId = 0;
+    bool admin = false;
+};
+
+// Users of the server's security database. The request fields below are the
+// ones sent by add and modify.
+class SecurityService : public Service {
+public:
+    QString userName;
+    // Modify sends the password only when it is not empty: Firebird 3 accepts an
+    // empty one and the user can then no longer log in at all.
+    QString password;
+    QString firstName;
+    QString middleName;
+    QString lastName;
+    int userId = 0;   // 0: not sent
+    int groupId = 0;  // 0: not sent
+    // Only Firebird's own display request reports the admin flag; InterBase
+    // knows just the plain one, which leaves it false.
+    bool adminInfo = false;
+
+    QList<UserRecord> displayUsers();
+    // The user named by userName; empty when there is no such user.
+    QList<UserRecord> displayUser();
+    void addUser();
+    void modifyUser();
+    void deleteUser();
+
+    QByteArray userParameters(char action) const;
+
+private:
+    static QList<UserRecord> parseUsers(const QByteArray& data);
+    char displayAction() const;
+    QList<UserRecord> readUsers();
+};
+
+// The server's log file, line by line.
+class LogService : public Service {
+public:
+    void start();
+};
+
+}  // namespace ib
