@@ -95,6 +95,28 @@ TEST_F(EmployeeTest, StatementErrorsLeaveTheConnectionUsable) {
     EXPECT_EQ(q.asString(0), "16");
 }
 
+TEST_F(EmployeeTest, AClosedConnectionIsAClearErrorAndOpensAgain) {
+    ib::Query q(&db, &tr);
+    q.setSql("SELECT COUNT(*) FROM COUNTRY");
+    q.open();
+    db.close();
+    EXPECT_FALSE(q.active());
+    EXPECT_FALSE(tr.inTransaction());
+    try {
+        q.open();
+        ADD_FAILURE() << "opened on a closed connection";
+    } catch (const ib::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("O banco de dados não está conectado."));
+    }
+    EXPECT_THROW(tr.start(), ib::Error);
+    ib::Query orphan;
+    orphan.setSql("SELECT 1 FROM RDB$DATABASE");
+    EXPECT_THROW(orphan.open(), ib::Error);
+    db.open();
+    q.open();
+    EXPECT_EQ(q.asString(0), "16");
+}
+
 TEST_F(EmployeeTest, RowsAffectedByStatementKind) {
     ib::Query q(&db, &tr);
     struct Case {

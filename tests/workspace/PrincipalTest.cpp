@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 
 #include "ib/Query.h"
+#include "ib/Services.h"
 #include "platform/DialogosRoteirizados.h"
 #include "platform/PastaPrograma.h"
 #include "support/TestDatabases.h"
@@ -237,6 +238,58 @@ TEST_F(PrincipalTest, ClosingWhileConnectedAsksAndCommits) {
     q.open();
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.asString(0), "Shell");
+}
+
+// The server cuts the connection while the window holds it and has work
+// pending: disconnecting and closing go on, say what happened, lose no file.
+TEST_F(PrincipalTest, AConnectionCutByTheServer) {
+    REQUIRE_TEST_SERVER();
+    const testsupport::TestServer s = testsupport::TestServer::get();
+    for (const bool fecharJanela : {false, true}) {
+        SCOPED_TRACE(fecharJanela ? "closing the window" : "pressing F2");
+        const QString caminho = s.copyOfEmployee("cortado.fdb");
+        roteiro->limpar();
+        abrir();
+        janela->EDBanco->setText(s.databaseName(caminho));
+        janela->EDUsuario->setText("SYSDBA");
+        janela->EDSenha->setText(s.password);
+        janela->SBCClick();
+        ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+        {
+            ib::Query q(&janela->IBBanco, &janela->IBTransacao);
+            q.setSql("UPDATE COUNTRY SET CURRENCY = CURRENCY");
+            q.execSql();
+        }
+        ib::ConfigService config;
+        config.protocol = ib::Protocol::TCP;
+        config.serverName = s.host;
+        config.params = QStringList{"user_name=SYSDBA", "password=" + s.password};
+        config.databaseName = caminho;
+        config.attach();
+        config.shutdownDatabase(ib::ConfigService::Shutdown::Forced, 0);
+        config.detach();
+        janela->definirPainel(4, "antes");
+        janela->Timer2Timer();  // the clock fails quietly
+        EXPECT_EQ(janela->painel(4), "antes");
+        if (!fecharJanela) {
+            QTest::keyClick(janela->RSQL, Qt::Key_F2);
+            EXPECT_FALSE(janela->IBBanco.connected());
+            EXPECT_EQ(janela->painel(0), "DESCONECTADO");
+            EXPECT_TRUE(janela->EDBanco->isEnabled());
+            EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+            ASSERT_TRUE(fechar(true));
+            continue;
+        }
+        // Closing asks, then the commit fails with the server's text; the files are still written.
+        roteiro->responderSim();
+        EXPECT_TRUE(janela->close());
+        janela.reset();
+        ASSERT_EQ(roteiro->exibidos().size(), 2u) << roteiro->relatorio().toStdString();
+        EXPECT_EQ(roteiro->exibidos()[1].tipo, TipoCaixa::Erro);
+        EXPECT_FALSE(roteiro->exibidos()[1].texto.isEmpty());
+        EXPECT_TRUE(QFile::exists(arquivo("Banco.exp")));
+        EXPECT_TRUE(QFile::exists(arquivo("Bancos.ini")));
+    }
 }
 
 TEST_F(PrincipalTest, ClosingWhileDisconnectedAsksNothing) {
