@@ -1,7 +1,9 @@
-// The entry point: the main window first, then the windows that are made
-// hidden at start-up and reused, then the event loop.
+// The entry point: the subsystems install themselves into the main window's
+// hooks, then the main window, then the windows that are made hidden at
+// start-up and reused, then the event loop.
 #include "builders/AlteraCampo.h"
 #include "editor/Cores.h"
+#include "execution/Execucao.h"
 #include "info/Inf.h"
 #include "platform/Aplicacao.h"
 #include "workspace/Principal.h"
@@ -10,6 +12,7 @@
 int main(int argc, char** argv) {
     platform::Aplicacao app(argc, argv);
     CarregarTraducoes();
+    InstalarExecucao();
     TFPrincipal principal;
     TFCores cores(&principal);
     TFInf inf(&principal);

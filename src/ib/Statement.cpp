@@ -99,40 +99,65 @@ void Statement::prepare(const QString& text) {
     a.isc_dsql_allocate_statement(&status, dbHandle(), &handle_);
     status.check();
     const QByteArray utf8 = text.toUtf8();
-    out_.resize(16);
     a.isc_dsql_prepare(&status, trHandle(), &handle_, 0, utf8.constData(),
-                       static_cast<unsigned short>(database_->sqlDialect), out_.get());
+                       static_cast<unsigned short>(database_->sqlDialect), nullptr);
     if (status.failed()) {
         const Error error = Error::fromStatus(status.vector);
         unprepare();
         throw error;
     }
-    if (out_.get()->sqld > out_.get()->sqln) {
-        const int n = out_.get()->sqld;
-        out_.resize(n);
-        a.isc_dsql_describe(&status, &handle_, 1, out_.get());
-        status.check();
-    }
-    out_.allocateBuffers();
-    in_.resize(16);
-    a.isc_dsql_describe_bind(&status, &handle_, 1, in_.get());
+    // One info call gives the type and the number of outputs and inputs. On the
+    // embedded engine describing a side costs about a third of the prepare
+    // itself, so a side without columns (most statements of a script) is not
+    // described.
+    const char items[] = {isc_info_sql_stmt_type, isc_info_sql_select, isc_info_sql_num_variables,
+                          isc_info_sql_bind, isc_info_sql_num_variables};
+    char reply[64] = {};
+    a.isc_dsql_sql_info(&status, &handle_, sizeof items, items, sizeof reply, reply);
     status.check();
-    if (in_.get()->sqld > in_.get()->sqln) {
-        const int n = in_.get()->sqld;
-        in_.resize(n);
-        a.isc_dsql_describe_bind(&status, &handle_, 1, in_.get());
-        status.check();
+    type_ = StatementType::Unknown;
+    long outputs = -1, inputs = -1;  // unknown: describe them
+    long* side = nullptr;
+    for (int at = 0; at < static_cast<int>(sizeof reply) && reply[at] != char(isc_info_end);) {
+        const char item = reply[at++];
+        // The select and bind items open the group of their side.
+        if (item == char(isc_info_sql_select)) {
+            side = &outputs;
+            continue;
+        }
+        if (item == char(isc_info_sql_bind)) {
+            side = &inputs;
+            continue;
+        }
+        if (item == char(isc_info_truncated) || at + 2 > static_cast<int>(sizeof reply)) break;
+        const int len = static_cast<int>(a.isc_vax_integer(reply + at, 2));
+        at += 2;
+        if (at + len > static_cast<int>(sizeof reply)) break;
+        const long value = a.isc_vax_integer(reply + at, static_cast<short>(len));
+        at += len;
+        if (item == char(isc_info_sql_stmt_type)) type_ = static_cast<StatementType>(value);
+        if (item == char(isc_info_sql_num_variables) && side) *side = value;
     }
+    const auto describe = [&](Descriptor& d, long count, bool input) {
+        d.resize(count > 0 ? static_cast<int>(count) : 16);
+        if (count == 0) return;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (input)
+                a.isc_dsql_describe_bind(&status, &handle_, 1, d.get());
+            else
+                a.isc_dsql_describe(&status, &handle_, 1, d.get());
+            status.check();
+            if (d.get()->sqld <= d.get()->sqln) break;
+            d.resize(d.get()->sqld);
+        }
+    };
+    describe(out_, outputs, false);
+    out_.allocateBuffers();
+    describe(in_, inputs, true);
     in_.allocateBuffers();
     for (int i = 0; i < in_.count(); ++i) {
         in_.var(i).sqltype |= 1;
         *in_.var(i).sqlind = -1;
-    }
-    const QByteArray reply = info(isc_info_sql_stmt_type, 64);
-    type_ = StatementType::Unknown;
-    if (reply.size() >= 3 && reply[0] == char(isc_info_sql_stmt_type)) {
-        const short len = static_cast<short>(a.isc_vax_integer(reply.constData() + 1, 2));
-        type_ = static_cast<StatementType>(a.isc_vax_integer(reply.constData() + 3, len));
     }
 }
 

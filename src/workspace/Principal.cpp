@@ -83,6 +83,10 @@ QToolButton* botaoPlano(QWidget* pai, const QString& nome, const QString& dica, 
     return b;
 }
 
+QString avisoUltimoSQLNaoSalvo() {
+    return QStringLiteral("NÃO FOI POSSÍVEL SALVAR O SQL EM ULT.SQL: O TEXTO FICOU NO EDITOR");
+}
+
 // The wait cursor for a scope, restored on every path.
 struct CursorEspera {
     CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -485,6 +489,14 @@ void TFPrincipal::AtualizarEstados() {
     CBCont->setEnabled(pagina0);
 }
 
+bool TFPrincipal::ExecutarSQL(const QString& texto) {
+    return ganchos().executarSQL ? ganchos().executarSQL(texto) : false;
+}
+
+void TFPrincipal::SBExecutarClick() {
+    if (ganchos().executar) ganchos().executar();
+}
+
 void TFPrincipal::PageControl2Change() {
     SBExecutar->setEnabled(PageControl2->currentIndex() == 0);
     CBCont->setEnabled(PageControl2->currentIndex() == 0);
@@ -548,9 +560,13 @@ void TFPrincipal::agendarOcioso() {
 
 void TFPrincipal::PosicaoCursor() {
     const QTextCursor c = RSQL->textCursor();
-    LinhaAtual = c.blockNumber();
+    // Lines as displayed, when the editor counts them; text blocks otherwise.
+    int linha = c.blockNumber();
+    int inicio = c.block().position();
+    if (ganchos().linhaExibida) ganchos().linhaExibida(c.position(), linha, inicio);
+    LinhaAtual = linha;
     definirPainel(2, QStringLiteral("Lin: ") + QString::number(LinhaAtual + 1));
-    definirPainel(3, QStringLiteral("Col: ") + QString::number(c.position() - c.block().position()));
+    definirPainel(3, QStringLiteral("Col: ") + QString::number(c.position() - inicio));
 }
 
 // ---------------------------------------------------------------------------
@@ -574,7 +590,7 @@ void TFPrincipal::SBCClick() {
     }
     if (!conectado) {
         definirPainel(0, QStringLiteral("DESCONECTADO"));
-        definirPainel(1, QString(), true);
+        definirPainel(1, UltimoSQLNaoSalvo ? avisoUltimoSQLNaoSalvo() : QString(), true);
     }
     MostrarAguarde(false);
 }
@@ -589,7 +605,8 @@ void TFPrincipal::IBBancoAfterConnect() {
     definirPainel(0, QStringLiteral("CONECTADO"));
     if (g.montarObjetos) g.montarObjetos();
     definirPainel(1, QStringLiteral("CARREGANDO ÚLTIMO SQL..."), true);
-    if (g.carregarUltimoSQL) g.carregarUltimoSQL();
+    // Text that the last disconnect could not save is newer than the file.
+    if (g.carregarUltimoSQL && !UltimoSQLNaoSalvo) g.carregarUltimoSQL();
     if (g.aplicarCores) g.aplicarCores();
     estadoConectado(true);
     definirPainel(1, QString(), true);
@@ -604,10 +621,11 @@ void TFPrincipal::IBBancoAfterDisconnect() {
         definirPainel(0, QStringLiteral("DESCONECTADO"));
         TVObjetos->clear();
         const GanchosPrincipal& g = ganchos();
-        if (g.salvarUltimoSQL) g.salvarUltimoSQL();
-        else RSQL->clear();
+        // A text that could not be saved stays in the editor: emptying it would lose it.
+        UltimoSQLNaoSalvo = g.salvarUltimoSQL && !g.salvarUltimoSQL();
+        if (!UltimoSQLNaoSalvo) RSQL->clear();
         estadoConectado(false);
-        definirPainel(1, QString());
+        definirPainel(1, UltimoSQLNaoSalvo ? avisoUltimoSQLNaoSalvo() : QString());
         if (g.liberarDesfazer) g.liberarDesfazer();
     } catch (...) {
     }

@@ -42,9 +42,31 @@ struct GanchosPrincipal {
     // The execution engine: the one way the program runs SQL for the user.
     std::function<bool(const QString&)> executarSQL;
     std::function<void()> carregarUltimoSQL;  // the last-SQL file into the editor
-    std::function<void()> salvarUltimoSQL;    // the editor into the last-SQL file
+    // The editor into the last-SQL file; false when it could not be written, and
+    // then the editor keeps its text.
+    std::function<bool()> salvarUltimoSQL;
+    // The execute command (the button, and F9 in the editor).
+    std::function<void()> executar;
     std::function<void()> aplicarCores;       // background, line numbers, caret at the end
+    std::function<void()> montarReservadas;   // the built-in reserved words, anew
+    // The displayed line (a wrapped line counts as several) that holds an editor
+    // position, and the position that line starts at.
+    std::function<void(int posicao, int& linha, int& inicioDaLinha)> linhaExibida;
     std::function<void(QMenu*)> desligarBanco;  // "ShutDown" of a registered database
+    // The builders that "Create" opens on the object tree, each a modal dialog made
+    // for one use; the text is the dialog's caption.
+    std::function<void()> criarTabela;
+    std::function<void(const QString& titulo)> criarView, criarProcedure, criarGenerator, criarTrigger;
+    // The field type dialog on a field; an empty table keeps the one of its last use.
+    std::function<void(const QString& campo, const QString& tabela)> alterarTipoCampo;
+    // The generator window for an existing generator, made but not shown; the tree
+    // captions, shows and lists it in "Janelas". It removes its entry when it closes.
+    std::function<QWidget*(const QString& generator)> abrirGenerator;
+    // A table window's builders for its table, modal over the window: true when
+    // they changed the table, which then rebuilds the window.
+    std::function<bool(QWidget* dono, const QString& tabela)> novoCampo, novoIndice;
+    // A table window's "Criar planilha": its rows to a spreadsheet.
+    std::function<void(ib::Table& tabela)> planilhaDaTabela;
     // Run at the end of the main window's construction: a subsystem connects its
     // handlers to the window's controls here.
     std::vector<std::function<void(TFPrincipal&)>> aoCriarJanela;
@@ -88,6 +110,8 @@ public:
     QString TextoExecutado;
     QStringList MemoriaParametrosNomes;
     QStringList MemoriaParametrosValores;
+    // The last disconnect could not write the editor's text to the last-SQL file.
+    bool UltimoSQLNaoSalvo = false;
     QByteArray ArquivoLista;  // the reserved-word list file's name
     int CorFundo = 0, CorTexto = 16, CorReser = 13;
 
@@ -126,6 +150,9 @@ public:
     void definirPainel(int i, const QString& texto, bool repintar = false);
 
     void AtualizarEstados();
+    // The one way SQL is run on the user's behalf; false while no engine is installed.
+    bool ExecutarSQL(const QString& texto);
+    void SBExecutarClick();
     void PageControl2Change();
     void GridSQLCellClick(int coluna);
     void SBCClick();

@@ -1,0 +1,228 @@
+// The result grid over `SELECT * FROM BIG` (the table of bench/fetch) on an
+// embedded database, run through ExecutarSQL in the real main window:
+//   grid_first_chunk: until the first 1000 rows are in the grid's model,
+//                     against the raw open and 1000 fetches;
+//   grid_count_all:   "Contar registros" on, every row fetched and counted,
+//                     against the raw loop that fetches every row.
+//
+//   grid [--full] [--rows N] [--runs K]
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "execution/Execucao.h"
+#include "execution/GradeResultado.h"
+#include "ib/Client.h"
+#include "ib/Database.h"
+#include "ib/Error.h"
+#include "ib/Query.h"
+#include "platform/Aplicacao.h"
+#include "platform/PastaPrograma.h"
+#include "workspace/Principal.h"
+#include "workspace/splash.h"
+
+namespace {
+
+constexpr long kDefaultRows = 200000;
+constexpr long kFullRows = 1000000;
+constexpr const char* kSelect = "SELECT * FROM BIG";
+
+// The same table as bench/fetch: five columns, a tenth of each nullable one
+// NULL, names of 10 to 40 bytes.
+void makeDatabase(const QString& path, long rows) {
+    QFile::remove(path);
+    ib::Database::createDatabase(
+        QStringLiteral(
+            "CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8")
+            .arg(path));
+    ib::Database db;
+    db.databaseName = path;
+    db.params = {QStringLiteral("user_name=SYSDBA")};
+    db.open();
+    ib::Transaction tr(&db);
+    ib::Query q(&db, &tr);
+    q.setParamCheck(false);
+    q.setSql(QStringLiteral(
+        "CREATE TABLE BIG (ID INTEGER NOT NULL, CODE BIGINT, NAME VARCHAR(40), BORN DATE, "
+        "PRICE NUMERIC(15,2))"));
+    q.execSql();
+    tr.commit();
+    q.setSql(QStringLiteral(
+                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN I = I + 1; "
+                 "INSERT INTO BIG (ID, CODE, NAME, BORN, PRICE) VALUES (:I, "
+                 "IIF(MOD(:I, 10) = 1, NULL, CAST(:I AS BIGINT) * 1000003), "
+                 "IIF(MOD(:I, 10) = 4, NULL, LEFT('Customer name ' || :I || ' of the fetch table', "
+                 "10 + MOD(:I, 31))), "
+                 "IIF(MOD(:I, 10) = 7, NULL, DATE '2000-01-01' + MOD(:I, 9000)), "
+                 "IIF(MOD(:I / 10, 10) = 5, NULL, :I * 1.25)); END END")
+                 .arg(rows));
+    q.execSql();
+    tr.commit();
+    db.close();
+}
+
+// What a C program does to read a result: prepare, execute, then fetch up to
+// `limit` rows (all of them when negative) into one buffer.
+long rawFetch(isc_db_handle* db, isc_tr_handle* tr, long limit) {
+    const ib::Api& a = ib::api();
+    ISC_STATUS_ARRAY st = {};
+    isc_stmt_handle stmt = 0;
+    if (a.isc_dsql_allocate_statement(st, db, &stmt)) throw ib::Error::fromStatus(st);
+    constexpr int n = 8;
+    XSQLDA* da = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
+    da->version = SQLDA_VERSION1;
+    da->sqln = n;
+    auto fail = [&]() {
+        const ib::Error e = ib::Error::fromStatus(st);
+        ISC_STATUS_ARRAY ignored;
+        a.isc_dsql_free_statement(ignored, &stmt, DSQL_drop);
+        std::free(da);
+        throw e;
+    };
+    if (a.isc_dsql_prepare(st, tr, &stmt, 0, kSelect, 3, da)) fail();
+    std::vector<size_t> offsets;
+    size_t size = 0;
+    for (int i = 0; i < da->sqld; ++i) {
+        const XSQLVAR& v = da->sqlvar[i];
+        size = (size + 7) & ~size_t(7);
+        offsets.push_back(size);
+        size += static_cast<size_t>(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
+        size = (size + 1) & ~size_t(1);
+        offsets.push_back(size);
+        size += sizeof(short);
+    }
+    std::vector<char> buffer(size, 0);
+    for (int i = 0; i < da->sqld; ++i) {
+        da->sqlvar[i].sqldata = buffer.data() + offsets[2 * i];
+        da->sqlvar[i].sqlind = reinterpret_cast<short*>(buffer.data() + offsets[2 * i + 1]);
+    }
+    if (a.isc_dsql_execute(st, tr, &stmt, 1, nullptr)) fail();
+    long rows = 0;
+    ISC_STATUS rc = 0;
+    while ((limit < 0 || rows < limit) && (rc = a.isc_dsql_fetch(st, &stmt, 1, da)) == 0) ++rows;
+    if (rc != 0 && rc != 100) fail();
+    a.isc_dsql_free_statement(st, &stmt, DSQL_drop);
+    std::free(da);
+    return rows;
+}
+
+struct Janela {
+    TFPrincipal janela;
+    explicit Janela(const QString& path) {
+        janela.EDBanco->setText(path);
+        janela.EDUsuario->setText(QStringLiteral("SYSDBA"));
+        janela.EDSenha->setText(QStringLiteral("masterkey"));
+        janela.SBCClick();
+        if (!janela.IBBanco.connected()) throw std::runtime_error("the window did not connect");
+    }
+    ~Janela() {
+        if (janela.IBTransacao.inTransaction()) janela.IBTransacao.commit();
+        if (janela.IBBanco.connected()) janela.SBCClick();
+    }
+    // One run through the engine; the rows the grid's model holds afterwards.
+    long run(bool contar, double& seconds) {
+        janela.CBCont->setChecked(contar);
+        const double t0 = bench::now();
+        const bool ok = ExecutarSQL(janela, QString::fromLatin1(kSelect));
+        seconds = bench::now() - t0;
+        if (!ok) throw std::runtime_error("ExecutarSQL returned false");
+        return ModeloGridSQL(janela)->rowCount();
+    }
+};
+
+void require(const char* what, long got, long expected) {
+    if (got != expected)
+        throw std::runtime_error(std::string(what) + " gave " + std::to_string(got) +
+                                 " rows, expected " + std::to_string(expected));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::Aplicacao app(argc, argv);
+    try {
+        const bench::Options opt = bench::parseOptions(argc, argv);
+        if (!opt.rest.empty()) {
+            std::fprintf(stderr, "usage: grid [--full] [--rows N] [--runs K]\n");
+            return 2;
+        }
+        const long rows = opt.rows > 0 ? opt.rows : opt.full ? kFullRows : kDefaultRows;
+        TFsplash::duracaoMs() = 0;
+        platform::definirPastaPrograma(bench::workDir());
+        InstalarExecucao();
+        bench::info("client library: %s", qPrintable(ib::Client::version()));
+        bench::info("rows: %ld, timed runs per path: %d (median reported)", rows, opt.runs);
+        const QString path = bench::workDir() + QStringLiteral("/grid.fdb");
+        double t0 = bench::now();
+        makeDatabase(path, rows);
+        bench::info("table BIG made in %.2f s", bench::now() - t0);
+
+        Janela w(path);
+        ib::Database& db = w.janela.IBBanco;
+        ib::Transaction& tr = w.janela.IBTransacao;
+        const long chunk = ib::Query::kChunkRows;
+
+        // Warm the engine's page cache once, for both paths alike.
+        tr.ensureStarted();
+        require("the warm-up", rawFetch(db.handle(), tr.handle(), -1), rows);
+
+        std::vector<double> firstOurs, firstBase, allOurs, allBase;
+        for (int i = 0; i < opt.runs; ++i) {
+            double o = 0, b = 0;
+            for (int k = 0; k < 2; ++k) {
+                if ((k == 0) == (i % 2 == 0)) {
+                    require("ours (first chunk)", w.run(false, o), chunk);
+                } else {
+                    tr.ensureStarted();
+                    const double s = bench::now();
+                    require("base (first chunk)", rawFetch(db.handle(), tr.handle(), chunk), chunk);
+                    b = bench::now() - s;
+                }
+            }
+            firstOurs.push_back(o);
+            firstBase.push_back(b);
+            bench::info("run %d: first chunk ours %.1f ms, base %.1f ms", i + 1, o * 1000,
+                        b * 1000);
+        }
+        for (int i = 0; i < opt.runs; ++i) {
+            double o = 0, b = 0;
+            for (int k = 0; k < 2; ++k) {
+                if ((k == 0) == (i % 2 == 0)) {
+                    require("ours (count)", w.run(true, o), rows);
+                } else {
+                    tr.ensureStarted();
+                    const double s = bench::now();
+                    require("base (all rows)", rawFetch(db.handle(), tr.handle(), -1), rows);
+                    b = bench::now() - s;
+                }
+            }
+            allOurs.push_back(o);
+            allBase.push_back(b);
+            bench::info("run %d: count all ours %.3f s, base %.3f s, held %.1f MB", i + 1, o, b,
+                        w.janela.QSQL.memoryUsed() / 1048576.0);
+        }
+        const bench::Result first{"grid_first_chunk", bench::median(firstOurs),
+                                  bench::median(firstBase)};
+        const bench::Result all{"grid_count_all", bench::median(allOurs), bench::median(allBase),
+                                bench::vmHwmKb() / 1024.0};
+        if (first.ours > first.base + 0.050)
+            bench::info("GOAL MISSED: grid_first_chunk %.1f ms > base + 50 ms (%.1f ms)",
+                        first.ours * 1000, first.base * 1000 + 50);
+        if (all.ours / all.base > 1.25)
+            bench::info("GOAL MISSED: grid_count_all ratio %.3f > 1.25", all.ours / all.base);
+        bench::printResult(first);
+        bench::printResult(all);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "grid: FAILED: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,569 @@
+#include "execution/Execucao.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QToolButton>
+#include <algorithm>
+#include <string_view>
+
+#include "execution/ArquivosSQL.h"
+#include "execution/GradeResultado.h"
+#include "ib/Error.h"
+#include "platform/Aplicacao.h"
+#include "platform/Dialogos.h"
+#include "platform/PastaPrograma.h"
+#include "workspace/Aguarde.h"
+#include "workspace/Principal.h"
+
+namespace {
+
+// Message list texts: each label ends with its colon in column 18.
+const QString kTempoExecucao = QStringLiteral("Tempo de execução: ");
+const QString kTempoContagem = QStringLiteral("Tempo de contagem: ");
+const QString kTempoTotal = QStringLiteral("      Tempo total: ");
+const QString kQdeRegistros = QStringLiteral(" Qde de Registros: ");
+const QString kPlano = QStringLiteral("  Plano utilizado: ");
+const QString kHoraInicio = QStringLiteral("      Hora inicio: ");
+const QString kHoraTermino = QStringLiteral("     Hora termino: ");
+const QString kStatusExecutado = QStringLiteral("           Status: Executado");
+const QString kRegAfetados = QStringLiteral("    Reg. afetados: ");
+const QString kScriptExecutado = QStringLiteral("       SQL status: Executado ");
+const QString kErro = QStringLiteral("             Erro: ");
+const QString kRecuoComando = QString(19, QLatin1Char(' '));
+const QString kNaoExecutado = QStringLiteral("SQL status: Não executado");
+
+bool contem(const QString& texto, const char* palavra) {
+    return texto.contains(QLatin1String(palavra), Qt::CaseSensitive);
+}
+
+// Blanks, line breaks and every other control character off both ends.
+QString aparar(const QString& texto) {
+    qsizetype inicio = 0, fim = texto.size();
+    while (inicio < fim && texto[inicio].unicode() <= ' ') ++inicio;
+    while (fim > inicio && texto[fim - 1].unicode() <= ' ') --fim;
+    return texto.mid(inicio, fim - inicio);
+}
+
+QStringList linhasDe(const QString& texto) {
+    static const QRegularExpression quebra(QStringLiteral("\r\n|\r|\n"));
+    return texto.split(quebra);
+}
+
+// The words the engine looks for, as they are written: a plain substring
+// search, so "update" in lower case is a query and a table named LOG_UPDATES
+// holds a statement.
+enum Palavra : unsigned {
+    kUpdate = 1u << 0,
+    kInsert = 1u << 1,
+    kAlter = 1u << 2,
+    kSet = 1u << 3,
+    kDelete = 1u << 4,
+    kCreate = 1u << 5,
+    kDrop = 1u << 6,
+    kCommit = 1u << 7,
+    kExecute = 1u << 8,
+    kRollback = 1u << 9,
+};
+constexpr unsigned kComandos =
+    kUpdate | kInsert | kAlter | kSet | kDelete | kCreate | kDrop | kCommit | kExecute | kRollback;
+// Definition statements carry colon-marked names that are not parameters.
+constexpr unsigned kSemParametros = kCreate | kDrop | kAlter | kSet;
+constexpr unsigned kDefinicao = kCreate | kAlter | kDrop;
+
+// Which of the words occur in the text, in one pass: a script of megabytes is
+// read once, not once per word.
+unsigned palavrasEm(QStringView texto) {
+    struct Alvo {
+        std::u16string_view palavra;
+        unsigned bit;
+    };
+    static constexpr Alvo alvos[] = {
+        {u"UPDATE", kUpdate},   {u"INSERT", kInsert},     {u"ALTER", kAlter}, {u"SET", kSet},
+        {u"DELETE", kDelete},   {u"CREATE", kCreate},     {u"DROP", kDrop},   {u"COMMIT", kCommit},
+        {u"EXECUTE", kExecute}, {u"ROLLBACK", kRollback},
+    };
+    const std::u16string_view t(texto.utf16(), static_cast<size_t>(texto.size()));
+    unsigned achadas = 0;
+    for (size_t i = 0; i < t.size() && achadas != kComandos; ++i) {
+        const char16_t c = t[i];
+        if (c < u'A' || c > u'U') continue;
+        for (const Alvo& a : alvos)
+            if (a.palavra[0] == c && !(achadas & a.bit) &&
+                t.substr(i, a.palavra.size()) == a.palavra)
+                achadas |= a.bit;
+    }
+    return achadas;
+}
+
+QString horaDe(const QDateTime& momento) {
+    return momento.time().toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString mensagemDe(std::exception_ptr excecao) {
+    try {
+        std::rethrow_exception(excecao);
+    } catch (const ib::Error& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return platform::mensagemDaExcecao(excecao);
+    }
+}
+
+// A handler's failure goes to the general error box, never into Qt's frames.
+template <class Funcao>
+void protegido(Funcao&& funcao) {
+    try {
+        funcao();
+    } catch (...) {
+        platform::mostrarExcecao(std::current_exception());
+    }
+}
+
+class CursorDeEspera {
+public:
+    CursorDeEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorDeEspera() { restaurar(); }
+    void restaurar() {
+        if (!ativo_) return;
+        ativo_ = false;
+        QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool ativo_ = true;
+};
+
+void montarObjetos() {
+    const GanchosPrincipal& g = TFPrincipal::ganchos();
+    if (g.montarObjetos) g.montarObjetos();
+}
+
+// One run of the engine over the main window's TextoExecutado, which it edits
+// in place as it goes.
+class Motor {
+public:
+    explicit Motor(TFPrincipal& janela) : j_(janela), q_(janela.QSQL) {}
+
+    bool executar() {
+        CursorDeEspera cursor;
+        MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."), QString());
+        bool resultado = false;
+        QString& texto = j_.TextoExecutado;
+        bool atualizar = true;
+        if (texto.startsWith(QLatin1Char('%'))) {
+            texto.remove(0, 1);
+            atualizar = false;
+        }
+        if (texto.size() == 6 && texto.compare(QLatin1String("AT_OBJ"), Qt::CaseInsensitive) == 0) {
+            try {
+                montarObjetos();
+            } catch (...) {
+                falhou(mensagemDe(std::current_exception()));
+            }
+        } else {
+            j_.LBMensagens->clear();
+            j_.definirPainel(1, QStringLiteral("EXECUTANDO..."), true);
+            try {
+                const QString copia = texto;
+                const unsigned palavras = palavrasEm(copia);
+                resultado = palavras & kComandos ? comandos(copia, palavras, atualizar)
+                                                 : consulta(palavras);
+            } catch (...) {
+                falhou(mensagemDe(std::current_exception()));
+                resultado = false;
+            }
+        }
+        cursor.restaurar();
+        j_.definirPainel(1, QString(), true);
+        MostrarAguarde(false);
+        if (ModeloResultado* modelo = ModeloGridSQL(j_)) modelo->recarregar();
+        j_.PageControl2->setCurrentIndex(1);
+        j_.AtualizarEstados();
+        return resultado;
+    }
+
+private:
+    void acrescentar(const QString& linha) { j_.LBMensagens->addItem(linha); }
+
+    bool listaContem(const QString& parte) const {
+        for (int i = 0; i < j_.LBMensagens->count(); ++i)
+            if (j_.LBMensagens->item(i)->text().contains(parte)) return true;
+        return false;
+    }
+
+    // The whole list gives way to the failure's message, a line per item.
+    void falhou(const QString& mensagem) {
+        j_.LBMensagens->clear();
+        j_.LBMensagens->addItems(linhasDe(mensagem));
+        acrescentar(kNaoExecutado);
+    }
+
+    void falhouComando(const QString& mensagem, const QString& comando) {
+        acrescentar(kErro + mensagem);
+        for (const QString& linha : linhasDe(comando))
+            if (!aparar(linha).isEmpty()) acrescentar(kRecuoComando + linha);
+    }
+
+    void pedirParametros() {
+        QStringList& nomes = j_.MemoriaParametrosNomes;
+        QStringList& valores = j_.MemoriaParametrosValores;
+        for (int i = 0; i < q_.paramCount(); ++i) {
+            ib::Param& p = q_.param(i);
+            qsizetype posicao = nomes.indexOf(p.name);
+            const QString padrao =
+                posicao >= 0 && posicao < valores.size() ? valores[posicao] : QString();
+            const QString resposta = platform::dialogos()
+                                         .perguntar(QStringLiteral("Parametros"), p.name, padrao)
+                                         .value_or(padrao);
+            p.setValue(resposta);
+            if (posicao < 0) {
+                nomes.append(p.name);
+                posicao = nomes.size() - 1;
+            }
+            if (posicao < valores.size())
+                valores[posicao] = resposta;
+            else
+                valores.append(resposta);
+        }
+    }
+
+    bool consulta(unsigned palavras) {
+        const QString& texto = j_.TextoExecutado;
+        q_.setParamCheck(!(palavras & kSemParametros));
+        q_.close();
+        q_.clearSql();
+        q_.setSql(texto);
+        pedirParametros();
+        const QDateTime inicio = LerHoraServidor(j_);
+        q_.open();
+        const QDateTime fimExecucao = LerHoraServidor(j_);
+        const QDateTime inicioContagem = LerHoraServidor(j_);
+        const bool contar = j_.CBCont->isChecked();
+        if (contar) {
+            j_.definirPainel(1, QStringLiteral("CONTANDO REGISTROS..."), true);
+            q_.last();
+        }
+        const QDateTime fim = LerHoraServidor(j_);
+        const QString plano = q_.plan();
+        acrescentar(kTempoExecucao + Duracao(inicio, fimExecucao));
+        acrescentar(kTempoContagem + Duracao(inicioContagem, fim));
+        acrescentar(kTempoTotal + Duracao(inicio, fim));
+        acrescentar(contar ? kQdeRegistros + QString::number(q_.recordCount())
+                           : kQdeRegistros + QLatin1Char('0'));
+        acrescentar(kPlano + plano);
+        acrescentar(kHoraInicio + horaDe(inicio));
+        acrescentar(kHoraTermino + horaDe(fimExecucao));
+        q_.first();
+        return true;
+    }
+
+    bool comandos(const QString& copia, unsigned palavras, bool atualizar) {
+        QString& texto = j_.TextoExecutado;
+        q_.close();
+        q_.clearSql();
+        const QDateTime inicio = LerHoraServidor(j_);
+        q_.setParamCheck(!(palavras & kSemParametros));
+        QDateTime fimExecucao;
+        const qsizetype arroba = texto.indexOf(QLatin1Char('@'));
+        if (arroba >= 0 && arroba != texto.size() - 1) {
+            // The statements are read from the kept copy by position; the text
+            // itself loses its front once, when they have all run.
+            const DivisaoScript script = DividirScript(copia);
+            for (const auto& [comeco, tamanho] : script.comandos) {
+                const QString comando = copia.mid(comeco, tamanho);
+                try {
+                    q_.close();
+                    q_.setSql(comando);
+                    q_.execSql();
+                } catch (const std::exception&) {
+                    falhouComando(mensagemDe(std::current_exception()), comando);
+                }
+            }
+            texto.remove(0, script.resto);
+            fimExecucao = LerHoraServidor(j_);
+        } else {
+            if (arroba >= 0) texto.chop(1);
+            q_.setSql(texto);
+            q_.execSql();
+            fimExecucao = LerHoraServidor(j_);
+            acrescentar(kStatusExecutado);
+        }
+        acrescentar(kRegAfetados + QString::number(q_.rowsAffected()));
+        if (atualizar && (palavras & kDefinicao)) montarObjetos();
+        j_.LBMensagens->insertItem(0, kTempoExecucao + Duracao(inicio, fimExecucao));
+        if (!listaContem(QStringLiteral("Erro"))) acrescentar(kScriptExecutado);
+        return true;
+    }
+
+    TFPrincipal& j_;
+    ib::Query& q_;
+};
+
+// The message list's hint follows the mouse.
+class DicaMensagens : public QObject {
+public:
+    explicit DicaMensagens(TFPrincipal& janela) : QObject(janela.LBMensagens), j_(janela) {}
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        if (evento->type() == QEvent::MouseMove)
+            LBMensagensMouseMove(j_, static_cast<QMouseEvent*>(evento)->position().toPoint());
+        return QObject::eventFilter(alvo, evento);
+    }
+
+private:
+    TFPrincipal& j_;
+};
+
+void ajustarColunas(TFPrincipal& janela) {
+    // Widths from the fields' sizes, as the grid cannot measure rows it has not
+    // fetched; measuring the fetched ones would cost more than the fetch.
+    const QFontMetrics medida(janela.GridSQL->font());
+    ib::Query& q = janela.QSQL;
+    const int colunas = janela.GridSQL->model()->columnCount();
+    for (int c = 0; c < colunas && c < q.fieldCount(); ++c) {
+        const ib::FieldInfo& f = q.fieldInfo(c);
+        int caracteres = f.isString() ? f.size : f.isBlob() ? 8 : 14;
+        caracteres = std::clamp(std::max<int>(caracteres, f.displayLabel.size()), 4, 40);
+        janela.GridSQL->setColumnWidth(c, caracteres * medida.averageCharWidth() + 14);
+    }
+}
+
+QAction* acaoPorTexto(QMenu* menu, const char* texto) {
+    for (QAction* a : menu->actions())
+        if (a->text() == QString::fromUtf8(texto)) return a;
+    return nullptr;
+}
+
+void ligarAcao(TFPrincipal& janela, QMenu* menu, const char* texto, void (*comando)(TFPrincipal&)) {
+    if (QAction* a = acaoPorTexto(menu, texto))
+        QObject::connect(a, &QAction::triggered, &janela,
+                         [&janela, comando] { protegido([&] { comando(janela); }); });
+}
+
+void ligarBotao(TFPrincipal& janela, QToolButton* botao, void (*comando)(TFPrincipal&)) {
+    QObject::connect(botao, &QToolButton::clicked, &janela,
+                     [&janela, comando] { protegido([&] { comando(janela); }); });
+}
+
+void ConectarExecucao(TFPrincipal& janela) {
+    auto* modelo = new ModeloResultado(janela.QSQL, &janela);
+    modelo->setObjectName(QStringLiteral("ModeloGridSQL"));
+    janela.GridSQL->setModel(modelo);
+    // The grid's current row is the query's, so a click on a blob shows that row's.
+    QObject::connect(janela.GridSQL->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                     &janela, [&janela](const QModelIndex& atual) {
+                         if (!atual.isValid() || !janela.QSQL.active()) return;
+                         if (atual.row() >= janela.QSQL.recordCount()) return;
+                         protegido([&] { janela.QSQL.moveTo(atual.row()); });
+                     });
+    // The connection took QSQL's rows with it when it closed.
+    janela.IBBanco.afterDisconnect = [&janela, anterior = janela.IBBanco.afterDisconnect] {
+        if (ModeloResultado* m = ModeloGridSQL(janela)) m->recarregar();
+        if (anterior) anterior();
+    };
+    QObject::connect(modelo, &QAbstractItemModel::modelReset, &janela,
+                     [&janela] { ajustarColunas(janela); });
+    QObject::connect(
+        modelo, &ModeloResultado::falhaAoBuscar, &janela,
+        [&janela](const QString& mensagem) { janela.LBMensagens->addItems(linhasDe(mensagem)); });
+
+    ligarBotao(janela, janela.SBExecutar, SBExecutarClick);
+    ligarBotao(janela, janela.SBCommit, SBCommitClick);
+    ligarBotao(janela, janela.SBRolback, SBRolbackClick);
+    ligarBotao(janela, janela.SBAbrir, SBAbrirClick);
+    ligarBotao(janela, janela.SBSalvar, SBSalvarClick);
+    ligarBotao(janela, janela.SpeedButton1, SpeedButton1Click);
+
+    ligarAcao(janela, janela.PInf, "Limpar", Limpar1Click);
+    ligarAcao(janela, janela.PInf, "Mostrar item", Mostraritem1Click);
+    ligarAcao(janela, janela.PInf, "CriarArquivo", CriarArquivo1Click);
+    janela.LBMensagens->setMouseTracking(true);
+    janela.LBMensagens->viewport()->setMouseTracking(true);
+    janela.LBMensagens->viewport()->installEventFilter(new DicaMensagens(janela));
+}
+
+}  // namespace
+
+GanchosExportacao& ganchosExportacao() {
+    static GanchosExportacao g;
+    return g;
+}
+
+void InstalarExecucao() {
+    static bool instalada = false;
+    if (instalada) return;
+    instalada = true;
+    GanchosPrincipal& g = TFPrincipal::ganchos();
+    g.executarSQL = [](const QString& texto) {
+        TFPrincipal* janela = FPrincipal();
+        return janela && ExecutarSQL(*janela, texto);
+    };
+    g.executar = [] {
+        if (TFPrincipal* janela = FPrincipal()) SBExecutarClick(*janela);
+    };
+    g.carregarUltimoSQL = [] {
+        if (TFPrincipal* janela = FPrincipal()) CarregarSQL(janela->RSQL, QString());
+    };
+    g.salvarUltimoSQL = [] {
+        TFPrincipal* janela = FPrincipal();
+        return !janela || SalvarSQL(TextoDoEditor(janela->RSQL), QString());
+    };
+    g.aoCriarJanela.push_back(ConectarExecucao);
+}
+
+ModeloResultado* ModeloGridSQL(TFPrincipal& janela) {
+    return qobject_cast<ModeloResultado*>(janela.GridSQL->model());
+}
+
+QDateTime LerHoraServidor(TFPrincipal& janela) {
+    ib::Query hora(&janela.IBBanco, &janela.IBTransacao);
+    hora.setSql(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE "));
+    hora.open();
+    return hora.value(0).toDateTime();
+}
+
+QString Duracao(const QDateTime& de, const QDateTime& ate) {
+    // Day and time apart, so that no time zone rule moves the difference.
+    qint64 ms = 0;
+    if (de.isValid() && ate.isValid())
+        ms = de.date().daysTo(ate.date()) * qint64(86400000) + de.time().msecsTo(ate.time());
+    if (ms < 0) ms = 0;
+    return QTime(0, 0).addMSecs(ms % 86400000).toString(QStringLiteral("hh:mm:ss"));
+}
+
+DivisaoScript DividirScript(QStringView texto) {
+    DivisaoScript d;
+    qsizetype inicio = 0;
+    for (qsizetype arroba; (arroba = texto.indexOf(QLatin1Char('@'), inicio)) >= 0;
+         inicio = arroba + 1)
+        d.comandos.emplace_back(inicio, arroba - inicio);
+    d.resto = inicio;
+    return d;
+}
+
+bool ExecutarSQL(TFPrincipal& janela, const QString& texto) {
+    janela.TextoExecutado = texto;
+    try {
+        return Motor(janela).executar();
+    } catch (...) {
+        // Only the window's own steps can get here (the engine's run catches
+        // everything else); the list still says the run did not happen.
+        MostrarAguarde(false);
+        janela.LBMensagens->clear();
+        janela.LBMensagens->addItems(linhasDe(mensagemDe(std::current_exception())));
+        janela.LBMensagens->addItem(kNaoExecutado);
+        return false;
+    }
+}
+
+void SBExecutarClick(TFPrincipal& janela) {
+    if (!janela.SBExecutar->isEnabled()) return;
+    QString texto = aparar(janela.RSQL->textCursor().selection().toPlainText());
+    if (texto.isEmpty()) texto = janela.textoEditor();
+    const QString corpo =
+        contem(texto, "EXPORTAR") ? texto.left(std::max<qsizetype>(0, texto.size() - 12)) : texto;
+    if (!texto.isEmpty()) {
+        janela.ExecutarSQL(aparar(corpo));
+        const GanchosExportacao& e = ganchosExportacao();
+        std::function<void(TFPrincipal&)> exportar;
+        if (contem(texto, "EXPORTAR XLS"))
+            exportar = e.Criarplanilha1Click;
+        else if (contem(texto, "EXPORTAR TXT"))
+            exportar = e.Criartxt1Click;
+        else if (contem(texto, "EXPORTAR GDB"))
+            exportar = e.Criarbanco1Click;
+        if (exportar) protegido([&] { exportar(janela); });
+    }
+    janela.AtualizarEstados();
+    janela.GridSQL->setFocus();
+}
+
+namespace {
+
+void terminarTransacao(TFPrincipal& janela, bool confirmar) {
+    struct Recarga {
+        TFPrincipal& janela;
+        // Ending the transaction took QSQL's rows with it, failure or not.
+        ~Recarga() {
+            if (ModeloResultado* modelo = ModeloGridSQL(janela)) modelo->recarregar();
+        }
+    } recarga{janela};
+    if (janela.IBTransacao.inTransaction()) {
+        if (confirmar)
+            janela.IBTransacao.commit();
+        else
+            janela.IBTransacao.rollback();
+    }
+    janela.AtualizarEstados();
+    janela.PageControl2->setCurrentIndex(0);
+    janela.LBMensagens->clear();
+    janela.AtualizarEstados();
+    janela.definirPainel(1, confirmar ? QStringLiteral("TRANSAÇÃO CONFIRMADA (COMMIT)")
+                                      : QStringLiteral("TRANSAÇÃO DESFEITA (ROLLBACK)"));
+}
+
+}  // namespace
+
+void SBCommitClick(TFPrincipal& janela) {
+    terminarTransacao(janela, true);
+}
+
+void SBRolbackClick(TFPrincipal& janela) {
+    terminarTransacao(janela, false);
+}
+
+void LBMensagensMouseMove(TFPrincipal& janela, const QPoint& posicao) {
+    const QListWidgetItem* item = janela.LBMensagens->itemAt(posicao);
+    const QString dica = item ? item->text() : QString();
+    janela.LBMensagens->setToolTip(dica);
+    // The view shows the hint of the viewport the mouse is over.
+    janela.LBMensagens->viewport()->setToolTip(dica);
+}
+
+void Limpar1Click(TFPrincipal& janela) {
+    janela.LBMensagens->clear();
+}
+
+void Mostraritem1Click(TFPrincipal& janela) {
+    const QList<QListWidgetItem*> selecionados = janela.LBMensagens->selectedItems();
+    if (selecionados.isEmpty()) return;
+    platform::dialogos().mensagem(selecionados.first()->text());
+}
+
+void CriarArquivo1Click(TFPrincipal& janela) {
+    const QString caminho = platform::arquivoNaPasta(QStringLiteral("Informacoes.txt"));
+    if (!platform::dialogos().confirmar(
+            QStringLiteral("O arquivo com todas as informações sera gerado em \"") +
+            QDir::toNativeSeparators(caminho) + QStringLiteral("\". Deseja continuar?")))
+        return;
+    QString texto;
+    for (int i = 0; i < janela.LBMensagens->count(); ++i) {
+        // An item that holds a server message of several lines gives several lines.
+        texto += linhasDe(janela.LBMensagens->item(i)->text()).join(QStringLiteral("\r\n"));
+        texto += QStringLiteral("\r\n");
+    }
+    QSaveFile arquivo(caminho);
+    const QByteArray bytes = texto.toLocal8Bit();
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() ||
+        !arquivo.commit())
+        throw std::runtime_error((QStringLiteral("Não foi possível gravar o arquivo ") + caminho +
+                                  QStringLiteral(": ") + arquivo.errorString())
+                                     .toStdString());
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The execution engine: every piece of SQL run on the user's behalf goes
+// through ExecutarSQL, on the main window's connection, transaction and query
+// QSQL, and is reported in the message list. Also the execute, commit and
+// rollback commands, the result grid and the message list's own commands.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QPoint;
+class TFPrincipal;
+class ModeloResultado;
+
+// Registers the engine, the grid, the message list and the SQL files with the
+// main window; to be called once before the window is made.
+void InstalarExecucao();
+
+// Runs `texto` (with the "%", "AT_OBJ" and "@" conventions) and returns the
+// outcome. Never throws: every failure ends in the message list.
+bool ExecutarSQL(TFPrincipal& janela, const QString& texto);
+
+// The server's clock, read on the main connection and transaction (which it
+// starts when none is active).
+QDateTime LerHoraServidor(TFPrincipal& janela);
+
+// The statements of an "@" script as (start, length) in its text, and where
+// the text after the last "@" begins; found by scanning, the text stays whole.
+struct DivisaoScript {
+    std::vector<std::pair<qsizetype, qsizetype>> comandos;
+    qsizetype resto = 0;
+};
+DivisaoScript DividirScript(QStringView texto);
+
+// "hh:nn:ss" of the time between two server timestamps.
+QString Duracao(const QDateTime& de, const QDateTime& ate);
+
+// The commands.
+void SBExecutarClick(TFPrincipal& janela);
+void SBCommitClick(TFPrincipal& janela);
+void SBRolbackClick(TFPrincipal& janela);
+
+// The message list.
+void LBMensagensMouseMove(TFPrincipal& janela, const QPoint& posicao);
+void Limpar1Click(TFPrincipal& janela);
+void Mostraritem1Click(TFPrincipal& janela);
+void CriarArquivo1Click(TFPrincipal& janela);
+
+// The grid's model, made with the window.
+ModeloResultado* ModeloGridSQL(TFPrincipal& janela);
+
+// The three exports a text run from the editor can ask for with its last
+// twelve characters ("EXPORTAR XLS", "EXPORTAR TXT", "EXPORTAR GDB"). Each
+// works on QSQL and TextoExecutado; the export unit installs them.
+struct GanchosExportacao {
+    std::function<void(TFPrincipal&)> Criarplanilha1Click;
+    std::function<void(TFPrincipal&)> Criartxt1Click;
+    std::function<void(TFPrincipal&)> Criarbanco1Click;
+};
+GanchosExportacao& ganchosExportacao();

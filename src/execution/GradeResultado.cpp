@@ -1,0 +1,113 @@
+#include "execution/GradeResultado.h"
+
+#include "ib/Error.h"
+
+ModeloResultado::ModeloResultado(ib::Query& consulta, QObject* parent)
+    : QAbstractTableModel(parent), consulta_(consulta) {}
+
+namespace {
+
+struct Mudanca {
+    explicit Mudanca(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Mudanca() { flag_ = false; }
+    bool& flag_;
+};
+
+}  // namespace
+
+void ModeloResultado::recarregar() {
+    Mudanca mudanca(mudando_);
+    beginResetModel();
+    const bool ativa = consulta_.active();
+    colunas_ = ativa ? consulta_.fieldCount() : 0;
+    linhas_ = ativa && colunas_ > 0 ? consulta_.recordCount() : 0;
+    falhou_ = false;
+    endResetModel();
+}
+
+bool ModeloResultado::consultaIntacta() const {
+    return consulta_.active() && consulta_.fieldCount() == colunas_ &&
+           consulta_.recordCount() >= linhas_;
+}
+
+int ModeloResultado::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : linhas_;
+}
+
+int ModeloResultado::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : colunas_;
+}
+
+namespace {
+
+bool numerico(ib::FieldKind kind) {
+    switch (kind) {
+        case ib::FieldKind::SmallInt:
+        case ib::FieldKind::Integer:
+        case ib::FieldKind::BigInt:
+        case ib::FieldKind::Float:
+        case ib::FieldKind::Double:
+        case ib::FieldKind::Numeric:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+QVariant ModeloResultado::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= linhas_ || index.column() >= colunas_) return {};
+    // Something else may have closed the query (a COMMIT run by another window):
+    // the view then shows blanks until the next reload, never freed rows.
+    if (!consultaIntacta()) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+            return consulta_.displayText(index.row(), index.column());
+        case Qt::TextAlignmentRole:
+            if (numerico(consulta_.fieldInfo(index.column()).kind))
+                return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant ModeloResultado::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal) {
+        if (role != Qt::DisplayRole || section < 0 || section >= colunas_ || !consultaIntacta())
+            return {};
+        return consulta_.fieldInfo(section).displayLabel;
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool ModeloResultado::canFetchMore(const QModelIndex& parent) const {
+    if (parent.isValid() || falhou_ || mudando_ || colunas_ == 0 || !consultaIntacta())
+        return false;
+    // Rows someone else fetched (a move to the last row) are taken in too.
+    return !consulta_.allFetched() || consulta_.recordCount() > linhas_;
+}
+
+void ModeloResultado::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    Mudanca mudanca(mudando_);
+    QString falha;
+    try {
+        if (consulta_.recordCount() == linhas_) consulta_.fetchMore(ib::Query::kChunkRows);
+    } catch (const ib::Error& e) {
+        falha = e.message();
+    } catch (const std::exception& e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    const int total = consulta_.recordCount();
+    if (total > linhas_) {
+        beginInsertRows(QModelIndex(), linhas_, total - 1);
+        linhas_ = total;
+        endInsertRows();
+    }
+    if (!falha.isNull()) {
+        falhou_ = true;
+        emit falhaAoBuscar(falha);
+    }
+}
