@@ -2,6 +2,7 @@
 // hooks, then the main window, then the windows that are made hidden at
 // start-up and reused, then the event loop.
 #include "builders/AlteraCampo.h"
+#include "catalogue/Catalogo.h"
 #include "editor/Cores.h"
 #include "execution/Execucao.h"
 #include "info/Inf.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     platform::Aplicacao app(argc, argv);
     CarregarTraducoes();
     InstalarExecucao();
+    InstalarCatalogo();
     TFPrincipal principal;
     TFCores cores(&principal);
     TFInf inf(&principal);

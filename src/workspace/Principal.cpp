@@ -118,6 +118,7 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
 }
 
 TFPrincipal::~TFPrincipal() {
+    for (const auto& liberar : ganchos().aoDestruirJanela) liberar(*this);
     // FormDestroy: the idle handler goes with the window.
     qApp->removeEventFilter(this);
     IBBanco.beforeConnect = IBBanco.afterConnect = nullptr;

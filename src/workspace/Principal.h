@@ -70,6 +70,9 @@ struct GanchosPrincipal {
     // Run at the end of the main window's construction: a subsystem connects its
     // handlers to the window's controls here.
     std::vector<std::function<void(TFPrincipal&)>> aoCriarJanela;
+    // Run first when the main window is destroyed, while its connection and
+    // queries still live: a subsystem releases here the windows that use them.
+    std::vector<std::function<void(TFPrincipal&)>> aoDestruirJanela;
 };
 
 // The icons of a list, by image number.

@@ -1,0 +1,242 @@
+#include "catalogue/DadosTabela.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QToolButton>
+
+#include "platform/Aplicacao.h"
+#include "platform/Dialogos.h"
+
+ModeloTabela::ModeloTabela(ib::Table* tabela, bool editavel, QObject* parent)
+    : QAbstractTableModel(parent), tabela_(tabela), editavel_(editavel) {}
+
+void ModeloTabela::recarregar() {
+    beginResetModel();
+    endResetModel();
+    emit dadosMudaram();
+}
+
+int ModeloTabela::rowCount(const QModelIndex& pai) const {
+    return pai.isValid() || !tabela_->active() ? 0 : tabela_->rowCount();
+}
+
+int ModeloTabela::columnCount(const QModelIndex& pai) const {
+    return pai.isValid() || !tabela_->active() ? 0 : tabela_->fieldCount();
+}
+
+QVariant ModeloTabela::data(const QModelIndex& indice, int papel) const {
+    if (!indice.isValid() || indice.row() >= rowCount() || indice.column() >= columnCount())
+        return {};
+    if (papel == Qt::DisplayRole) return tabela_->displayText(indice.row(), indice.column());
+    if (papel == Qt::EditRole) {
+        if (tabela_->fieldInfo(indice.column()).isBlob())
+            return tabela_->displayText(indice.row(), indice.column());
+        return tabela_->value(indice.row(), indice.column());
+    }
+    return {};
+}
+
+QVariant ModeloTabela::headerData(int secao, Qt::Orientation orientacao, int papel) const {
+    if (papel != Qt::DisplayRole) return {};
+    if (orientacao == Qt::Horizontal) {
+        if (secao < 0 || secao >= columnCount()) return {};
+        const ib::FieldInfo& f = tabela_->fieldInfo(secao);
+        return f.displayLabel.isEmpty() ? f.name : f.displayLabel;
+    }
+    return (tabela_->state() == ib::Table::State::Edit ||
+            tabela_->state() == ib::Table::State::Insert) &&
+                   secao == tabela_->recNo()
+               ? QStringLiteral("*")
+               : QString();
+}
+
+Qt::ItemFlags ModeloTabela::flags(const QModelIndex& indice) const {
+    if (!indice.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Blobs are edited in the memo panel, not in the cell.
+    if (editavel_ && !tabela_->fieldInfo(indice.column()).isBlob()) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+template <class F>
+bool ModeloTabela::tentar(F&& comando) {
+    try {
+        comando();
+        return true;
+    } catch (...) {
+        platform::mostrarExcecao(std::current_exception());
+        return false;
+    }
+}
+
+bool ModeloTabela::setData(const QModelIndex& indice, const QVariant& valor, int papel) {
+    if (papel != Qt::EditRole || !editavel_ || !indice.isValid()) return false;
+    const bool ok = tentar([&] {
+        if (indice.row() != tabela_->recNo()) tabela_->moveTo(indice.row());
+        QVariant v = valor;
+        // An empty cell of a column that is not text is a null, not an empty string.
+        if (!tabela_->fieldInfo(indice.column()).isString() && v.typeId() == QMetaType::QString &&
+            v.toString().trimmed().isEmpty())
+            v = QVariant();
+        tabela_->setValue(indice.column(), v);
+    });
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    emit dadosMudaram();
+    return ok;
+}
+
+bool ModeloTabela::irPara(int linha) {
+    if (!tabela_->active() || linha == tabela_->recNo() || linha < 0 || linha >= rowCount())
+        return true;
+    const bool ok = tentar([&] { tabela_->moveTo(linha); });
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    emit dadosMudaram();
+    return ok;
+}
+
+bool ModeloTabela::inserir() {
+    beginResetModel();
+    const bool ok = tentar([&] { tabela_->insert(); });
+    endResetModel();
+    emit dadosMudaram();
+    return ok;
+}
+
+bool ModeloTabela::excluir() {
+    beginResetModel();
+    const bool ok = tentar([&] { tabela_->remove(); });
+    endResetModel();
+    emit dadosMudaram();
+    return ok;
+}
+
+bool ModeloTabela::editar() {
+    const bool ok = tentar([&] { tabela_->edit(); });
+    emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    emit dadosMudaram();
+    return ok;
+}
+
+bool ModeloTabela::gravar() {
+    const bool ok = tentar([&] { tabela_->post(); });
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    emit dadosMudaram();
+    return ok;
+}
+
+bool ModeloTabela::cancelar() {
+    beginResetModel();
+    const bool ok = tentar([&] { tabela_->cancel(); });
+    endResetModel();
+    emit dadosMudaram();
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+
+NavegadorDados::NavegadorDados(ModeloTabela* modelo, QTableView* grade, QWidget* parent)
+    : QWidget(parent), modelo_(modelo), grade_(grade) {
+    setObjectName(QStringLiteral("DBNavigator1"));
+    auto* linha = new QHBoxLayout(this);
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->setSpacing(0);
+    static const char* const simbolos[] = {"|◀", "◀", "▶", "▶|", "+", "−", "▲", "✓", "✗", "↻"};
+    static const char* const dicas[] = {"Primeiro", "Anterior", "Próximo", "Último",   "Inserir",
+                                        "Excluir",  "Editar",   "Gravar",  "Cancelar", "Atualizar"};
+    for (int i = 0; i < 10; ++i) {
+        botoes_[i] = new QToolButton(this);
+        botoes_[i]->setText(QString::fromUtf8(simbolos[i]));
+        botoes_[i]->setToolTip(QString::fromUtf8(dicas[i]));
+        botoes_[i]->setAutoRaise(true);
+        botoes_[i]->setMinimumWidth(24);
+        linha->addWidget(botoes_[i]);
+        connect(botoes_[i], &QToolButton::clicked, this,
+                [this, i] { clicar(static_cast<Botao>(i)); });
+    }
+    connect(modelo_, &ModeloTabela::dadosMudaram, this, [this] { atualizar(); });
+    connect(modelo_, &QAbstractItemModel::modelReset, this, [this] {
+        if (modelo_->tabela()->recNo() >= 0) irPara(modelo_->tabela()->recNo());
+    });
+    connect(grade_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& atual) {
+                if (!atual.isValid() || atual.row() == modelo_->tabela()->recNo()) return;
+                if (!modelo_->irPara(atual.row())) irPara(modelo_->tabela()->recNo());
+            });
+    atualizar();
+}
+
+void NavegadorDados::irPara(int linha) {
+    if (linha < 0 || linha >= modelo_->rowCount()) return;
+    const int coluna = std::max(0, grade_->currentIndex().column());
+    const QModelIndex alvo = modelo_->index(linha, coluna);
+    if (grade_->currentIndex() != alvo) grade_->setCurrentIndex(alvo);
+}
+
+void NavegadorDados::clicar(Botao b) {
+    ib::Table& t = *modelo_->tabela();
+    if (!t.active()) return;
+    switch (b) {
+        case Primeiro:
+            if (modelo_->irPara(0)) irPara(0);
+            break;
+        case Anterior:
+            if (modelo_->irPara(t.recNo() - 1)) irPara(t.recNo());
+            break;
+        case Proximo:
+            if (modelo_->irPara(t.recNo() + 1)) irPara(t.recNo());
+            break;
+        case Ultimo:
+            if (modelo_->irPara(t.rowCount() - 1)) irPara(t.recNo());
+            break;
+        case Inserir:
+            if (modelo_->inserir()) irPara(t.recNo());
+            break;
+        case Excluir:
+            if (t.recNo() >= 0 &&
+                platform::dialogos().confirmar(QStringLiteral("Excluir o registro?")))
+                modelo_->excluir();
+            break;
+        case Editar:
+            modelo_->editar();
+            break;
+        case Gravar:
+            modelo_->gravar();
+            break;
+        case Cancelar:
+            modelo_->cancelar();
+            break;
+        case Atualizar:
+            if (t.state() == ib::Table::State::Browse) {
+                try {
+                    t.open();
+                } catch (...) {
+                    platform::mostrarExcecao(std::current_exception());
+                }
+                modelo_->recarregar();
+            }
+            break;
+    }
+    atualizar();
+}
+
+void NavegadorDados::atualizar() {
+    const ib::Table& t = *modelo_->tabela();
+    const bool editando =
+        t.state() == ib::Table::State::Edit || t.state() == ib::Table::State::Insert;
+    const bool ativa = t.active();
+    const bool temLinha = ativa && t.recNo() >= 0;
+    botoes_[Primeiro]->setEnabled(temLinha && t.recNo() > 0);
+    botoes_[Anterior]->setEnabled(temLinha && t.recNo() > 0);
+    botoes_[Proximo]->setEnabled(temLinha && t.recNo() < t.rowCount() - 1);
+    botoes_[Ultimo]->setEnabled(temLinha && t.recNo() < t.rowCount() - 1);
+    botoes_[Inserir]->setEnabled(ativa);
+    botoes_[Excluir]->setEnabled(temLinha);
+    botoes_[Editar]->setEnabled(temLinha && !editando);
+    botoes_[Gravar]->setEnabled(editando);
+    botoes_[Cancelar]->setEnabled(editando);
+    botoes_[Atualizar]->setEnabled(ativa && !editando);
+}

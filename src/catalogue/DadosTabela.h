@@ -1,0 +1,78 @@
+#pragma once
+// The rows of a table data set shown in a grid, and the navigator under which
+// the user moves, inserts, edits, posts, cancels and deletes them.
+#include <QAbstractTableModel>
+#include <QWidget>
+
+#include "ib/Table.h"
+
+class QTableView;
+class QToolButton;
+
+class ModeloTabela : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    ModeloTabela(ib::Table* tabela, bool editavel, QObject* parent = nullptr);
+
+    ib::Table* tabela() const { return tabela_; }
+    // After the table was opened, closed or read again.
+    void recarregar();
+
+    int rowCount(const QModelIndex& pai = {}) const override;
+    int columnCount(const QModelIndex& pai = {}) const override;
+    QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
+    QVariant headerData(int secao, Qt::Orientation orientacao,
+                        int papel = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& indice) const override;
+    bool setData(const QModelIndex& indice, const QVariant& valor,
+                 int papel = Qt::EditRole) override;
+
+    // The navigator's commands; a refusal of the server is shown in the general
+    // error box and leaves the row as it was. False when the command failed.
+    bool irPara(int linha);
+    bool inserir();
+    bool excluir();
+    bool editar();
+    bool gravar();
+    bool cancelar();
+
+signals:
+    // The current row or its data changed.
+    void dadosMudaram();
+
+private:
+    template <class F>
+    bool tentar(F&& comando);
+
+    ib::Table* tabela_;
+    bool editavel_;
+};
+
+class NavegadorDados : public QWidget {
+    Q_OBJECT
+public:
+    enum Botao {
+        Primeiro,
+        Anterior,
+        Proximo,
+        Ultimo,
+        Inserir,
+        Excluir,
+        Editar,
+        Gravar,
+        Cancelar,
+        Atualizar
+    };
+    NavegadorDados(ModeloTabela* modelo, QTableView* grade, QWidget* parent = nullptr);
+
+    QToolButton* botao(Botao b) const { return botoes_[b]; }
+    void clicar(Botao b);
+    void atualizar();  // the buttons' states from the data set's state
+
+private:
+    void irPara(int linha);
+
+    ModeloTabela* modelo_;
+    QTableView* grade_;
+    QToolButton* botoes_[10];
+};

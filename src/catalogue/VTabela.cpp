@@ -1,0 +1,521 @@
+#include "catalogue/VTabela.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "catalogue/ArvoreObjetos.h"
+#include "catalogue/ComandosObjetos.h"
+#include "catalogue/DadosTabela.h"
+#include "catalogue/Objetos.h"
+#include "platform/Aplicacao.h"
+#include "platform/Dialogos.h"
+#include "workspace/Principal.h"
+
+namespace {
+
+struct CursorEspera {
+    CursorEspera() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+};
+
+QFont courier() {
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::Monospace);
+    return f;
+}
+
+// A string grid: row 0 is the fixed row that holds the headers.
+QTableWidget* grade(QWidget* pai, const QString& nome, std::initializer_list<int> larguras) {
+    auto* g = new QTableWidget(1, static_cast<int>(larguras.size()), pai);
+    g->setObjectName(nome);
+    g->setFont(courier());
+    g->horizontalHeader()->hide();
+    g->verticalHeader()->hide();
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    int i = 0;
+    for (int l : larguras) g->setColumnWidth(i++, l);
+    return g;
+}
+
+void celula(QTableWidget* g, int linha, int coluna, const QString& texto, bool fixa = false) {
+    auto* item = new QTableWidgetItem(texto);
+    if (fixa) {
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setBackground(QApplication::palette().button());
+    }
+    g->setItem(linha, coluna, item);
+}
+
+// Constraint names the server makes up are left to the server again.
+bool nomeGerado(const QString& constraint) {
+    static const QRegularExpression integ(QStringLiteral("^INTEG_[0-9]+$"));
+    return constraint.isEmpty() || integ.match(constraint).hasMatch();
+}
+
+template <class F>
+void protegido(F&& f) {
+    try {
+        f();
+    } catch (...) {
+        platform::mostrarExcecao(std::current_exception());
+    }
+}
+
+}  // namespace
+
+TFVTabela::TFVTabela(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      IBTransacao(&FPrincipal()->IBBanco),
+      IBTabela(&FPrincipal()->IBBanco, &IBTransacao),
+      Qry(&FPrincipal()->IBBanco, &IBTransacao) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(NomeUnicoDeJanela(QStringLiteral("FVTabela")));
+    setWindowTitle(QStringLiteral("Tabela"));
+    resize(828, 541);
+    if (QScreen* tela = QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - rect().center());
+
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(2, 2, 2, 2);
+    auto* ferramentas = new QHBoxLayout();
+    GridDados = new QTableView();
+    GridDados->setObjectName(QStringLiteral("GridDados"));
+    DSTabela = new ModeloTabela(&IBTabela, true, this);
+    GridDados->setModel(DSTabela);
+    GridDados->verticalHeader()->setDefaultSectionSize(20);
+    DBNavigator1 = new NavegadorDados(DSTabela, GridDados, this);
+    ferramentas->addWidget(DBNavigator1);
+    const auto botao = [this](const char* nome, const char* dica, QStyle::StandardPixmap icone) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setToolTip(QString::fromLatin1(dica));
+        b->setIcon(style()->standardIcon(icone));
+        b->setAutoRaise(true);
+        return b;
+    };
+    SBCommit = botao("SBCommit", "Commit", QStyle::SP_DialogApplyButton);
+    SBRolback = botao("SBRolback", "Rolback", QStyle::SP_DialogCancelButton);
+    SBCriar = botao("SBCriar", "Commit", QStyle::SP_FileDialogNewFolder);
+    ferramentas->addSpacing(8);
+    ferramentas->addWidget(SBCommit);
+    ferramentas->addWidget(SBRolback);
+    ferramentas->addWidget(SBCriar);
+    ferramentas->addStretch(1);
+    raiz->addLayout(ferramentas);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto* dados = new QWidget();
+    auto* linhaDados = new QHBoxLayout(dados);
+    linhaDados->setContentsMargins(0, 0, 0, 0);
+    linhaDados->addWidget(GridDados, 1);
+    Panel2 = new QWidget(dados);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* painelMemo = new QVBoxLayout(Panel2);
+    painelMemo->setContentsMargins(0, 0, 0, 0);
+    DBMemo1 = new QPlainTextEdit(Panel2);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    BitBtn1 = new QPushButton(QStringLiteral("Ok"), Panel2);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    painelMemo->addWidget(DBMemo1, 1);
+    painelMemo->addWidget(BitBtn1);
+    Panel2->setFixedWidth(260);
+    Panel2->hide();
+    linhaDados->addWidget(Panel2);
+    GridDados->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupGrade = new QMenu(this);
+    Criarplanilha1 = PopupGrade->addAction(QStringLiteral("Criar planilha"));
+    PageControl1->addTab(dados, QStringLiteral("Dados"));
+
+    SGEstrutura = grade(this, QStringLiteral("SGEstrutura"), {146, 135, 115});
+    PageControl1->addTab(SGEstrutura, QStringLiteral("Estrutura"));
+    RSQL = new QTextEdit(this);
+    RSQL->setObjectName(QStringLiteral("RSQL"));
+    RSQL->setReadOnly(true);
+    RSQL->setAcceptRichText(false);
+    RSQL->setFont(courier());
+    RSQL->setLineWrapMode(QTextEdit::NoWrap);
+    PageControl1->addTab(RSQL, QStringLiteral("SQL"));
+    SGridIndices = grade(this, QStringLiteral("SGridIndices"), {260, 386, 77});
+    PageControl1->addTab(SGridIndices, QStringLiteral("Indices"));
+    auto* paginaTriggers = new QWidget();
+    auto* colunaTriggers = new QVBoxLayout(paginaTriggers);
+    colunaTriggers->setContentsMargins(0, 0, 0, 0);
+    TVTriggers = new QTreeWidget(paginaTriggers);
+    TVTriggers->setObjectName(QStringLiteral("TVTriggers"));
+    TVTriggers->setHeaderHidden(true);
+    TVTriggers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TVTriggers->setFixedHeight(145);
+    RETrigger = new QTextEdit(paginaTriggers);
+    RETrigger->setObjectName(QStringLiteral("RETrigger"));
+    RETrigger->setReadOnly(true);
+    RETrigger->setAcceptRichText(false);
+    RETrigger->setFont(courier());
+    RETrigger->setLineWrapMode(QTextEdit::NoWrap);
+    colunaTriggers->addWidget(TVTriggers);
+    colunaTriggers->addWidget(RETrigger, 1);
+    PageControl1->addTab(paginaTriggers, QStringLiteral("Triggers"));
+    raiz->addWidget(PageControl1, 1);
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    connect(DSTabela, &ModeloTabela::dadosMudaram, this, [this] {
+        AtualizarBotoes();
+        if (Panel2->isVisible() && colunaMemo_ >= 0) GridDadosCellClick(colunaMemo_);
+    });
+    connect(SBCommit, &QToolButton::clicked, this,
+            [this] { protegido([this] { SBCommitClick(); }); });
+    connect(SBRolback, &QToolButton::clicked, this,
+            [this] { protegido([this] { SBRolbackClick(); }); });
+    connect(SBCriar, &QToolButton::clicked, this,
+            [this] { protegido([this] { SBCriarClick(); }); });
+    connect(TVTriggers, &QTreeWidget::currentItemChanged, this,
+            [this] { protegido([this] { TVTriggersChange(); }); });
+    connect(GridDados, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        protegido([this, i] { GridDadosCellClick(i.column()); });
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(DBMemo1, &QPlainTextEdit::textChanged, this, [this] {
+        if (carregandoMemo_ || colunaMemo_ < 0 || !IBTabela.active() || IBTabela.recNo() < 0)
+            return;
+        protegido([this] {
+            IBTabela.setValue(colunaMemo_, DBMemo1->toPlainText());
+            DSTabela->dataChanged(DSTabela->index(IBTabela.recNo(), 0),
+                                  DSTabela->index(IBTabela.recNo(), DSTabela->columnCount() - 1));
+            AtualizarBotoes();
+        });
+    });
+    connect(GridDados, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupGrade->popup(GridDados->viewport()->mapToGlobal(p)); });
+    connect(Criarplanilha1, &QAction::triggered, this,
+            [this] { protegido([this] { Criarplanilha1Click(); }); });
+
+    // FormCreate: the data page first, nothing built yet.
+    PageControl1->setCurrentIndex(0);
+    AtualizarBotoes();
+}
+
+TFVTabela::~TFVTabela() {
+    // Without a connection there is nothing to end; the handles go with it.
+    try {
+        if (IBTransacao.inTransaction()) IBTransacao.rollback();
+    } catch (...) {
+    }
+}
+
+void TFVTabela::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    FormShow();
+}
+
+void TFVTabela::FormShow() {
+    if (!construida_) construir();
+    const QString foco = TriggerEmFoco.trimmed();
+    if (foco.isEmpty()) return;
+    PageControl1->setCurrentIndex(4);
+    for (int i = 0; i < TVTriggers->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* no = TVTriggers->topLevelItem(i);
+        if (NomeDoNo(no) == foco) {
+            TVTriggers->setFocus();
+            TVTriggers->setCurrentItem(no);
+            break;
+        }
+    }
+}
+
+void TFVTabela::Reconstruir() {
+    construida_ = false;
+    FormShow();
+}
+
+QString TFVTabela::linhaCampos(const QStringList& campos) const {
+    QStringList nomes;
+    for (const QString& c : campos) nomes << NomeSQL(c);
+    return nomes.join(QLatin1Char(',')).trimmed();
+}
+
+void TFVTabela::reabrirTabela() {
+    IBTabela.open();
+    DSTabela->recarregar();
+    AtualizarBotoes();
+}
+
+void TFVTabela::construir() {
+    TFPrincipal* principal = FPrincipal();
+    const QString t = IBTabela.tableName.trimmed();
+    const QString tabela = NomeSQL(t);
+    TObjetos obj(&principal->IBBanco, &IBTransacao);
+    RSQL->clear();
+    RETrigger->clear();
+    TVTriggers->clear();
+    CursorEspera cursor;
+    QStringList script;
+    // Whatever fails on the way, the script tab keeps what was made so far.
+    struct Escrever {
+        QTextEdit* destino;
+        QStringList* linhas;
+        ~Escrever() { destino->setPlainText(linhas->join(QLatin1Char('\n'))); }
+    } escrever{RSQL, &script};
+
+    if (!IBTransacao.inTransaction()) IBTransacao.start();
+    IBTransacao.commit();
+    SGEstrutura->setRowCount(1);
+    SGridIndices->setRowCount(1);
+    IBTransacao.start();
+    reabrirTabela();
+
+    // Structure and CREATE TABLE.
+    obj.CamposTabela(Qry, t);
+    script << QStringLiteral("CREATE TABLE ") + tabela + QStringLiteral(" (");
+    celula(SGEstrutura, 0, 0, QStringLiteral("Campo"), true);
+    celula(SGEstrutura, 0, 1, QStringLiteral("Tipo"), true);
+    celula(SGEstrutura, 0, 2, QStringLiteral("Nulo"), true);
+    const int colunaCampo = Qry.fieldIndexOrThrow(QStringLiteral("NOME_CAMPO"));
+    for (; !Qry.eof(); Qry.next()) {
+        const QString f = Qry.asString(colunaCampo).trimmed();
+        const QString y = obj.TipoCampo(f, t);
+        const int c = IBTabela.fieldIndex(f);
+        const bool obrigatorio = c >= 0 && IBTabela.required(c);
+        script << QString(13, QLatin1Char(' ')) + NomeSQL(f) + y + SufixoNulo(obrigatorio);
+        const int linha = SGEstrutura->rowCount();
+        SGEstrutura->setRowCount(linha + 1);
+        celula(SGEstrutura, linha, 0, f);
+        celula(SGEstrutura, linha, 1, y.trimmed());
+        celula(SGEstrutura, linha, 2, obrigatorio ? QStringLiteral("NÃO") : QStringLiteral("SIM"));
+    }
+    {
+        QString texto = script.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        texto.chop(3);
+        script = texto.split(QStringLiteral("\r\n"));
+    }
+    // The engine's script mode cuts statements at "@": the table ends with one.
+    script << QStringLiteral(" ); @");
+
+    // Indexes.
+    obj.ListaIndices(Qry, t);
+    celula(SGridIndices, 0, 0, QStringLiteral("Indice"), true);
+    celula(SGridIndices, 0, 1, QStringLiteral("Campos"), true);
+    celula(SGridIndices, 0, 2, QStringLiteral("Unico"), true);
+    std::vector<Indice> indices;
+    const auto ler = [this](const char* coluna) {
+        const int c = Qry.fieldIndexOrThrow(QString::fromLatin1(coluna));
+        return Qry.isNull(c) ? QString() : Qry.asString(c);
+    };
+    for (; !Qry.eof(); Qry.next()) {
+        Indice i;
+        i.nome = ler("NOME_INDICE").trimmed();
+        i.unico = ler("FLAG_UNICO").trimmed() == QLatin1String("1");
+        i.descendente = ler("FLAG_DESCENDENTE").trimmed().toInt() == 1;
+        i.sistema = ler("FLAG_SISTEMA").trimmed().toInt() > 0;
+        i.constraint = ler("NOME_CONSTRAINT").trimmed();
+        i.tipoConstraint = ler("TIPO_CONSTRAINT").trimmed();
+        i.referenciado = ler("INDICE_REFERENCIADO").trimmed();
+        i.expressao = ler("EXPRESSAO").trimmed();
+        i.campos = obj.ListaCamposIndice(i.nome);
+        const int linha = SGridIndices->rowCount();
+        SGridIndices->setRowCount(linha + 1);
+        celula(SGridIndices, linha, 0, i.nome);
+        celula(SGridIndices, linha, 1, i.campos.join(QLatin1Char(',')));
+        celula(SGridIndices, linha, 2, i.unico ? QStringLiteral("SIM") : QStringLiteral("NÃO"));
+        indices.push_back(i);
+    }
+    // The constraint's own name, when the user gave it one, and the index that
+    // backs it, when that has a name of its own.
+    const auto constraint = [](const Indice& i) {
+        return nomeGerado(i.constraint)
+                   ? QString()
+                   : QStringLiteral("CONSTRAINT ") + NomeSQL(i.constraint) + QLatin1Char(' ');
+    };
+    const auto usando = [](const Indice& i) {
+        if (i.nome.startsWith(QLatin1String("RDB$")) || i.nome == i.constraint) return QString();
+        return QLatin1String(i.descendente ? " USING DESCENDING INDEX " : " USING INDEX ") +
+               NomeSQL(i.nome);
+    };
+    const QString alterTable = QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" ADD ");
+
+    script << QString() << QStringLiteral("/** CHAVE PRIMARIA - INICIO **/") << QString();
+    for (const Indice& i : indices) {
+        if (i.tipoConstraint != QLatin1String("PRIMARY KEY")) continue;
+        script << alterTable + constraint(i) + QStringLiteral("PRIMARY KEY (") +
+                      linhaCampos(i.campos) + QLatin1Char(')') + usando(i) + QStringLiteral(" @");
+        break;
+    }
+    script << QString() << QStringLiteral("/** CHAVE PRIMARIA - FINAL **/") << QString();
+
+    script << QStringLiteral("/** CHAVE ESTRANGEIRA - INICIO **/") << QString();
+    for (const Indice& i : indices) {
+        if (i.tipoConstraint != QLatin1String("FOREIGN KEY")) continue;
+        // The columns it really references: the segments of the referenced index.
+        const QString q = obj.TabelaReferenciada(i.nome);
+        script << alterTable + constraint(i) + QStringLiteral("FOREIGN KEY (") +
+                      linhaCampos(i.campos) + QStringLiteral(") REFERENCES ") + NomeSQL(q) +
+                      QStringLiteral(" (") + linhaCampos(obj.ListaCamposIndice(i.referenciado)) +
+                      QLatin1Char(')') + obj.RegrasChaveEstrangeira(i.constraint) + usando(i) +
+                      QStringLiteral(" @");
+    }
+    script << QString() << QStringLiteral("/** CHAVE ESTRANGEIRA - FINAL **/") << QString();
+
+    script << QStringLiteral("/** INDICES - INICIO **/") << QString();
+    for (const Indice& i : indices) {
+        if (i.sistema || i.tipoConstraint == QLatin1String("PRIMARY KEY") ||
+            i.tipoConstraint == QLatin1String("FOREIGN KEY"))
+            continue;
+        if (i.tipoConstraint == QLatin1String("UNIQUE")) {
+            script << alterTable + constraint(i) + QStringLiteral("UNIQUE (") +
+                          linhaCampos(i.campos) + QLatin1Char(')') + usando(i) +
+                          QStringLiteral(" @");
+            continue;
+        }
+        QString criar = QStringLiteral("CREATE ");
+        if (i.unico) criar += QStringLiteral("UNIQUE ");
+        if (i.descendente) criar += QStringLiteral("DESCENDING ");
+        criar += QStringLiteral("INDEX ") + NomeSQL(i.nome) + QStringLiteral(" ON ") + tabela;
+        if (!i.expressao.isEmpty())
+            criar += QStringLiteral(" COMPUTED BY ") +
+                     (i.expressao.startsWith(QLatin1Char('('))
+                          ? i.expressao
+                          : QLatin1Char('(') + i.expressao + QLatin1Char(')'));
+        else
+            criar += QStringLiteral(" (") + linhaCampos(i.campos) + QLatin1Char(')');
+        script << criar + QStringLiteral(" @");
+    }
+    script << QString() << QStringLiteral("/** INDICES - FINAL **/") << QString();
+
+    // Triggers.
+    obj.ListaTriggers(Qry, t);
+    if (!Qry.eof()) {
+        script << QString() << QStringLiteral("/** TRIGGERS - INICIO **/") << QString();
+        const int cNome = Qry.fieldIndexOrThrow(QStringLiteral("NOME_TRIGGER"));
+        const int cAtiva = Qry.fieldIndexOrThrow(QStringLiteral("FLAG_ATIVA"));
+        const int cPosicao = Qry.fieldIndexOrThrow(QStringLiteral("POSICAO"));
+        const int cFonte = Qry.fieldIndexOrThrow(QStringLiteral("FONTE"));
+        const int cEvento = Qry.fieldIndexOrThrow(QStringLiteral("EVENTO"));
+        for (; !Qry.eof(); Qry.next()) {
+            const QString n = Qry.asString(cNome).trimmed();
+            const QString e = EventosTrigger(Qry.value(cEvento).toLongLong());
+            const bool ativa = Qry.value(cAtiva).toInt() == 0;
+            auto* no =
+                NovoNo(n + QStringLiteral(" -( ") + e + QStringLiteral(" )"), ativa ? 7 : 11, n, t);
+            TVTriggers->addTopLevelItem(no);
+            script << QStringLiteral("/* Trigger : ") + n + QStringLiteral("  STATUS: ") +
+                          (ativa ? QStringLiteral("ATIVA") : QStringLiteral("INATIVA")) +
+                          QStringLiteral("  */");
+            script << QStringLiteral("CREATE TRIGGER ") + NomeSQL(n) + QStringLiteral(" FOR ") +
+                          tabela;
+            script << QStringLiteral("ACTIVE ") + e + QStringLiteral(" POSITION ") +
+                          Qry.asString(cPosicao).trimmed();
+            script << (Qry.isNull(cFonte) ? QString() : Qry.asString(cFonte));
+            script << QStringLiteral("@");
+        }
+        script << QString() << QStringLiteral("/** TRIGGERS - FINAL **/") << QString();
+    }
+    Qry.close();
+    construida_ = true;
+}
+
+void TFVTabela::PageControl1Change() {
+    AtualizarBotoes();
+}
+
+void TFVTabela::AtualizarBotoes() {
+    const int pagina = PageControl1->currentIndex();
+    DBNavigator1->setEnabled(pagina == 0);
+    DBNavigator1->atualizar();
+    const bool transacao = IBTransacao.inTransaction() && DBNavigator1->isEnabled();
+    SBCommit->setEnabled(transacao);
+    SBRolback->setEnabled(transacao);
+    SBCriar->setEnabled(pagina == 1 || pagina == 3 || pagina == 4);
+}
+
+void TFVTabela::TVTriggersChange() {
+    RETrigger->clear();
+    QTreeWidgetItem* no = TVTriggers->currentItem();
+    if (!no) return;
+    TObjetos obj(&FPrincipal()->IBBanco, &IBTransacao);
+    RETrigger->setPlainText(obj.FonteTrigger(NomeDoNo(no), IBTabela.tableName.trimmed()));
+}
+
+void TFVTabela::SBCommitClick() {
+    // A row still in edit goes with the commit: that is what the user asked for.
+    if (IBTabela.state() == ib::Table::State::Edit || IBTabela.state() == ib::Table::State::Insert)
+        IBTabela.post();
+    if (IBTransacao.inTransaction()) IBTransacao.commit();
+    reabrirTabela();
+}
+
+void TFVTabela::SBRolbackClick() {
+    IBTabela.cancel();
+    if (IBTransacao.inTransaction()) IBTransacao.rollback();
+    reabrirTabela();
+}
+
+void TFVTabela::SBCriarClick() {
+    const GanchosPrincipal& g = TFPrincipal::ganchos();
+    const QString t = IBTabela.tableName.trimmed();
+    bool mudou = false;
+    if (PageControl1->currentIndex() == 1 && g.novoCampo) mudou = g.novoCampo(this, t);
+    if (PageControl1->currentIndex() == 3 && g.novoIndice) mudou = g.novoIndice(this, t);
+    if (mudou) Reconstruir();
+}
+
+void TFVTabela::GridDadosCellClick(int coluna) {
+    if (!IBTabela.active() || IBTabela.recNo() < 0 || coluna < 0 || coluna >= IBTabela.fieldCount())
+        return;
+    if (!IBTabela.fieldInfo(coluna).isBlob()) return;
+    colunaMemo_ = coluna;
+    carregandoMemo_ = true;
+    struct Fim {
+        bool* flag;
+        ~Fim() { *flag = false; }
+    } fim{&carregandoMemo_};
+    const QString texto = IBTabela.isNull(IBTabela.recNo(), coluna)
+                              ? QString()
+                              : IBTabela.asString(IBTabela.recNo(), coluna);
+    if (DBMemo1->toPlainText() != texto) DBMemo1->setPlainText(texto);
+    Panel2->show();
+}
+
+void TFVTabela::BitBtn1Click() {
+    Panel2->hide();
+}
+
+void TFVTabela::Criarplanilha1Click() {
+    const GanchosPrincipal& g = TFPrincipal::ganchos();
+    if (g.planilhaDaTabela) g.planilhaDaTabela(IBTabela);
+}
+
+void TFVTabela::closeEvent(QCloseEvent* evento) {
+    if (IBTabela.state() == ib::Table::State::Edit ||
+        IBTabela.state() == ib::Table::State::Insert) {
+        if (!platform::dialogos().confirmar(
+                QStringLiteral("Existe uma transação em andamento. Deseja realmente sair?"))) {
+            evento->ignore();
+            return;
+        }
+        // Leaving drops the row that was never posted; what was posted is committed.
+        IBTabela.cancel();
+    }
+    protegido([this] {
+        if (IBTransacao.inTransaction()) IBTransacao.commit();
+    });
+    try {
+        RemoverJanela(this);
+    } catch (...) {
+    }
+    evento->accept();
+}

@@ -1,0 +1,90 @@
+#pragma once
+// "Tabela": one table's rows (editable, in the window's own transaction), its
+// structure, indexes, triggers with their sources, and a definition script
+// that runs when pasted into the editor.
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+#include "ib/Database.h"
+#include "ib/Query.h"
+#include "ib/Table.h"
+
+class ModeloTabela;
+class NavegadorDados;
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QTextEdit;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TObjetos;
+
+class TFVTabela : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFVTabela(QWidget* parent = nullptr);
+    ~TFVTabela() override;
+
+    ib::Transaction IBTransacao;
+    ib::Table IBTabela;
+    ib::Query Qry;
+    // A trigger to bring forward when the window shows; empty for none.
+    QString TriggerEmFoco;
+
+    NavegadorDados* DBNavigator1;
+    QToolButton *SBCommit, *SBRolback, *SBCriar;
+    QTabWidget* PageControl1;
+    QTableView* GridDados;
+    ModeloTabela* DSTabela;
+    QMenu* PopupGrade;
+    QAction* Criarplanilha1;
+    QWidget* Panel2;
+    QPlainTextEdit* DBMemo1;
+    QPushButton* BitBtn1;
+    QTableWidget* SGEstrutura;
+    QTextEdit* RSQL;
+    QTableWidget* SGridIndices;
+    QTreeWidget* TVTriggers;
+    QTextEdit* RETrigger;
+
+    bool construida() const { return construida_; }
+    // What the builders call after they changed the table: every tab anew.
+    void Reconstruir();
+    // Fills the tabs while they are not built, then brings TriggerEmFoco forward.
+    void FormShow();
+    void PageControl1Change();
+    void AtualizarBotoes();
+    void TVTriggersChange();
+    void SBCommitClick();
+    void SBRolbackClick();
+    void SBCriarClick();
+    void GridDadosCellClick(int coluna);
+    void BitBtn1Click();
+    void Criarplanilha1Click();
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    // What the script needs of each index row of the "Indices" tab.
+    struct Indice {
+        QString nome;
+        QStringList campos;
+        bool unico = false, descendente = false, sistema = false;
+        QString constraint, tipoConstraint, referenciado, expressao;
+    };
+    void construir();
+    QString linhaCampos(const QStringList& campos) const;
+    void reabrirTabela();
+
+    bool construida_ = false;
+    bool carregandoMemo_ = false;
+    int colunaMemo_ = -1;
+};
