@@ -4,6 +4,7 @@
 #include "builders/AlteraCampo.h"
 #include "catalogue/Catalogo.h"
 #include "editor/Cores.h"
+#include "editor/Editor.h"
 #include "execution/Execucao.h"
 #include "info/Inf.h"
 #include "platform/Aplicacao.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     platform::Aplicacao app(argc, argv);
     CarregarTraducoes();
     InstalarExecucao();
+    InstalarEditor();
     InstalarCatalogo();
     TFPrincipal principal;
     TFCores cores(&principal);

@@ -1,0 +1,386 @@
+// The SQL editor's hot paths: the lexer on a 2 MB script against a pass that
+// only counts its line breaks; the trigger key after one edit in the middle of
+// that script in the real main window, coloured against "Validar Palavras"
+// unticked; and the undo ring's memory over 10,000 keys and 10,000 undos on a
+// 1 MB text, with every restored text checked against a ring of full copies.
+//
+//   editor [--runs K]
+// Without a DISPLAY the window benchmark starts an Xvfb display of its own.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "editor/Colorir.h"
+#include "editor/CtrlZ.h"
+#include "editor/Editor.h"
+#include "editor/Lexico.h"
+#include "editor/Reservadas.h"
+#include "ib/Database.h"
+#include "platform/PastaPrograma.h"
+#include "workspace/Global.h"
+#include "workspace/Principal.h"
+#include "workspace/splash.h"
+
+extern char** environ;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The script
+
+QStringList nomesDeTabelas() {
+    QStringList nomes;
+    for (int i = 0; i < 10000; ++i)
+        nomes << QStringLiteral("TAB_%1_DADOS").arg(i, 5, 10, QLatin1Char('0'));
+    return nomes;
+}
+
+// About 60,000 lines and 2 MB: statements over the tables, numbers, strings,
+// line comments and comments over several lines.
+QString script(const QStringList& tabelas, qsizetype alvo) {
+    QString s;
+    s.reserve(alvo + 200);
+    QRandomGenerator rng(7);
+    int n = 0;
+    while (s.size() < alvo) {
+        const QString& t = tabelas[int(rng.bounded(tabelas.size()))];
+        switch (n++ % 8) {
+            case 0:
+                s += QStringLiteral("SELECT NOME, VALOR FROM ") + t + QStringLiteral("\n");
+                break;
+            case 1:
+                s += QStringLiteral("WHERE CODIGO = %1 AND PRECO > %2.50\n")
+                         .arg(rng.bounded(100000))
+                         .arg(rng.bounded(1000));
+                break;
+            case 2:
+                s += QStringLiteral("  AND DESCRICAO LIKE 'texto %1' -- nota\n").arg(n);
+                break;
+            case 3:
+                s += QStringLiteral("/* comentario de\n   duas linhas */\n");
+                break;
+            case 4:
+                s += QStringLiteral("UPDATE ") + t + QStringLiteral(" SET QTD = QTD + 1;\n");
+                break;
+            case 5:
+                s += QStringLiteral("INSERT INTO ") + t +
+                     QStringLiteral(" VALUES (1, \"x\", .5);\n");
+                break;
+            case 6:
+                s += QStringLiteral("ORDER BY 1, 2 DESC;\n");
+                break;
+            default:
+                s += QStringLiteral("\n");
+                break;
+        }
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// The lexer alone
+
+long lexar(const Lexico& lexico, const QString& texto, std::vector<Trecho>& trechos) {
+    long total = 0;
+    Lexico::Estado estado = Lexico::Normal;
+    const QChar* p = texto.constData();
+    const qsizetype n = texto.size();
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && p[i].unicode() != '\n') continue;
+        trechos.clear();
+        estado = lexico.linha(p + inicio, i - inicio, estado, trechos);
+        total += static_cast<long>(trechos.size());
+        inicio = i + 1;
+    }
+    return total;
+}
+
+long contarQuebras(const QString& texto) {
+    long linhas = 0;
+    for (QChar c : texto) linhas += c.unicode() == '\n';
+    return linhas;
+}
+
+bench::Result medirLexico(const QString& texto, const QStringList& tabelas, int runs) {
+    const Lexico lexico(ListaReservadas(), tabelas);
+    std::vector<Trecho> trechos;
+    std::vector<double> ours, base;
+    long runsOut = 0, linhas = 0;
+    for (int i = 0; i < runs + 1; ++i) {
+        double t0 = bench::now();
+        runsOut = lexar(lexico, texto, trechos);
+        const double o = bench::now() - t0;
+        t0 = bench::now();
+        linhas = contarQuebras(texto);
+        const double b = bench::now() - t0;
+        if (i == 0) continue;  // warm-up
+        ours.push_back(o);
+        base.push_back(b);
+    }
+    const double m = bench::median(ours);
+    bench::info("lexer: %ld lines, %ld runs, %.1f MB; %.0f million characters per second",
+                linhas + 1, runsOut, texto.size() * 2 / 1048576.0, texto.size() / m / 1e6);
+    return {"lexer_2mb", m, bench::median(base)};
+}
+
+// ---------------------------------------------------------------------------
+// The trigger key in the real window
+
+void tecla(QWidget* w, int k, const QString& texto = QString()) {
+    QKeyEvent p(QEvent::KeyPress, k, Qt::NoModifier, texto);
+    QApplication::sendEvent(w, &p);
+    QKeyEvent r(QEvent::KeyRelease, k, Qt::NoModifier, texto);
+    QApplication::sendEvent(w, &r);
+    QCoreApplication::processEvents();
+}
+
+double p95(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(0.95 * double(v.size())))];
+}
+
+// 50 rounds of: one letter typed in the middle of a line near the middle, then
+// Space, timed from its press to the end of its release.
+template <typename Editor>
+double espacoAposEdicao(Editor* e, int linhas) {
+    std::vector<double> tempos;
+    for (int i = 0; i < 50; ++i) {
+        QTextCursor c(e->document()->findBlockByNumber(linhas / 2 + i * 7));
+        c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+        e->setTextCursor(c);
+        tecla(e, Qt::Key_X, QStringLiteral("x"));
+        const double t0 = bench::now();
+        tecla(e, Qt::Key_Space, QStringLiteral(" "));
+        tempos.push_back(bench::now() - t0);
+    }
+    return p95(tempos);
+}
+
+bench::Result medirTecla(const QString& texto, const QStringList& tabelas) {
+    const QString banco = bench::workDir() + QStringLiteral("/editor.fdb");
+    QFile::remove(banco);
+    ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA'").arg(banco));
+    TFsplash::duracaoMs() = 0;
+    platform::definirPastaPrograma(bench::workDir());
+    InstalarEditor();
+    TFPrincipal janela;
+    janela.show();
+    QCoreApplication::processEvents();
+    janela.EDBanco->setText(banco);
+    janela.EDUsuario->setText(QStringLiteral("SYSDBA"));
+    janela.EDSenha->setText(QStringLiteral("masterkey"));
+    janela.SBCClick();
+    if (!janela.IBBanco.connected()) throw std::runtime_error("the window did not connect");
+    NomesTabelas() = tabelas;
+    const int linhas = static_cast<int>(texto.count(QLatin1Char('\n'))) + 1;
+    double t0 = bench::now();
+    janela.RSQL->setPlainText(texto);
+    QCoreApplication::processEvents();
+    bench::info("window: %d lines loaded in %.2f s (line numbers %d)", linhas, bench::now() - t0,
+                janela.LBLinhas->count());
+    t0 = bench::now();
+    tecla(janela.RSQL, Qt::Key_Space, QStringLiteral(" "));
+    bench::info("window: the first pass over the whole script took %.2f s", bench::now() - t0);
+    const double ours = espacoAposEdicao(janela.RSQL, linhas);
+    janela.CBValidar->setChecked(false);
+    const double base = espacoAposEdicao(janela.RSQL, linhas);
+    janela.CBValidar->setChecked(true);
+
+    // The same pass on a plain-text editor, as a builder's editor may be.
+    QPlainTextEdit plano;
+    plano.resize(janela.RSQL->size());
+    plano.show();
+    plano.setPlainText(texto);
+    struct Filtro : QObject {
+        bool eventFilter(QObject* alvo, QEvent* e) override {
+            if (e->type() == QEvent::KeyRelease) ColorirEditor(static_cast<QWidget*>(alvo));
+            return false;
+        }
+    } filtro;
+    plano.installEventFilter(&filtro);
+    tecla(&plano, Qt::Key_Space, QStringLiteral(" "));
+    const double comPlano = espacoAposEdicao(&plano, linhas);
+    janela.CBValidar->setChecked(false);
+    const double semPlano = espacoAposEdicao(&plano, linhas);
+    bench::info("plain-text editor, same script: key with colouring p95 %.4f s, without %.4f s",
+                comPlano, semPlano);
+    bench::info(
+        "main window: key with colouring p95 %.4f s, without %.4f s (goal: <= 0.016 and <= base + "
+        "0.008)",
+        ours, base);
+    janela.IBBanco.close();
+    return {"colour_key_2mb", ours, base};
+}
+
+// ---------------------------------------------------------------------------
+// The undo ring, in a process of its own
+
+struct Anel {
+    double peakMb = 0, textMb = 0, editsMb = 0;
+    long diferentes = 0;
+};
+
+// 10,000 keys of the four kinds, each after a snapshot, then 10,000 undos.
+// With `conferir`, every restored text is compared with a ring of full copies.
+// Without `comAnel` the same keys run with no ring at all: what the editor
+// itself grows by.
+Anel rodarAnel(qsizetype caracteres, bool conferir, bool comAnel) {
+    QPlainTextEdit e;
+    e.resize(800, 600);
+    QString texto;
+    texto.reserve(caracteres + 100);
+    while (texto.size() < caracteres)
+        texto +=
+            QStringLiteral("SELECT NOME, VALOR FROM CLIENTES WHERE CODIGO = 12345 AND X > 0;\n");
+    texto.truncate(caracteres);
+    e.setPlainText(texto);
+    texto.clear();
+    texto.squeeze();
+    QCoreApplication::processEvents();
+    Anel a;
+    a.textMb = caracteres * 2 / 1048576.0;
+    std::vector<QString> copias;
+    const long antes = bench::vmRssKb();
+    bench::resetPeakRss();
+    TCtrlZ anel(&e);
+    QRandomGenerator rng(11);
+    long editados = 0;
+    for (int i = 0; i < TCtrlZ::kSlots; ++i) {
+        if (conferir) copias.push_back(e.document()->toRawText());
+        if (comAnel) anel.Guardar();
+        const int r = int(rng.bounded(100));
+        if (r < 65) {
+            tecla(&e, Qt::Key_A + int(rng.bounded(26)), QString(QChar(u'A' + rng.bounded(26))));
+            editados += 1;
+        } else if (r < 75) {
+            tecla(&e, Qt::Key_Backspace, QStringLiteral("\b"));
+            editados += 1;
+        } else if (r < 85) {
+            tecla(&e, Qt::Key_Return, QStringLiteral("\r"));
+            editados += 1;
+        } else {
+            const int caret[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+            tecla(&e, caret[rng.bounded(4)]);
+        }
+    }
+    for (int i = TCtrlZ::kSlots - 1; comAnel && i >= 0; --i) {
+        anel.Desfazer();
+        if (conferir && e.document()->toRawText() != copias[size_t(i)]) ++a.diferentes;
+    }
+    a.peakMb = (bench::vmHwmKb() - antes) / 1024.0;
+    // Each key changed one character: the old and the new side of it.
+    a.editsMb = editados * 2 / 1048576.0;
+    return a;
+}
+
+int filhoAnel(const std::string& modo) {
+    const bool conferir = modo == "--undo-check";
+    const Anel a = rodarAnel(conferir ? 10 * 1024 : 1024 * 1024, conferir, modo != "--undo-base");
+    std::printf("anel %.3f %.3f %.6f %ld\n", a.peakMb, a.textMb, a.editsMb, a.diferentes);
+    return 0;
+}
+
+Anel medirAnel(const char* modo) {
+    const std::string out = bench::runSelf({modo});
+    Anel a;
+    const char* linha = std::strstr(out.c_str(), "anel ");
+    if (!linha || std::sscanf(linha, "anel %lf %lf %lf %ld", &a.peakMb, &a.textMb, &a.editsMb,
+                              &a.diferentes) != 4)
+        throw std::runtime_error("the undo child gave no figures: " + out);
+    return a;
+}
+
+// ---------------------------------------------------------------------------
+// A display of our own when there is none
+
+struct Tela {
+    pid_t pid = 0;
+    ~Tela() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    void iniciar() {
+        if (!qEnvironmentVariableIsEmpty("DISPLAY")) return;
+        const int numero = 90 + int(getpid() % 100);
+        const std::string nome = ":" + std::to_string(numero);
+        std::vector<std::string> args{"Xvfb",         nome,        "-screen", "0",
+                                      "1600x1000x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0)
+            throw std::runtime_error("cannot start Xvfb");
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(numero);
+        for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) QThread::msleep(50);
+        qputenv("DISPLAY", nome.c_str());
+        bench::info("display: Xvfb on %s (pid %d)", nome.c_str(), int(pid));
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const bench::Options opt = bench::parseOptions(argc, argv);
+        const bool filho = opt.rest.size() == 1 && opt.rest[0].rfind("--undo-", 0) == 0;
+        Tela tela;
+        if (!filho) tela.iniciar();
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", filho ? "offscreen" : "xcb");
+        QApplication app(argc, argv);
+        if (filho) return filhoAnel(opt.rest[0]);
+        if (!opt.rest.empty()) {
+            std::fprintf(stderr, "usage: editor [--runs K]\n");
+            return 2;
+        }
+        MontarReservadas();
+        const QStringList tabelas = nomesDeTabelas();
+        const QString texto = script(tabelas, 2 * 1024 * 1024);
+        std::vector<bench::Result> resultados;
+        resultados.push_back(medirLexico(texto, tabelas, opt.runs));
+        resultados.push_back(medirTecla(texto, tabelas));
+        const Anel conferido = medirAnel("--undo-check");
+        bench::info("undo ring, 10 KB variant: %ld of 10000 restored texts differ from full copies",
+                    conferido.diferentes);
+        const Anel anel = medirAnel("--undo-child");
+        const Anel semAnel = medirAnel("--undo-base");
+        const double peak = anel.peakMb - semAnel.peakMb;
+        const double razao = peak / (3 * anel.textMb + 2 * anel.editsMb + 1);
+        bench::info(
+            "undo ring: 1 Mi characters (text_mb counts them as held, 2 bytes each); the resident "
+            "peak grew %.2f MB with the ring (keys and undos), %.2f MB for the same keys with no "
+            "ring; peak_mb is the difference",
+            anel.peakMb, semAnel.peakMb);
+        for (const bench::Result& r : resultados) bench::printResult(r);
+        std::printf("undo_ring_1mb: peak_mb=%.2f text_mb=%.2f edits_mb=%.3f ratio=%.3f\n", peak,
+                    anel.textMb, anel.editsMb, razao);
+        return conferido.diferentes == 0 ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "editor: FAILED: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Lines as the editor displays them (a long line wrapped is several), counted
+// without walking the whole text: every block's displayed lines are kept in
+// the document's own block map, refreshed for the blocks that changed.
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+
+class QTextDocument;
+class QWidget;
+
+namespace editor {
+
+// A range of document positions touched since it was last emptied, kept in
+// step with the changes that follow.
+class FaixaAlterada {
+public:
+    void registrar(int posicao, int removidos, int adicionados);
+    void tudo() { tudo_ = true; }
+    void limpar();
+    bool vazia() const { return !tudo_ && de_ > ate_; }
+    bool inteira() const { return tudo_; }
+    int de() const { return de_; }
+    int ate() const { return ate_; }  // inclusive
+
+private:
+    bool tudo_ = true;
+    int de_ = 1;
+    int ate_ = 0;
+};
+
+struct LinhaExibida {
+    int inicio = 0;   // document position of its first character
+    int tamanho = 0;  // characters, without the line break
+    bool ultimaDoBloco = true;
+};
+
+class ContadorLinhas : public QObject {
+public:
+    // The editor's counter, made on first use.
+    static ContadorLinhas* de(QWidget* editor);
+
+    // Brings the counts up to date with the text and the wrapping width.
+    void atualizar();
+    // Displayed lines; none for an empty text.
+    int total();
+    // The displayed line that holds a document position.
+    int linhaDaPosicao(int posicao);
+    // The displayed line `linha` (0-based); false when there is none.
+    bool linha(int linha, LinhaExibida* saida);
+    // Blocks whose formats changed wrap anew.
+    void marcar(int de, int ate) { faixa_.registrar(de, ate - de, ate - de); }
+
+private:
+    explicit ContadorLinhas(QWidget* editor);
+    QPointer<QWidget> editor_;
+    QTextDocument* doc_;
+    FaixaAlterada faixa_;
+    int largura_ = -1;
+    QFont fonte_;
+};
+
+}  // namespace editor

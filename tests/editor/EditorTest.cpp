@@ -1,0 +1,494 @@
+// The SQL editor of the real main window, offscreen and connected to a copy of
+// EMPLOYEE: colours and their triggers, the colour dialog, upper-casing, the
+// undo ring's keys, line numbers, bookmarks, find and the command list.
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "editor/Colorir.h"
+#include "editor/Cores.h"
+#include "editor/Editor.h"
+#include "editor/Lista.h"
+#include "platform/DialogosRoteirizados.h"
+#include "platform/PastaPrograma.h"
+#include "support/TestDatabases.h"
+#include "workspace/Global.h"
+#include "workspace/Principal.h"
+#include "workspace/splash.h"
+
+namespace {
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TFsplash::duracaoMs() = 0;
+        platform::definirPastaPrograma(pasta.path());
+        InstalarEditor();
+        NomesTabelas() = QStringList{"CLIENTES", "ITENS"};
+        janela = std::make_unique<TFPrincipal>();
+        janela->show();
+        QCoreApplication::processEvents();
+        janela->EDBanco->setText(testsupport::copyOfEmployee(pasta));
+        janela->EDUsuario->setText("SYSDBA");
+        janela->EDSenha->setText("masterkey");
+        janela->SBCClick();
+        ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+        editor = EditorPrincipal();
+        ASSERT_NE(editor, nullptr);
+        rsql = janela->RSQL;
+        rsql->setFocus();
+    }
+    void TearDown() override {
+        if (janela) {
+            if (janela->IBBanco.connected()) roteiro->responderSim();
+            janela->close();
+            janela.reset();
+        }
+        NomesTabelas().clear();
+        platform::definirPastaPrograma(QString());
+    }
+    // Puts a text in the editor as a load does, caret at `posicao` (-1: the end).
+    void carregar(const QString& texto, int posicao = -1) {
+        rsql->setPlainText(texto);
+        irPara(posicao < 0 ? int(texto.size()) : posicao);
+    }
+    void irPara(int posicao) {
+        QTextCursor c = rsql->textCursor();
+        c.setPosition(posicao);
+        rsql->setTextCursor(c);
+        QCoreApplication::processEvents();
+    }
+    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(rsql, k, m);
+        QCoreApplication::processEvents();
+    }
+    QString texto() const { return rsql->toPlainText(); }
+    int caret() const { return rsql->textCursor().position(); }
+    // The format a pass gave the character at `posicao`; invalid when none.
+    QTextCharFormat formato(int posicao) const {
+        const QTextBlock b = rsql->document()->findBlock(posicao);
+        for (const QTextLayout::FormatRange& r : b.layout()->formats())
+            if (posicao - b.position() >= r.start && posicao - b.position() < r.start + r.length)
+                return r.format;
+        return QTextFormat().toCharFormat();  // invalid: no pass drew it
+    }
+    // One digit per character of the text: its class as drawn, 0 where none.
+    QString classes() const {
+        const QString t = texto();
+        QString saida;
+        for (int i = 0; i < t.size(); ++i) {
+            if (t[i] == QLatin1Char('\n')) {
+                saida += QLatin1Char('\n');
+                continue;
+            }
+            const QTextCharFormat f = formato(i);
+            char c = '0';
+            for (int k = 1; k <= 7; ++k)
+                if (f.isValid() && f == FormatoDaClasse(Classe(k), editor->CorDePalavra))
+                    c = char('0' + k);
+            saida += QLatin1Char(c);
+        }
+        return saida;
+    }
+    QStringList itensLinhas() const {
+        QStringList l;
+        for (int i = 0; i < janela->LBLinhas->count(); ++i) l << janela->LBLinhas->item(i)->text();
+        return l;
+    }
+    QAction* acaoPRSQL(const char* nome) const {
+        for (QAction* a : janela->PRSQL->actions())
+            if (a->text() == QLatin1String(nome)) return a;
+        return nullptr;
+    }
+
+    testsupport::TempFolder pasta;
+    platform::RoteiroDeDialogos roteiro;
+    std::unique_ptr<TFPrincipal> janela;
+    TEditorPrincipal* editor = nullptr;
+    QTextEdit* rsql = nullptr;
+};
+
+TEST_F(EditorTest, TypingColoursWordsTablesAndBlanks) {
+    QTest::keyClicks(rsql, "select nome from clientes ");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texto(), "SELECT NOME FROM CLIENTES ");
+    EXPECT_EQ(classes(), "33333352222533335777777775");
+    // What reaches the screen: the colours, styles and font of each class.
+    const QTextCharFormat select = formato(0), nome = formato(7), blank = formato(6),
+                          clientes = formato(17);
+    EXPECT_EQ(select.foreground().color(), QColor(0, 255, 255));
+    EXPECT_EQ(select.fontWeight(), QFont::Bold);
+    EXPECT_EQ(nome.foreground().color(), QColor(192, 220, 192));  // money green, index 16
+    EXPECT_EQ(nome.fontWeight(), QFont::Normal);
+    EXPECT_EQ(blank.foreground().color(), QColor(0, 255, 255));
+    EXPECT_EQ(blank.fontWeight(), QFont::Normal);
+    EXPECT_EQ(clientes.foreground().color(), QColor(0, 255, 0));
+    for (const QTextCharFormat& f : {select, nome, blank, clientes}) {
+        EXPECT_EQ(f.fontFamilies().toStringList().value(0), "Courier New");
+        EXPECT_FALSE(f.fontItalic());
+    }
+    EXPECT_EQ(janela->RSQL->palette().color(QPalette::Base), QColor(0, 0, 0));
+}
+
+TEST_F(EditorTest, OnlySpaceEnterAndBackspaceColour) {
+    struct Caso {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mod;
+        bool colore;
+    };
+    const Caso casos[] = {{Qt::Key_Space, Qt::NoModifier, true},
+                          {Qt::Key_Return, Qt::NoModifier, true},
+                          {Qt::Key_Enter, Qt::NoModifier, true},
+                          {Qt::Key_Backspace, Qt::NoModifier, true},
+                          {Qt::Key_A, Qt::NoModifier, false},
+                          {Qt::Key_Left, Qt::NoModifier, false},
+                          {Qt::Key_Delete, Qt::NoModifier, false},
+                          {Qt::Key_Backspace, Qt::ControlModifier, false},
+                          {Qt::Key_Return, Qt::ControlModifier, false}};
+    for (const Caso& c : casos) {
+        carregar("select x -- y", 8);
+        EXPECT_FALSE(formato(0).isValid()) << "a load colours nothing";
+        tecla(c.tecla, c.mod);
+        EXPECT_EQ(formato(0).isValid(), c.colore) << c.tecla;
+        if (c.colore) {
+            EXPECT_EQ(formato(int(texto().size()) - 1),
+                      FormatoDaClasse(Classe::Comentario, editor->CorDePalavra));
+        }
+    }
+    // A paste is not coloured and not upper-cased.
+    carregar("");
+    QApplication::clipboard()->setText("select 1");
+    tecla(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(texto(), "select 1");
+    EXPECT_FALSE(formato(0).isValid());
+}
+
+TEST_F(EditorTest, CommentsAcrossLinesFollowEveryEdit) {
+    carregar("X\nSELECT\nY");
+    tecla(Qt::Key_Space);
+    EXPECT_EQ(classes(), "2\n333333\n25");
+    irPara(0);
+    QTest::keyClicks(rsql, "/*");
+    tecla(Qt::Key_Space);
+    EXPECT_EQ(texto(), "/* X\nSELECT\nY ");
+    EXPECT_EQ(classes(), "1111\n111111\n11");
+    EXPECT_TRUE(formato(6).fontItalic());
+    irPara(2);
+    tecla(Qt::Key_Backspace);
+    EXPECT_EQ(classes(), "552\n333333\n25");
+}
+
+TEST_F(EditorTest, UntickedValidarShowsWhiteAndColoursNothing) {
+    carregar("SELECT A");
+    tecla(Qt::Key_Space);
+    ASSERT_TRUE(formato(0).isValid());
+    janela->CBValidar->setChecked(false);
+    EXPECT_EQ(rsql->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_FALSE(formato(0).isValid());
+    tecla(Qt::Key_Space);
+    EXPECT_FALSE(formato(0).isValid());
+    // Ticking it again changes nothing until the next trigger key.
+    janela->CBValidar->setChecked(true);
+    EXPECT_FALSE(formato(0).isValid());
+    tecla(Qt::Key_Space);
+    EXPECT_EQ(classes(), "33333352555");
+}
+
+TEST_F(EditorTest, AnEmptyEditorIsLeftAlone) {
+    carregar("");
+    janela->definirPainel(1, QString());
+    tecla(Qt::Key_Backspace);
+    EXPECT_EQ(texto(), "");
+    EXPECT_EQ(janela->painel(1), "");
+    EXPECT_EQ(janela->LBLinhas->count(), 0);
+    EXPECT_TRUE(GuardaColorir());
+}
+
+TEST_F(EditorTest, ColourDialogAppliesOnEitherButtonOnly) {
+    const QColor antes = rsql->palette().color(QPalette::Base);
+    // Closed before either button was ever pressed: nothing changes.
+    QTimer::singleShot(0, [] {
+        FCores()->CorFundo->setCurrentIndex(9);
+        FCores()->close();
+    });
+    acaoPRSQL("Cores")->trigger();
+    EXPECT_EQ(janela->CorFundo, 0);
+    EXPECT_EQ(rsql->palette().color(QPalette::Base), antes);
+    ASSERT_NE(FCores(), nullptr);
+    EXPECT_EQ(FCores()->windowTitle(), "Cores");
+    EXPECT_EQ(FCores()->size(), QSize(182, 174));
+    EXPECT_EQ(FCores()->CorFundo->count(), 50);
+
+    // OK: green background at once; the boxes showed the stored indexes.
+    int mostrados[3] = {-1, -1, -1};
+    QTimer::singleShot(0, [&] {
+        TFCores* d = FCores();
+        mostrados[0] = d->CorFundo->currentIndex();
+        mostrados[1] = d->CorTexto->currentIndex();
+        mostrados[2] = d->CorReservada->currentIndex();
+        d->CorFundo->setCurrentIndex(2);
+        d->CorTexto->setCurrentIndex(11);
+        d->BOK->click();
+    });
+    acaoPRSQL("Cores")->trigger();
+    EXPECT_EQ(mostrados[0], 0);
+    EXPECT_EQ(mostrados[1], 16);
+    EXPECT_EQ(mostrados[2], 13);
+    EXPECT_EQ(janela->CorFundo, 2);
+    EXPECT_EQ(janela->CorTexto, 11);
+    EXPECT_EQ(rsql->palette().color(QPalette::Base), QColor(0, 128, 0));
+    EXPECT_EQ(editor->CorDePalavra, QColor(255, 255, 0));
+
+    // "Cancelar" applies too, and so does Esc, which is "Cancelar".
+    QTimer::singleShot(0, [] {
+        FCores()->CorFundo->setCurrentIndex(12);
+        FCores()->BCancelar->click();
+    });
+    acaoPRSQL("Cores")->trigger();
+    EXPECT_EQ(janela->CorFundo, 12);
+    QTimer::singleShot(0, [] {
+        FCores()->CorFundo->setCurrentIndex(4);
+        QTest::keyClick(FCores(), Qt::Key_Escape);
+    });
+    acaoPRSQL("Cores")->trigger();
+    EXPECT_EQ(janela->CorFundo, 4);
+    // The confirmed flag is never cleared: from now on a plain close applies.
+    QTimer::singleShot(0, [] {
+        FCores()->CorFundo->setCurrentIndex(2);
+        FCores()->close();
+    });
+    acaoPRSQL("Cores")->trigger();
+    EXPECT_EQ(janela->CorFundo, 2);
+    EXPECT_EQ(janela->CorReser, 13);
+
+    // Written back by the settings save when the window closes.
+    roteiro->responderSim();
+    ASSERT_TRUE(janela->close());
+    janela.reset();
+    QFile f(pasta.file("Banco.exp"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray gravado = f.readAll();
+    EXPECT_TRUE(gravado.contains("FUNDO=2\r\n")) << gravado.toStdString();
+    EXPECT_TRUE(gravado.contains("TEXTO=11\r\n"));
+    EXPECT_TRUE(gravado.contains("RESER=13\r\n"));
+}
+
+TEST_F(EditorTest, TheColourList) {
+    EXPECT_EQ(CorDaLista(0), QColor(0, 0, 0));
+    EXPECT_EQ(CorDaLista(2), QColor(0, 128, 0));
+    EXPECT_EQ(CorDaLista(13), QColor(255, 0, 255));
+    EXPECT_EQ(CorDaLista(16), QColor(192, 220, 192));
+    EXPECT_EQ(CorDaLista(19), QColor(160, 160, 164));
+    EXPECT_EQ(CorDaLista(47), QApplication::palette().color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(CorDaLista(49), QApplication::palette().color(QPalette::Active, QPalette::Text));
+    EXPECT_EQ(CorDaLista(50), QColor(0, 0, 0));
+}
+
+TEST_F(EditorTest, TypedLettersGoInUpperCase) {
+    QTest::keyClicks(rsql, "select 'abc'");
+    QTest::sendKeyEvent(QTest::Click, rsql, Qt::Key_Eacute, QStringLiteral("é"), Qt::NoModifier);
+    EXPECT_EQ(texto(), QStringLiteral("SELECT 'ABC'é"));
+}
+
+TEST_F(EditorTest, CtrlZStepsBackThroughTheKeys) {
+    QTest::keyClicks(rsql, "abc");
+    ASSERT_EQ(texto(), "ABC");
+    const QString esperados[] = {"AB", "A", "", ""};
+    const int carets[] = {2, 1, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        tecla(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(texto(), esperados[i]) << i;
+        EXPECT_EQ(caret(), carets[i]) << i;
+    }
+    EXPECT_EQ(editor->CtrlZ->indice(), 9999);
+    // Disconnecting lets the ring go.
+    janela->SBCClick();
+    EXPECT_EQ(editor->CtrlZ, nullptr);
+}
+
+TEST_F(EditorTest, LineNumbersAndCaretPosition) {
+    carregar("L1\nL2\nL3", 0);
+    EXPECT_EQ(itensLinhas(), (QStringList{"1", "2", "3"}));
+    tecla(Qt::Key_Shift);
+    EXPECT_EQ(janela->painel(2), "Lin: 1");
+    EXPECT_EQ(janela->painel(3), "Col: 0");
+    irPara(5);
+    tecla(Qt::Key_Shift);
+    EXPECT_EQ(janela->painel(2), "Lin: 2");
+    EXPECT_EQ(janela->painel(3), "Col: 2");
+    EXPECT_EQ(janela->LBLinhas->currentRow(), 1);
+    EXPECT_FALSE(janela->LBLinhas->isEnabled());
+    // A long line wraps: it takes several numbers, and the caret's line counts them.
+    carregar(QString(600, 'X') + "\nY");
+    tecla(Qt::Key_Shift);
+    const int dobras = rsql->document()->firstBlock().layout()->lineCount();
+    ASSERT_GT(dobras, 1);
+    EXPECT_EQ(janela->LBLinhas->count(), dobras + 1);
+    EXPECT_EQ(janela->painel(2), "Lin: " + QString::number(dobras + 1));
+    EXPECT_EQ(janela->painel(3), "Col: 1");
+    carregar("");
+    EXPECT_EQ(janela->LBLinhas->count(), 0);
+}
+
+TEST_F(EditorTest, BookmarksLiveInTheLineNumbers) {
+    carregar("A\nB\nC\nD\nE\nF\nG");
+    irPara(8);  // the fifth line
+    tecla(Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(janela->LBLinhas->item(4)->text(), "5-*3*");
+    EXPECT_EQ(texto(), "A\nB\nC\nD\nE\nF\nG");
+    // Again, from elsewhere: removed, not moved.
+    irPara(0);
+    tecla(Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(itensLinhas(), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+    irPara(8);
+    tecla(Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    irPara(12);
+    tecla(Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(janela->LBLinhas->item(6)->text(), "7-*1*");
+    // Jumps: to the start of the line, its item selected; a missing one does nothing.
+    irPara(1);
+    tecla(Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(caret(), 8);
+    EXPECT_EQ(janela->LBLinhas->currentRow(), 4);
+    tecla(Qt::Key_7, Qt::ControlModifier);
+    EXPECT_EQ(caret(), 8);
+    EXPECT_EQ(texto(), "A\nB\nC\nD\nE\nF\nG");
+    // An edit that keeps the line count keeps them; a new line drops them all.
+    tecla(Qt::Key_Q);
+    EXPECT_EQ(janela->LBLinhas->item(4)->text(), "5-*3*");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(itensLinhas(), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+}
+
+TEST_F(EditorTest, CtrlYDeletesTheCaretsLine) {
+    carregar("A\nB\nC");
+    tecla(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(texto(), "A\nB");
+    EXPECT_EQ(itensLinhas(), (QStringList{"1", "2"}));
+    irPara(0);
+    tecla(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(texto(), "B");
+    tecla(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(texto(), "");
+    EXPECT_EQ(janela->LBLinhas->count(), 0);
+}
+
+TEST_F(EditorTest, FindFromTheCharacterBeforeTheCaret) {
+    carregar("SELECT A FROM B; SELECT C", 0);
+    roteiro->digitar("select");
+    janela->SBLoc->click();
+    ASSERT_EQ(roteiro->exibidos().size(), 1u);
+    EXPECT_EQ(roteiro->exibidos()[0].titulo, "Vandrel");
+    EXPECT_EQ(roteiro->exibidos()[0].texto, "Digite a palavra desejada");
+    EXPECT_EQ(editor->PalavraProcurada, "SELECT");
+    EXPECT_EQ(caret(), 6);
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(caret(), 23);
+    tecla(Qt::Key_F3);  // nothing further: the caret stays
+    EXPECT_EQ(caret(), 23);
+    EXPECT_FALSE(rsql->textCursor().hasSelection());
+    // A one-letter word is found again where the caret just passed it.
+    editor->PalavraProcurada = "A";
+    irPara(0);
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(caret(), 8);
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(caret(), 8);
+    // Cancelling the box searches for the selection it was filled with.
+    QTextCursor c = rsql->textCursor();
+    c.setPosition(14);
+    c.setPosition(8, QTextCursor::KeepAnchor);  // " FROM ", the caret before it
+    rsql->setTextCursor(c);
+    roteiro->cancelar();
+    janela->SBLoc->click();
+    EXPECT_EQ(roteiro->exibidos().back().padrao, "FROM");
+    EXPECT_EQ(editor->PalavraProcurada, "FROM");
+    EXPECT_EQ(caret(), 13);
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+}
+
+TEST_F(EditorTest, CommandListSortsAndInserts) {
+    const QStringList entradas = EntradasDaLista(ListaReservadas(), {" CLIENTES ", "ITENS"});
+    ASSERT_EQ(entradas.size(), 112);
+    EXPECT_LT(entradas.indexOf("INACTIVEC"), entradas.indexOf("INC"));
+    EXPECT_TRUE(entradas.contains("CLIENTEST"));
+    EXPECT_EQ(entradas.count("SETC"), 2);
+
+    carregar("SELECT * FROM XYZ");
+    QTextCursor c = rsql->textCursor();
+    c.setPosition(14);
+    c.setPosition(17, QTextCursor::KeepAnchor);
+    rsql->setTextCursor(c);
+    QStringList mostrados;
+    QTimer::singleShot(0, [&] {
+        auto* arvore = rsql->findChild<QTreeWidget*>("ListaComandos");
+        ASSERT_NE(arvore, nullptr);
+        EXPECT_TRUE(editor->ListaAberta);
+        EXPECT_EQ(janela->focusWidget(), arvore);
+        for (int i = 0; i < arvore->topLevelItemCount(); ++i)
+            mostrados << arvore->topLevelItem(i)->text(0);
+        arvore->setCurrentItem(arvore->findItems("CLIENTES", Qt::MatchExactly).value(0));
+        QTest::keyClick(arvore, Qt::Key_Return);
+    });
+    tecla(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(texto(), "SELECT * FROM CLIENTES");
+    EXPECT_EQ(mostrados.size(), 112);
+    EXPECT_LT(mostrados.indexOf("INACTIVE"), mostrados.lastIndexOf("IN"));
+    EXPECT_FALSE(editor->ListaAberta);
+    EXPECT_EQ(rsql->findChild<QTreeWidget*>("ListaComandos"), nullptr);
+    EXPECT_EQ(janela->focusWidget(), rsql);
+
+    // Esc, from the pop-up menu's item: nothing goes in.
+    QTimer::singleShot(0, [&] {
+        auto* arvore = rsql->findChild<QTreeWidget*>("ListaComandos");
+        ASSERT_NE(arvore, nullptr);
+        arvore->setCurrentItem(arvore->topLevelItem(0));
+        QTest::keyClick(arvore, Qt::Key_Escape);
+    });
+    acaoPRSQL("Lista de comandos")->trigger();
+    EXPECT_EQ(texto(), "SELECT * FROM CLIENTES");
+    EXPECT_FALSE(editor->ListaAberta);
+}
+
+TEST_F(EditorTest, KeysHandedToTheOtherCommands) {
+    GanchosPrincipal& g = TFPrincipal::ganchos();
+    const GanchosPrincipal guardados = g;
+    int salvos = 0, carregados = 0, executados = 0;
+    g.salvarUltimoSQL = [&] { return ++salvos > 0; };
+    g.carregarUltimoSQL = [&] { ++carregados; };
+    QObject::connect(janela->SBExecutar, &QToolButton::clicked, [&] { ++executados; });
+    QTest::keyClicks(rsql, "select 1");
+    EXPECT_EQ(janela->painel(1), "Script modificado...");
+    EXPECT_TRUE(janela->SpeedButton1->isEnabled());
+    tecla(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(salvos, 1);
+    EXPECT_EQ(janela->painel(1), "");
+    EXPECT_FALSE(janela->SpeedButton1->isEnabled());
+    tecla(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(carregados, 1);
+    tecla(Qt::Key_F9);
+    EXPECT_EQ(executados, 1);
+    EXPECT_EQ(texto(), "SELECT 1");
+    // "Voltar" is the control's own undo.
+    acaoPRSQL("Voltar")->trigger();
+    EXPECT_NE(texto(), "SELECT 1");
+    g = guardados;
+}
+
+}  // namespace
