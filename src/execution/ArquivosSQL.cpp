@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 #include "platform/Dialogos.h"
@@ -24,7 +24,7 @@ QString AvisoSQLNaoSalvo() {
     return QStringLiteral("NÃO FOI POSSÍVEL SALVAR O SQL");
 }
 
-QString TextoDoEditor(const QTextEdit* editor) {
+QString TextoDoEditor(const QPlainTextEdit* editor) {
     // toPlainText() would turn no-break spaces into blanks, and the file must
     // come back byte for byte.
     QString texto = editor->document()->toRawText();
@@ -33,7 +33,7 @@ QString TextoDoEditor(const QTextEdit* editor) {
     return texto;
 }
 
-bool CarregarSQL(QTextEdit* editor, const QString& arquivo) {
+bool CarregarSQL(QPlainTextEdit* editor, const QString& arquivo) {
     QFile f(caminhoDe(arquivo));
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = f.readAll();

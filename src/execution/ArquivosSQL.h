@@ -3,13 +3,13 @@
 // ULT.SQL that keeps it between connections and between runs of the program.
 #include <QString>
 
-class QTextEdit;
+class QPlainTextEdit;
 class TFPrincipal;
 
 // The file's contents replace the editor's text, then the editor's colours are
 // applied. An empty name (once trimmed) means ULT.SQL in the program's folder.
 // A missing or unreadable file leaves the editor as it was; false then.
-bool CarregarSQL(QTextEdit* editor, const QString& arquivo);
+bool CarregarSQL(QPlainTextEdit* editor, const QString& arquivo);
 
 // Writes `texto` exactly, nothing added, in the system's code page. An empty
 // name means ULT.SQL. The text goes to a temporary file that then replaces the
@@ -18,7 +18,7 @@ bool CarregarSQL(QTextEdit* editor, const QString& arquivo);
 bool SalvarSQL(const QString& texto, const QString& arquivo);
 
 // The editor's whole text exactly as typed (no-break spaces stay what they are).
-QString TextoDoEditor(const QTextEdit* editor);
+QString TextoDoEditor(const QPlainTextEdit* editor);
 
 // The open and save buttons and the modified flag.
 void SBAbrirClick(TFPrincipal& janela);

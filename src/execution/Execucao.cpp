@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>

@@ -22,7 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -255,10 +255,9 @@ void TFPrincipal::criarControles() {
     LBLinhas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LBLinhas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LBLinhas->setStyleSheet(QStringLiteral("QListWidget { background: silver; color: black; }"));
-    RSQL = new QTextEdit(TabSheet3);
+    RSQL = new QPlainTextEdit(TabSheet3);
     RSQL->setObjectName(QStringLiteral("RSQL"));
     RSQL->setFont(courier13());
-    RSQL->setAcceptRichText(false);
     RSQL->setTabChangesFocus(false);
     RSQL->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RSQL->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -267,7 +266,6 @@ void TFPrincipal::criarControles() {
         p.setColor(QPalette::Base, Qt::black);
         p.setColor(QPalette::Text, Qt::gray);
         RSQL->setPalette(p);
-        RSQL->setTextColor(Qt::gray);
     }
     pagina0->addWidget(LBLinhas);
     pagina0->addWidget(RSQL, 1);
@@ -320,7 +318,7 @@ void TFPrincipal::criarControles() {
     connect(SBArquivo, &QToolButton::clicked, this, [this] { SBArquivoClick(); });
     connect(PageControl2, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
     connect(GridSQL, &QTableView::clicked, this, [this](const QModelIndex& i) { GridSQLCellClick(i.column()); });
-    connect(RSQL, &QTextEdit::textChanged, this, [this] { AtualizarEstados(); });
+    connect(RSQL, &QPlainTextEdit::textChanged, this, [this] { AtualizarEstados(); });
 }
 
 void TFPrincipal::criarMenus() {

@@ -25,7 +25,7 @@ class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTableView;
-class QTextEdit;
+class QPlainTextEdit;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
@@ -135,7 +135,7 @@ public:
     QTabWidget* PageControl2;
     QWidget *TabSheet3, *TabSheet4;
     QListWidget* LBLinhas;
-    QTextEdit* RSQL;
+    QPlainTextEdit* RSQL;
     QTableView* GridSQL;
     QListWidget* LBMensagens;
     QStatusBar* BarraS;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <memory>

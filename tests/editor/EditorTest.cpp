@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -121,7 +122,7 @@ protected:
     platform::RoteiroDeDialogos roteiro;
     std::unique_ptr<TFPrincipal> janela;
     TEditorPrincipal* editor = nullptr;
-    QTextEdit* rsql = nullptr;
+    QPlainTextEdit* rsql = nullptr;
 };
 
 TEST_F(EditorTest, TypingColoursWordsTablesAndBlanks) {
