@@ -15,7 +15,7 @@ SAMPLE="$ROOT/sample/employee.fdb"
 # name the sample database; later runs keep what the user chose.
 SETTINGS="$BUILD/Banco.exp"
 if [ ! -f "$SETTINGS" ]; then
-  printf '[DADOS]\r\nBANCO=%s\r\nUSER=SYSDBA\r\n' "$SAMPLE" > "$SETTINGS"
+  printf '[DADOS]\r\nBANCO=%s\r\nUSER=SYSDBA\r\n[CONF]\r\nFUNDO=0\r\nTEXTO=16\r\nRESER=13\r\n' "$SAMPLE" > "$SETTINGS"
   chmod 600 "$SETTINGS"
 fi
 exec "$BUILD/vandrel"
