@@ -478,8 +478,19 @@ void TFPrincipal::definirPainel(int i, const QString& texto, bool repintar) {
 
 QString TFPrincipal::textoEditor() const { return RSQL->toPlainText(); }
 
+// Whether the editor holds anything but blanks, without copying its text: this
+// runs on every key, and the text may be megabytes long.
+bool TFPrincipal::editorTemTexto() const {
+    for (QTextBlock b = RSQL->document()->begin(); b.isValid(); b = b.next()) {
+        const QString linha = b.text();
+        for (QChar c : linha)
+            if (!c.isSpace()) return true;
+    }
+    return false;
+}
+
 void TFPrincipal::AtualizarEstados() {
-    const bool temTexto = !textoEditor().trimmed().isEmpty();
+    const bool temTexto = editorTemTexto();
     const bool pagina0 = PageControl2->currentIndex() == 0;
     SBExecutar->setEnabled(temTexto && pagina0);
     SBSalvar->setEnabled(temTexto);

@@ -169,6 +169,7 @@ public:
 
     // The text of the editor.
     QString textoEditor() const;
+    bool editorTemTexto() const;
 
     // The window sees keys before the focused control; true when it took the key.
     bool FormKeyDown(QKeyEvent* evento);
