@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
 #include <cstring>
 
 namespace editor {
@@ -39,14 +40,11 @@ void avisarMudanca(QWidget* editor) {
 QString textoBruto(QWidget* editor) {
     QTextDocument* d = documento(editor);
     if (!d) return QString();
-    // Block by block into a buffer of the exact size: the document's own copy
-    // comes with room for twice the text, and the undo ring holds one.
-    QString texto;
-    texto.reserve(d->characterCount() - 1);
-    for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
-        if (b != d->begin()) texto += QChar::ParagraphSeparator;
-        texto += b.text();
-    }
+    // One copy out of the document's own store: going block by block costs six
+    // times as much on a long script, and this runs on every key. The last
+    // character is the document's closing paragraph mark, not text.
+    QString texto = d->toRawText();
+    texto.truncate(std::max(0, d->characterCount() - 1));
     return texto;
 }
 
