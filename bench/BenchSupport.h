@@ -26,6 +26,11 @@ double median(std::vector<double> values);
 // Scratch folder of this run (VANDREL_BENCH_WORK, else a folder under /tmp).
 QString workDir();
 
+// A new database at path with the table BIG of the fetch benchmarks: ID
+// INTEGER, CODE BIGINT, NAME VARCHAR(40), BORN DATE, PRICE NUMERIC(15,2); a
+// tenth of each nullable column NULL, names of 10 to 40 bytes.
+void makeFetchTable(const QString& path, long rows);
+
 // The private server scripts/bench.sh starts for benchmarks that call this.
 struct Server {
     QString host;      // "127.0.0.1/PORT"

@@ -28,40 +28,6 @@ constexpr const char* kSelect = "SELECT ID, CODE, NAME, BORN, PRICE FROM BIG";
 // ---------------------------------------------------------------------------
 // The table
 
-void makeDatabase(const QString& path, long rows) {
-    QFile::remove(path);
-    ib::Database::createDatabase(
-        QStringLiteral(
-            "CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8")
-            .arg(path));
-    ib::Database db;
-    db.databaseName = path;
-    db.params = {QStringLiteral("user_name=SYSDBA")};
-    db.open();
-    ib::Transaction tr(&db);
-    ib::Query q(&db, &tr);
-    q.setParamCheck(false);
-    q.setSql(QStringLiteral(
-        "CREATE TABLE BIG (ID INTEGER NOT NULL, CODE BIGINT, NAME VARCHAR(40), BORN DATE, "
-        "PRICE NUMERIC(15,2))"));
-    q.execSql();
-    tr.commit();
-    // One statement fills the table on the server side. Each nullable column is
-    // NULL in a tenth of the rows, each at other rows; names are 10 to 40 bytes.
-    q.setSql(QStringLiteral(
-                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN I = I + 1; "
-                 "INSERT INTO BIG (ID, CODE, NAME, BORN, PRICE) VALUES (:I, "
-                 "IIF(MOD(:I, 10) = 1, NULL, CAST(:I AS BIGINT) * 1000003), "
-                 "IIF(MOD(:I, 10) = 4, NULL, LEFT('Customer name ' || :I || ' of the fetch table', "
-                 "10 + MOD(:I, 31))), "
-                 "IIF(MOD(:I, 10) = 7, NULL, DATE '2000-01-01' + MOD(:I, 9000)), "
-                 "IIF(MOD(:I / 10, 10) = 5, NULL, :I * 1.25)); END END")
-                 .arg(rows));
-    q.execSql();
-    tr.commit();
-    db.close();
-}
-
 // The packed size of the rows: the natural size of every non-null value (4 + 8
 // + the string's bytes + 4 + 8) plus one null bit per column.
 struct TableFacts {
@@ -339,7 +305,7 @@ int main(int argc, char** argv) {
         const QString embeddedPath = bench::workDir() + QStringLiteral("/fetch-embedded.fdb");
         const QString serverPath = srv->dataDir + QStringLiteral("/fetch-tcp.fdb");
         double t0 = bench::now();
-        makeDatabase(embeddedPath, rows);
+        bench::makeFetchTable(embeddedPath, rows);
         bench::info("table BIG made in %.2f s", bench::now() - t0);
         // The server gets a copy: a file open in the embedded engine cannot be
         // opened by the server at the same time.

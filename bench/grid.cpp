@@ -33,40 +33,6 @@ constexpr long kDefaultRows = 200000;
 constexpr long kFullRows = 1000000;
 constexpr const char* kSelect = "SELECT * FROM BIG";
 
-// The same table as bench/fetch: five columns, a tenth of each nullable one
-// NULL, names of 10 to 40 bytes.
-void makeDatabase(const QString& path, long rows) {
-    QFile::remove(path);
-    ib::Database::createDatabase(
-        QStringLiteral(
-            "CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8")
-            .arg(path));
-    ib::Database db;
-    db.databaseName = path;
-    db.params = {QStringLiteral("user_name=SYSDBA")};
-    db.open();
-    ib::Transaction tr(&db);
-    ib::Query q(&db, &tr);
-    q.setParamCheck(false);
-    q.setSql(QStringLiteral(
-        "CREATE TABLE BIG (ID INTEGER NOT NULL, CODE BIGINT, NAME VARCHAR(40), BORN DATE, "
-        "PRICE NUMERIC(15,2))"));
-    q.execSql();
-    tr.commit();
-    q.setSql(QStringLiteral(
-                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN I = I + 1; "
-                 "INSERT INTO BIG (ID, CODE, NAME, BORN, PRICE) VALUES (:I, "
-                 "IIF(MOD(:I, 10) = 1, NULL, CAST(:I AS BIGINT) * 1000003), "
-                 "IIF(MOD(:I, 10) = 4, NULL, LEFT('Customer name ' || :I || ' of the fetch table', "
-                 "10 + MOD(:I, 31))), "
-                 "IIF(MOD(:I, 10) = 7, NULL, DATE '2000-01-01' + MOD(:I, 9000)), "
-                 "IIF(MOD(:I / 10, 10) = 5, NULL, :I * 1.25)); END END")
-                 .arg(rows));
-    q.execSql();
-    tr.commit();
-    db.close();
-}
-
 // What a C program does to read a result: prepare, execute, then fetch up to
 // `limit` rows (all of them when negative) into one buffer.
 long rawFetch(isc_db_handle* db, isc_tr_handle* tr, long limit) {
@@ -161,7 +127,7 @@ int main(int argc, char** argv) {
         bench::info("rows: %ld, timed runs per path: %d (median reported)", rows, opt.runs);
         const QString path = bench::workDir() + QStringLiteral("/grid.fdb");
         double t0 = bench::now();
-        makeDatabase(path, rows);
+        bench::makeFetchTable(path, rows);
         bench::info("table BIG made in %.2f s", bench::now() - t0);
 
         Janela w(path);
