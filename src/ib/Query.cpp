@@ -194,22 +194,11 @@ void Query::moveTo(int row) {
     bof_ = eof_ = false;
 }
 
-const FieldInfo& Query::fieldInfo(int col) const {
-    if (col < 0 || col >= fieldCount()) throw Error(QStringLiteral("Coluna %1 inexistente.").arg(col));
-    return fields_[static_cast<size_t>(col)];
-}
+const FieldInfo& Query::fieldInfo(int col) const { return fieldAt(fields_, col); }
 
-int Query::fieldIndex(const QString& name) const {
-    for (int i = 0; i < fieldCount(); ++i)
-        if (fields_[static_cast<size_t>(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;
-    return -1;
-}
+int Query::fieldIndex(const QString& name) const { return findField(fields_, name); }
 
-int Query::fieldIndexOrThrow(const QString& name) const {
-    const int i = fieldIndex(name);
-    if (i < 0) throw Error(QStringLiteral("Campo não encontrado: %1").arg(name));
-    return i;
-}
+int Query::fieldIndexOrThrow(const QString& name) const { return findFieldOrThrow(fields_, name); }
 
 void Query::requireRow() const {
     if (!active_ || row_ < 0) throw Error(QStringLiteral("Não há registro corrente."));

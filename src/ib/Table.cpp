@@ -43,22 +43,11 @@ void Table::close() {
     eof_ = bof_ = true;
 }
 
-const FieldInfo& Table::fieldInfo(int col) const {
-    if (col < 0 || col >= fieldCount()) throw Error(QStringLiteral("Coluna %1 inexistente.").arg(col));
-    return fields_[static_cast<size_t>(col)];
-}
+const FieldInfo& Table::fieldInfo(int col) const { return fieldAt(fields_, col); }
 
-int Table::fieldIndex(const QString& name) const {
-    for (int i = 0; i < fieldCount(); ++i)
-        if (fields_[static_cast<size_t>(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;
-    return -1;
-}
+int Table::fieldIndex(const QString& name) const { return findField(fields_, name); }
 
-int Table::fieldIndexOrThrow(const QString& name) const {
-    const int i = fieldIndex(name);
-    if (i < 0) throw Error(QStringLiteral("Campo não encontrado: %1").arg(name));
-    return i;
-}
+int Table::fieldIndexOrThrow(const QString& name) const { return findFieldOrThrow(fields_, name); }
 
 void Table::setCursor(int row) {
     row_ = row;

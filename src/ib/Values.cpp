@@ -1,5 +1,7 @@
 #include "ib/Values.h"
 
+#include "ib/Error.h"
+
 #include <QDate>
 #include <QStringDecoder>
 #include <QTime>
@@ -55,6 +57,24 @@ FieldInfo describeField(const XSQLVAR& v) {
     }
     if (f.sqlType == SQL_TEXT && f.name == QLatin1String("DB_KEY")) f.kind = FieldKind::Char;
     return f;
+}
+
+const FieldInfo& fieldAt(const std::vector<FieldInfo>& fields, int col) {
+    if (col < 0 || col >= static_cast<int>(fields.size()))
+        throw Error(QStringLiteral("Coluna %1 inexistente.").arg(col));
+    return fields[static_cast<size_t>(col)];
+}
+
+int findField(const std::vector<FieldInfo>& fields, const QString& name) {
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+int findFieldOrThrow(const std::vector<FieldInfo>& fields, const QString& name) {
+    const int i = findField(fields, name);
+    if (i < 0) throw Error(QStringLiteral("Campo não encontrado: %1").arg(name));
+    return i;
 }
 
 QString decodeWindows1252(const char* data, qsizetype size) {

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 namespace ib {
 
@@ -48,6 +49,12 @@ struct FieldInfo {
 };
 
 FieldInfo describeField(const XSQLVAR& var);
+
+// A column of a result by position (throws when there is none) and by name
+// (letter case ignored; -1, or a throw, when absent).
+const FieldInfo& fieldAt(const std::vector<FieldInfo>& fields, int col);
+int findField(const std::vector<FieldInfo>& fields, const QString& name);
+int findFieldOrThrow(const std::vector<FieldInfo>& fields, const QString& name);
 
 // Text of character set NONE or OCTETS comes as raw bytes: shown as UTF-8 when
 // it is valid UTF-8, otherwise as Windows-1252, the code page such databases
