@@ -451,6 +451,13 @@ void TFPrincipal::closeEvent(QCloseEvent* evento) {
         }
     }
     IBBanco.close();
+    // The disconnect could not save the editor's text: leaving now would lose it.
+    if (UltimoSQLNaoSalvo &&
+        !platform::dialogos().confirmar(QStringLiteral(
+            "Não foi possível salvar o SQL em ULT.SQL. Deseja sair mesmo assim? O texto do editor será perdido."))) {
+        evento->ignore();
+        return;
+    }
     try {
         GravarConfiguracoesFinais();
     } catch (const std::exception& e) {

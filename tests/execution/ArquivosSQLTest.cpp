@@ -163,6 +163,22 @@ TEST_F(ArquivosSQL, ATextThatCannotBeSavedAtDisconnectStaysInTheEditor) {
     EXPECT_EQ(janela->painel(1), "");
 }
 
+// Closing the program must not lose a text that could not be saved either.
+TEST_F(ArquivosSQL, ClosingWithATextThatCannotBeSavedAsksFirst) {
+    conectar();
+    janela->RSQL->setPlainText("SELECT 1 FROM RDB$DATABASE");
+    ASSERT_TRUE(QDir(pasta.path()).mkdir("ULT.SQL"));
+    roteiro->responderSim().responderNao();
+    EXPECT_FALSE(janela->close());
+    EXPECT_EQ(roteiro->textos().last(),
+              "Não foi possível salvar o SQL em ULT.SQL. Deseja sair mesmo assim? O texto do editor será perdido.");
+    EXPECT_FALSE(janela->IBBanco.connected());
+    EXPECT_EQ(janela->RSQL->toPlainText(), "SELECT 1 FROM RDB$DATABASE");
+    roteiro->responderSim();
+    EXPECT_TRUE(janela->close());
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+}
+
 TEST_F(ArquivosSQL, TheGridEmptiesWhenTheConnectionCloses) {
     conectar();
     executar("SELECT COUNTRY FROM COUNTRY");
