@@ -2,6 +2,10 @@
 // on the embedded engine and over TCP to the private test server.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "ib/Client.h"
 #include "ib/Database.h"
 #include "ib/DatabaseInfo.h"
@@ -194,6 +198,39 @@ TEST(Connection, CreateDatabaseFromStatementText) {
     EXPECT_EQ(info.pageSize, 4096);  // Firebird 3 rounds small pages up
     EXPECT_EQ(info.sqlDialect, 3);
     EXPECT_THROW(ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1'").arg(path)), ib::Error);
+}
+
+}  // namespace
+
+namespace {
+
+// A statement that runs long is stopped from another thread through the
+// connection's handle; the connection stays usable.
+TEST(Connection, ARunningStatementCanBeCancelledFromAnotherThread) {
+    testsupport::TempDatabase tdb;
+    ib::Database db;
+    tdb.open(db);
+    ib::Transaction tr(&db);
+    ib::Query q(&db, &tr);
+    q.setSql("EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 4000000000) DO I = I + 1; END");
+    std::atomic<bool> parar{false};
+    std::thread cancelador([&] {
+        // Keep asking until the statement is under way and stops.
+        for (int i = 0; i < 2000 && !parar.load(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            db.cancelOperation();
+        }
+    });
+    try {
+        q.execSql();
+        ADD_FAILURE() << "the statement ran to its end";
+    } catch (const ib::Error& e) {
+        EXPECT_TRUE(e.message().contains("cancelled")) << e.message().toStdString();
+    }
+    parar = true;
+    cancelador.join();
+    if (tr.inTransaction()) tr.rollback();
+    EXPECT_EQ(scalar(db, "SELECT 1 FROM RDB$DATABASE"), "1");
 }
 
 }  // namespace
