@@ -150,6 +150,16 @@ private:
     bool ativo_ = true;
 };
 
+// Columns as wide as the rows in view need, within reason: a long text
+// column must not push every other one out of sight.
+void ajustarColunas(QTableView* grade) {
+    constexpr int kLarguraMaxima = 320;
+    grade->resizeColumnsToContents();
+    QHeaderView* cabecalho = grade->horizontalHeader();
+    for (int c = 0; c < cabecalho->count(); ++c)
+        if (cabecalho->sectionSize(c) > kLarguraMaxima) cabecalho->resizeSection(c, kLarguraMaxima);
+}
+
 void montarObjetos() {
     const GanchosPrincipal& g = TFPrincipal::ganchos();
     if (g.montarObjetos) g.montarObjetos();
@@ -195,6 +205,7 @@ public:
         MostrarAguarde(false);
         if (ModeloResultado* modelo = ModeloGridSQL(j_)) modelo->recarregar();
         j_.PageControl2->setCurrentIndex(1);
+        ajustarColunas(j_.GridSQL);
         j_.AtualizarEstados();
         return resultado;
     }

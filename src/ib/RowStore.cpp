@@ -158,7 +158,7 @@ QString RowStore::text(int row, int col) const {
         case SQL_DOUBLE: case SQL_D_FLOAT: return QString::number(load<double>(p), 'g', 15);
         case SQL_TYPE_DATE: return dateFromIsc(load<ISC_DATE>(p)).toString(QStringLiteral("dd/MM/yyyy"));
         case SQL_TYPE_TIME: return timeFromIsc(load<ISC_TIME>(p)).toString(QStringLiteral("hh:mm:ss"));
-        case SQL_TIMESTAMP: return timestampFrom(p).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        case SQL_TIMESTAMP: return timestampText(timestampFrom(p));
         case SQL_BOOLEAN: return *p ? QStringLiteral("True") : QStringLiteral("False");
         case SQL_BLOB: return f.kind == FieldKind::TextBlob ? QStringLiteral("(MEMO)") : QStringLiteral("(BLOB)");
         case SQL_ARRAY: return QStringLiteral("(ARRAY)");

@@ -133,7 +133,7 @@ QString Table::displayText(int row, int col) const {
         if (v.isNull()) return {};
         if (f.isBlob()) return f.kind == FieldKind::TextBlob ? QStringLiteral("(MEMO)") : QStringLiteral("(BLOB)");
         if (f.kind == FieldKind::Date) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-        if (f.kind == FieldKind::Timestamp) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        if (f.kind == FieldKind::Timestamp) return timestampText(v.toDateTime());
         if (f.kind == FieldKind::Time) return v.toTime().toString(QStringLiteral("hh:mm:ss"));
         if (f.kind == FieldKind::Numeric) return QString::number(v.toDouble(), 'f', -f.scale);
         return v.toString();

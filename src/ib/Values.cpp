@@ -3,6 +3,7 @@
 #include "ib/Error.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QStringDecoder>
 #include <QTime>
 
@@ -127,6 +128,11 @@ QDate dateFromIsc(ISC_DATE date) { return QDate::fromJulianDay(kIscEpochJulian +
 QTime timeFromIsc(ISC_TIME time) {
     // Units of 1/10000 second.
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(time / 10));
+}
+
+QString timestampText(const QDateTime& moment) {
+    if (moment.time() == QTime(0, 0)) return moment.date().toString(QStringLiteral("dd/MM/yyyy"));
+    return moment.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
 ISC_DATE iscFromDate(const QDate& date) {

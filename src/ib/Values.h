@@ -70,4 +70,8 @@ QDate dateFromIsc(ISC_DATE date);
 QTime timeFromIsc(ISC_TIME time);
 ISC_DATE iscFromDate(const QDate& date);
 
+// A timestamp as the grids show it: the date alone when the time is midnight,
+// as it is for a DATE kept in a TIMESTAMP column, otherwise date and time.
+QString timestampText(const QDateTime& moment);
+
 }  // namespace ib

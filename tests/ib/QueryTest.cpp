@@ -191,7 +191,7 @@ TEST_F(EmployeeTest, TypedValuesAndTheirText) {
     EXPECT_FALSE(q.fieldInfo(7).required);
     EXPECT_EQ(q.asString("EMP_NO"), "2");
     EXPECT_EQ(q.asString("FIRST_NAME"), "Robert");
-    EXPECT_EQ(q.asString("HIRE_DATE"), "28/12/1988 00:00:00");
+    EXPECT_EQ(q.asString("HIRE_DATE"), "28/12/1988");  // midnight: the date alone
     EXPECT_EQ(q.value("HIRE_DATE").toDateTime(), QDateTime(QDate(1988, 12, 28), QTime(0, 0)));
     EXPECT_EQ(q.asString("SALARY"), "105900.00");
     EXPECT_DOUBLE_EQ(q.value("SALARY").toDouble(), 105900.0);
@@ -201,6 +201,10 @@ TEST_F(EmployeeTest, TypedValuesAndTheirText) {
     EXPECT_TRUE(q.isNull("N"));
     EXPECT_EQ(q.asString("SMALL_NEG"), "-0.05");
     EXPECT_EQ(q.value("B").toBool(), true);
+    ib::Query agora(&db, &tr);
+    agora.setSql("SELECT TIMESTAMP '2024-02-29 13:45:07' FROM RDB$DATABASE");
+    agora.open();
+    EXPECT_EQ(agora.asString(0), "29/02/2024 13:45:07");
     EXPECT_EQ(q.asString("DBL"), "1.5");
     EXPECT_THROW(q.asString("NOT_A_FIELD"), ib::Error);
 }
