@@ -154,8 +154,11 @@ private:
 // column must not push every other one out of sight.
 void ajustarColunas(QTableView* grade) {
     constexpr int kLarguraMaxima = 320;
-    grade->resizeColumnsToContents();
     QHeaderView* cabecalho = grade->horizontalHeader();
+    // Measured on the first rows only: after "Contar registros" the model may
+    // hold a million, and measuring them all would cost more than the query.
+    cabecalho->setResizeContentsPrecision(60);
+    grade->resizeColumnsToContents();
     for (int c = 0; c < cabecalho->count(); ++c)
         if (cabecalho->sectionSize(c) > kLarguraMaxima) cabecalho->resizeSection(c, kLarguraMaxima);
 }
