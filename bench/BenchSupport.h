@@ -1,4 +1,5 @@
 #pragma once
+#include <ibase.h>
 // What every benchmark program needs: its options, a clock, medians, the
 // process's memory as the kernel counts it, the private server that
 // scripts/bench.sh starts, and the result lines in the one format the runner
@@ -30,6 +31,11 @@ QString workDir();
 // INTEGER, CODE BIGINT, NAME VARCHAR(40), BORN DATE, PRICE NUMERIC(15,2); a
 // tenth of each nullable column NULL, names of 10 to 40 bytes.
 void makeFetchTable(const QString& path, long rows);
+
+// The baseline of the fetch benchmarks: what a C program does to read a result
+// (prepare, describe, execute, fetch into one buffer) and nothing more. Fetches
+// up to `limit` rows, all of them when negative; returns how many came.
+long rawFetch(isc_db_handle* db, isc_tr_handle* tr, const char* select, long limit);
 
 // The private server scripts/bench.sh starts for benchmarks that call this.
 struct Server {

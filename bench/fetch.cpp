@@ -55,59 +55,6 @@ TableFacts tableFacts(ib::Database& db, ib::Transaction& tr) {
 // ---------------------------------------------------------------------------
 // The two paths
 
-// The baseline: what a C program does to read a result, and nothing more.
-long rawFetchAll(isc_db_handle* db, isc_tr_handle* tr) {
-    const ib::Api& a = ib::api();
-    ISC_STATUS_ARRAY st = {};
-    isc_stmt_handle stmt = 0;
-    if (a.isc_dsql_allocate_statement(st, db, &stmt)) throw ib::Error::fromStatus(st);
-    int n = 8;
-    XSQLDA* da = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
-    da->version = SQLDA_VERSION1;
-    da->sqln = static_cast<ISC_SHORT>(n);
-    std::vector<char> buffer;
-    auto fail = [&]() {
-        const ib::Error e = ib::Error::fromStatus(st);
-        ISC_STATUS_ARRAY ignored;
-        a.isc_dsql_free_statement(ignored, &stmt, DSQL_drop);
-        std::free(da);
-        throw e;
-    };
-    if (a.isc_dsql_prepare(st, tr, &stmt, 0, kSelect, 3, da)) fail();
-    if (da->sqld > da->sqln) {
-        n = da->sqld;
-        std::free(da);
-        da = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
-        da->version = SQLDA_VERSION1;
-        da->sqln = static_cast<ISC_SHORT>(n);
-        if (a.isc_dsql_describe(st, &stmt, 1, da)) fail();
-    }
-    size_t size = 0;
-    std::vector<size_t> offsets;
-    for (int i = 0; i < da->sqld; ++i) {
-        const XSQLVAR& v = da->sqlvar[i];
-        size = (size + 7) & ~size_t(7);
-        offsets.push_back(size);
-        size += static_cast<size_t>(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
-        size = (size + 1) & ~size_t(1);
-        offsets.push_back(size);
-        size += sizeof(short);
-    }
-    buffer.assign(size, 0);
-    for (int i = 0; i < da->sqld; ++i) {
-        da->sqlvar[i].sqldata = buffer.data() + offsets[2 * i];
-        da->sqlvar[i].sqlind = reinterpret_cast<short*>(buffer.data() + offsets[2 * i + 1]);
-    }
-    if (a.isc_dsql_execute(st, tr, &stmt, 1, nullptr)) fail();
-    long rows = 0;
-    ISC_STATUS rc;
-    while ((rc = a.isc_dsql_fetch(st, &stmt, 1, da)) == 0) ++rows;
-    if (rc != 100) fail();
-    a.isc_dsql_free_statement(st, &stmt, DSQL_drop);
-    std::free(da);
-    return rows;
-}
-
 struct Fetched {
     double seconds = 0;
     long rows = 0;
@@ -131,7 +78,7 @@ Fetched baseFetchAll(ib::Database& db, ib::Transaction& tr) {
     Fetched f;
     tr.ensureStarted();
     const double t0 = bench::now();
-    f.rows = rawFetchAll(db.handle(), tr.handle());
+    f.rows = bench::rawFetch(db.handle(), tr.handle(), kSelect, -1);
     f.seconds = bench::now() - t0;
     return f;
 }

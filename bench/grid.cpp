@@ -33,51 +33,6 @@ constexpr long kDefaultRows = 200000;
 constexpr long kFullRows = 1000000;
 constexpr const char* kSelect = "SELECT * FROM BIG";
 
-// What a C program does to read a result: prepare, execute, then fetch up to
-// `limit` rows (all of them when negative) into one buffer.
-long rawFetch(isc_db_handle* db, isc_tr_handle* tr, long limit) {
-    const ib::Api& a = ib::api();
-    ISC_STATUS_ARRAY st = {};
-    isc_stmt_handle stmt = 0;
-    if (a.isc_dsql_allocate_statement(st, db, &stmt)) throw ib::Error::fromStatus(st);
-    constexpr int n = 8;
-    XSQLDA* da = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
-    da->version = SQLDA_VERSION1;
-    da->sqln = n;
-    auto fail = [&]() {
-        const ib::Error e = ib::Error::fromStatus(st);
-        ISC_STATUS_ARRAY ignored;
-        a.isc_dsql_free_statement(ignored, &stmt, DSQL_drop);
-        std::free(da);
-        throw e;
-    };
-    if (a.isc_dsql_prepare(st, tr, &stmt, 0, kSelect, 3, da)) fail();
-    std::vector<size_t> offsets;
-    size_t size = 0;
-    for (int i = 0; i < da->sqld; ++i) {
-        const XSQLVAR& v = da->sqlvar[i];
-        size = (size + 7) & ~size_t(7);
-        offsets.push_back(size);
-        size += static_cast<size_t>(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
-        size = (size + 1) & ~size_t(1);
-        offsets.push_back(size);
-        size += sizeof(short);
-    }
-    std::vector<char> buffer(size, 0);
-    for (int i = 0; i < da->sqld; ++i) {
-        da->sqlvar[i].sqldata = buffer.data() + offsets[2 * i];
-        da->sqlvar[i].sqlind = reinterpret_cast<short*>(buffer.data() + offsets[2 * i + 1]);
-    }
-    if (a.isc_dsql_execute(st, tr, &stmt, 1, nullptr)) fail();
-    long rows = 0;
-    ISC_STATUS rc = 0;
-    while ((limit < 0 || rows < limit) && (rc = a.isc_dsql_fetch(st, &stmt, 1, da)) == 0) ++rows;
-    if (rc != 0 && rc != 100) fail();
-    a.isc_dsql_free_statement(st, &stmt, DSQL_drop);
-    std::free(da);
-    return rows;
-}
-
 struct Janela {
     TFPrincipal janela;
     explicit Janela(const QString& path) {
@@ -137,7 +92,7 @@ int main(int argc, char** argv) {
 
         // Warm the engine's page cache once, for both paths alike.
         tr.ensureStarted();
-        require("the warm-up", rawFetch(db.handle(), tr.handle(), -1), rows);
+        require("the warm-up", bench::rawFetch(db.handle(), tr.handle(), kSelect, -1), rows);
 
         std::vector<double> firstOurs, firstBase, allOurs, allBase;
         for (int i = 0; i < opt.runs; ++i) {
@@ -148,7 +103,8 @@ int main(int argc, char** argv) {
                 } else {
                     tr.ensureStarted();
                     const double s = bench::now();
-                    require("base (first chunk)", rawFetch(db.handle(), tr.handle(), chunk), chunk);
+                    require("base (first chunk)",
+                            bench::rawFetch(db.handle(), tr.handle(), kSelect, chunk), chunk);
                     b = bench::now() - s;
                 }
             }
@@ -165,7 +121,8 @@ int main(int argc, char** argv) {
                 } else {
                     tr.ensureStarted();
                     const double s = bench::now();
-                    require("base (all rows)", rawFetch(db.handle(), tr.handle(), -1), rows);
+                    require("base (all rows)",
+                            bench::rawFetch(db.handle(), tr.handle(), kSelect, -1), rows);
                     b = bench::now() - s;
                 }
             }
