@@ -108,9 +108,7 @@ TEST(Connection, UnknownParameterLineIsRefusedBeforeAttaching) {
 TEST(Connection, ClosingWithAnOpenTransactionRollsItBack) {
     TempFolder folder;
     ib::Database db;
-    db.databaseName = testsupport::copyOfEmployee(folder);
-    testsupport::setCredentials(db, "SYSDBA", "x");
-    db.open();
+    testsupport::openCopyOfEmployee(folder, db);
     {
         ib::Transaction tr(&db);
         ib::Query q(&db, &tr);

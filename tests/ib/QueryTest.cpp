@@ -17,9 +17,7 @@ namespace {
 class EmployeeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.databaseName = testsupport::copyOfEmployee(folder);
-        testsupport::setCredentials(db, "SYSDBA", "x");
-        db.open();
+        testsupport::openCopyOfEmployee(folder, db);
     }
     void exec(const QString& sql) {
         ib::Query q(&db, &tr);
@@ -294,9 +292,7 @@ TEST(QueryFetch, RowsArriveInChunksOfAThousand) {
 TEST(QueryFetch, ExecuteProcedureAndReturningGiveOneRow) {
     TempFolder folder;
     ib::Database db;
-    db.databaseName = testsupport::copyOfEmployee(folder);
-    testsupport::setCredentials(db, "SYSDBA", "x");
-    db.open();
+    testsupport::openCopyOfEmployee(folder, db);
     ib::Transaction tr(&db);
     ib::Query q(&db, &tr);
     q.setSql("EXECUTE PROCEDURE GET_EMP_PROJ 71");

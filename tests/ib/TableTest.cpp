@@ -16,9 +16,7 @@ namespace {
 class TableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db.databaseName = testsupport::copyOfEmployee(folder);
-        testsupport::setCredentials(db, "SYSDBA", "x");
-        db.open();
+        testsupport::openCopyOfEmployee(folder, db);
     }
     QString scalar(const QString& sql) {
         ib::Query q(&db, &tr);

@@ -74,6 +74,12 @@ QString copyOfEmployee(const TempFolder& folder, const QString& name) {
     return target;
 }
 
+void openCopyOfEmployee(const TempFolder& folder, ib::Database& db) {
+    db.databaseName = copyOfEmployee(folder);
+    setCredentials(db, QStringLiteral("SYSDBA"), QStringLiteral("x"));
+    db.open();
+}
+
 bool TestServer::available() {
     return !qEnvironmentVariableIsEmpty("VANDREL_TEST_SERVER") &&
            !qEnvironmentVariableIsEmpty("VANDREL_TEST_PASSWORD");

@@ -43,6 +43,9 @@ private:
 // every call gives a fresh copy in the caller's folder.
 QString copyOfEmployee(const TempFolder& folder, const QString& name = QStringLiteral("employee.fdb"));
 
+// Opens db as SYSDBA on the embedded engine on a fresh copy of EMPLOYEE.
+void openCopyOfEmployee(const TempFolder& folder, ib::Database& db);
+
 // The private test server. Tests that need it fail loudly when it is missing.
 struct TestServer {
     QString host;      // "127.0.0.1/PORT"
