@@ -1,22 +1,18 @@
-// The entry point: the subsystems install themselves into the main window's
-// hooks, then the main window, then the windows that are made hidden at
+// The entry point: the subsystems install their services and their part of
+// the main window, then the main window, then the windows that are made hidden at
 // start-up and reused, then the event loop.
 #include "builders/AlteraCampo.h"
-#include "catalogue/Catalogo.h"
 #include "editor/Cores.h"
-#include "editor/Editor.h"
-#include "execution/Execucao.h"
 #include "info/Inf.h"
 #include "platform/Aplicacao.h"
+#include "programa/Subsistemas.h"
 #include "workspace/Principal.h"
 #include "workspace/Traducoes.h"
 
 int main(int argc, char** argv) {
     platform::Aplicacao app(argc, argv);
     CarregarTraducoes();
-    InstalarExecucao();
-    InstalarEditor();
-    InstalarCatalogo();
+    InstalarSubsistemas();
     TFPrincipal principal;
     TFCores cores(&principal);
     TFInf inf(&principal);

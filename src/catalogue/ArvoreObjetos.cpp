@@ -15,6 +15,8 @@
 #include "workspace/Aguarde.h"
 #include "workspace/Global.h"
 #include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoEditor.h"
 
 namespace {
 
@@ -281,6 +283,11 @@ void MontarObjetos() {
         ~LimparPainel() { w->definirPainel(1, QString(), true); }
     } limpar{w};
     if (!w->CBVisualizaObj->isChecked()) return;
+    // Whoever follows the tree hears of every load that ran, finished or cut short.
+    struct Avisar {
+        TFPrincipal* w;
+        ~Avisar() { emit w->arvoreMontada(); }
+    } avisar{w};
 
     QTreeWidget* arvore = w->TVObjetos;
     arvore->setSortingEnabled(false);
@@ -296,8 +303,7 @@ void MontarObjetos() {
     {
         obj.ListaTabelas(q);
         Categoria c(arvore, QStringLiteral("Tabelas"), 0, icones);
-        const GanchosPrincipal& g = TFPrincipal::ganchos();
-        if (g.montarReservadas) g.montarReservadas();
+        Servico<ServicoEditor>::obter().MontarReservadas();
         QStringList& nomes = NomesTabelas();
         nomes = QStringList();
         for (const int col = coluna("NOME_TABELA"); !q.eof(); q.next()) {

@@ -15,6 +15,9 @@
 #include "platform/Aplicacao.h"
 #include "platform/Dialogos.h"
 #include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoConstrutores.h"
+#include "workspace/ServicoSQL.h"
 
 namespace {
 
@@ -29,10 +32,7 @@ QString antesDoParentese(const QString& legenda) {
     return i < 0 ? QString() : legenda.left(i).trimmed();
 }
 
-bool executar(const QString& texto) {
-    const auto& engine = TFPrincipal::ganchos().executarSQL;
-    return engine ? engine(texto) : false;
-}
+bool executar(const QString& texto) { return Servico<ServicoSQL>::obter().ExecutarSQL(texto); }
 
 // A trigger's name as the statement needs it, with the blank that stood before
 // the parenthesis of a "Triggers" caption kept where it was.
@@ -202,8 +202,7 @@ QWidget* AbrirObjeto(int tipo, const QString& legenda) {
             return mostrarELista(new TFVProcedure(FPrincipal()),
                                  QStringLiteral("Procedure - ") + legenda);
         case 3: {
-            const auto& abrir = TFPrincipal::ganchos().abrirGenerator;
-            QWidget* j = abrir ? abrir(nomeDoObjeto(legenda)) : nullptr;
+            QWidget* j = Servico<ServicoConstrutores>::obter().AbrirGenerator(nomeDoObjeto(legenda));
             return j ? mostrarELista(j, QStringLiteral("Generator - ") + legenda) : nullptr;
         }
         case 7:
@@ -236,29 +235,28 @@ QWidget* AbrirObjeto(int tipo, const QString& legenda) {
 void CriarObjeto() {
     QTreeWidgetItem* n = selecionado();
     if (!n) return;
-    const GanchosPrincipal& g = TFPrincipal::ganchos();
+    const auto construtores = []() -> ServicoConstrutores& { return Servico<ServicoConstrutores>::obter(); };
     switch (ImagemDoNo(n)) {
         case 0:
-            if (g.criarTabela) g.criarTabela();
+            construtores().CriarTabela();
             break;
         case 1:
-            if (g.criarView) g.criarView(QStringLiteral("Nova View"));
+            construtores().CriarView(QStringLiteral("Nova View"));
             break;
         case 2:
-            if (g.criarProcedure) g.criarProcedure(QStringLiteral("Nova Procedure"));
+            construtores().CriarProcedure(QStringLiteral("Nova Procedure"));
             break;
         case 3:
-            if (g.criarGenerator) g.criarGenerator(QStringLiteral("Novo Generator"));
+            construtores().CriarGenerator(QStringLiteral("Novo Generator"));
             break;
-        case 5:
-            if (g.alterarTipoCampo) {
-                const QTreeWidgetItem* avo = n->parent() ? n->parent()->parent() : nullptr;
-                g.alterarTipoCampo(NomeDoNo(n), avo ? NomeDoNo(avo) : QString());
-            }
+        case 5: {
+            const QTreeWidgetItem* avo = n->parent() ? n->parent()->parent() : nullptr;
+            construtores().AlterarTipoCampo(NomeDoNo(n), avo ? NomeDoNo(avo) : QString());
             break;
+        }
         case 7:
         case 11:
-            if (g.criarTrigger) g.criarTrigger(QStringLiteral("Criar Trigger"));
+            construtores().CriarTrigger(QStringLiteral("Criar Trigger"));
             break;
         default:
             break;

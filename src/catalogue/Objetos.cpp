@@ -5,6 +5,8 @@
 
 #include "ib/Error.h"
 #include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoSQL.h"
 
 namespace {
 
@@ -970,8 +972,7 @@ QString TObjetos::TextoProcurarEmTriggers(const QString& palavra) {
 }
 
 void TObjetos::ProcurarEmTriggers(const QString& palavra) {
-    const auto& executar = TFPrincipal::ganchos().executarSQL;
-    if (executar) executar(TextoProcurarEmTriggers(palavra));
+    Servico<ServicoSQL>::obter().ExecutarSQL(TextoProcurarEmTriggers(palavra));
 }
 
 QString TObjetos::RegrasChaveEstrangeira(const QString& constraint) {

@@ -26,6 +26,9 @@
 #include "platform/Aplicacao.h"
 #include "platform/Dialogos.h"
 #include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoConstrutores.h"
+#include "workspace/ServicoExportacao.h"
 
 namespace {
 
@@ -465,11 +468,10 @@ void TFVTabela::SBRolbackClick() {
 }
 
 void TFVTabela::SBCriarClick() {
-    const GanchosPrincipal& g = TFPrincipal::ganchos();
     const QString t = IBTabela.tableName.trimmed();
     bool mudou = false;
-    if (PageControl1->currentIndex() == 1 && g.novoCampo) mudou = g.novoCampo(this, t);
-    if (PageControl1->currentIndex() == 3 && g.novoIndice) mudou = g.novoIndice(this, t);
+    if (PageControl1->currentIndex() == 1) mudou = Servico<ServicoConstrutores>::obter().NovoCampo(this, t);
+    if (PageControl1->currentIndex() == 3) mudou = Servico<ServicoConstrutores>::obter().NovoIndice(this, t);
     if (mudou) Reconstruir();
 }
 
@@ -495,8 +497,7 @@ void TFVTabela::BitBtn1Click() {
 }
 
 void TFVTabela::Criarplanilha1Click() {
-    const GanchosPrincipal& g = TFPrincipal::ganchos();
-    if (g.planilhaDaTabela) g.planilhaDaTabela(IBTabela);
+    Servico<ServicoExportacao>::obter().PlanilhaDaTabela(IBTabela);
 }
 
 void TFVTabela::closeEvent(QCloseEvent* evento) {

@@ -28,6 +28,9 @@
 #include "platform/Dialogos.h"
 #include "workspace/Global.h"
 #include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoEditor.h"
+#include "workspace/ServicoSQL.h"
 
 namespace {
 
@@ -166,16 +169,14 @@ bool TEditorPrincipal::RSQLKeyDown(QKeyEvent* e) {
             ExcluirLinha(janela.LinhaAtual);
             return true;
         case Qt::Key_S: {
-            const GanchosPrincipal& g = TFPrincipal::ganchos();
-            if (!g.salvarUltimoSQL || g.salvarUltimoSQL()) {
+            if (Servico<ServicoSQL>::obter().SalvarUltimoSQL()) {
                 janela.definirPainel(1, QString());
                 janela.SpeedButton1->setEnabled(false);
             }
             return true;
         }
         case Qt::Key_D: {
-            const GanchosPrincipal& g = TFPrincipal::ganchos();
-            if (g.carregarUltimoSQL) g.carregarUltimoSQL();
+            Servico<ServicoSQL>::obter().CarregarUltimoSQL();
             janela.definirPainel(1, QString());
             return true;
         }
@@ -461,31 +462,39 @@ void TEditorPrincipal::Voltar1Click() {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The editor as the main window reaches it; all of it works on the one editor
+// of the one main window.
+class EditorDaJanela final : public ServicoEditor {
+public:
+    void CriarDesfazer() override { editor().CtrlZ = std::make_unique<TCtrlZ>(editor().janela.RSQL); }
+    void LiberarDesfazer() override { editor().CtrlZ.reset(); }
+    void CoresDaConexao() override { editor().CoresDaConexao(); }
+    void AplicarCores() override { editor().AplicarCores(); }
+    void MontarReservadas() override { ::MontarReservadas(); }
+    void LinhaExibida(int posicao, int& linha, int& inicio) override {
+        editor().linhaExibidaDoCursor(posicao, linha, inicio);
+    }
+
+private:
+    static TEditorPrincipal& editor() {
+        TEditorPrincipal* e = EditorPrincipal();
+        if (!e) throw std::logic_error("O editor foi chamado sem a janela principal.");
+        return *e;
+    }
+};
+
+}  // namespace
+
 void InstalarEditor() {
+    static EditorDaJanela servico;
     static bool instalado = false;
     if (instalado) return;
     instalado = true;
-    GanchosPrincipal& g = TFPrincipal::ganchos();
-    g.aoCriarJanela.push_back([](TFPrincipal& janela) {
+    Servico<ServicoEditor>::instalar(servico);
+    QObject::connect(&TFPrincipal::avisos(), &AvisosPrincipal::janelaCriada, [](TFPrincipal& janela) {
         MontarReservadas();
         new TEditorPrincipal(janela);
     });
-    g.montarReservadas = [] { MontarReservadas(); };
-    g.criarDesfazer = [] {
-        if (TEditorPrincipal* e = EditorPrincipal())
-            e->CtrlZ = std::make_unique<TCtrlZ>(e->janela.RSQL);
-    };
-    g.liberarDesfazer = [] {
-        if (TEditorPrincipal* e = EditorPrincipal()) e->CtrlZ.reset();
-    };
-    g.coresDaConexao = [] {
-        if (TEditorPrincipal* e = EditorPrincipal()) e->CoresDaConexao();
-    };
-    g.aplicarCores = [] {
-        if (TEditorPrincipal* e = EditorPrincipal()) e->AplicarCores();
-    };
-    g.linhaExibida = [](int posicao, int& linha, int& inicio) {
-        if (TEditorPrincipal* e = EditorPrincipal())
-            e->linhaExibidaDoCursor(posicao, linha, inicio);
-    };
 }

@@ -10,6 +10,8 @@
 #include "platform/Dialogos.h"
 #include "platform/PastaPrograma.h"
 #include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoEditor.h"
 
 namespace {
 
@@ -39,8 +41,7 @@ bool CarregarSQL(QPlainTextEdit* editor, const QString& arquivo) {
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return false;
     editor->setPlainText(QString::fromLocal8Bit(bytes));
-    const GanchosPrincipal& g = TFPrincipal::ganchos();
-    if (g.aplicarCores) g.aplicarCores();
+    Servico<ServicoEditor>::obter().AplicarCores();
     return true;
 }
 

@@ -25,10 +25,15 @@
 #include "execution/GradeResultado.h"
 #include "ib/Error.h"
 #include "platform/Aplicacao.h"
+#include "platform/CursorDeEspera.h"
 #include "platform/Dialogos.h"
 #include "platform/PastaPrograma.h"
 #include "workspace/Aguarde.h"
 #include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoArvore.h"
+#include "workspace/ServicoExportacao.h"
+#include "workspace/ServicoSQL.h"
 
 namespace {
 
@@ -126,29 +131,8 @@ QString mensagemDe(std::exception_ptr excecao) {
     }
 }
 
-// A handler's failure goes to the general error box, never into Qt's frames.
-template <class Funcao>
-void protegido(Funcao&& funcao) {
-    try {
-        funcao();
-    } catch (...) {
-        platform::mostrarExcecao(std::current_exception());
-    }
-}
-
-class CursorDeEspera {
-public:
-    CursorDeEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorDeEspera() { restaurar(); }
-    void restaurar() {
-        if (!ativo_) return;
-        ativo_ = false;
-        QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool ativo_ = true;
-};
+using platform::CursorDeEspera;
+using platform::protegido;
 
 // Columns as wide as the rows in view need, within reason: a long text
 // column must not push every other one out of sight.
@@ -163,10 +147,7 @@ void ajustarColunas(QTableView* grade) {
         if (cabecalho->sectionSize(c) > kLarguraMaxima) cabecalho->resizeSection(c, kLarguraMaxima);
 }
 
-void montarObjetos() {
-    const GanchosPrincipal& g = TFPrincipal::ganchos();
-    if (g.montarObjetos) g.montarObjetos();
-}
+void montarObjetos() { Servico<ServicoArvore>::obter().MontarObjetos(); }
 
 // One run of the engine over the main window's TextoExecutado, which it edits
 // in place as it goes.
@@ -346,19 +327,6 @@ private:
     TFPrincipal& j_;
 };
 
-void ajustarColunas(TFPrincipal& janela) {
-    // Widths from the fields' sizes, as the grid cannot measure rows it has not
-    // fetched; measuring the fetched ones would cost more than the fetch.
-    const QFontMetrics medida(janela.GridSQL->font());
-    ib::Query& q = janela.QSQL;
-    const int colunas = janela.GridSQL->model()->columnCount();
-    for (int c = 0; c < colunas && c < q.fieldCount(); ++c) {
-        const ib::FieldInfo& f = q.fieldInfo(c);
-        int caracteres = f.isString() ? f.size : f.isBlob() ? 8 : 14;
-        caracteres = std::clamp(std::max<int>(caracteres, f.displayLabel.size()), 4, 40);
-        janela.GridSQL->setColumnWidth(c, caracteres * medida.averageCharWidth() + 14);
-    }
-}
 
 QAction* acaoPorTexto(QMenu* menu, const char* texto) {
     for (QAction* a : menu->actions())
@@ -389,12 +357,7 @@ void ConectarExecucao(TFPrincipal& janela) {
                          protegido([&] { janela.QSQL.moveTo(atual.row()); });
                      });
     // The connection took QSQL's rows with it when it closed.
-    janela.IBBanco.afterDisconnect = [&janela, anterior = janela.IBBanco.afterDisconnect] {
-        if (ModeloResultado* m = ModeloGridSQL(janela)) m->recarregar();
-        if (anterior) anterior();
-    };
-    QObject::connect(modelo, &QAbstractItemModel::modelReset, &janela,
-                     [&janela] { ajustarColunas(janela); });
+    QObject::connect(&janela, &TFPrincipal::desconectado, modelo, &ModeloResultado::recarregar);
     QObject::connect(
         modelo, &ModeloResultado::falhaAoBuscar, &janela,
         [&janela](const QString& mensagem) { janela.LBMensagens->addItems(linhasDe(mensagem)); });
@@ -416,31 +379,33 @@ void ConectarExecucao(TFPrincipal& janela) {
 
 }  // namespace
 
-GanchosExportacao& ganchosExportacao() {
-    static GanchosExportacao g;
-    return g;
-}
+namespace {
+
+// The engine as the other subsystems reach it, always on the one main window.
+class MotorPrincipal final : public ServicoSQL {
+public:
+    bool ExecutarSQL(const QString& texto) override { return ::ExecutarSQL(janela(), texto); }
+    void Executar() override { SBExecutarClick(janela()); }
+    void CarregarUltimoSQL() override { CarregarSQL(janela().RSQL, QString()); }
+    bool SalvarUltimoSQL() override { return SalvarSQL(TextoDoEditor(janela().RSQL), QString()); }
+
+private:
+    static TFPrincipal& janela() {
+        TFPrincipal* j = FPrincipal();
+        if (!j) throw std::logic_error("O motor de SQL foi chamado sem a janela principal.");
+        return *j;
+    }
+};
+
+}  // namespace
 
 void InstalarExecucao() {
-    static bool instalada = false;
-    if (instalada) return;
-    instalada = true;
-    GanchosPrincipal& g = TFPrincipal::ganchos();
-    g.executarSQL = [](const QString& texto) {
-        TFPrincipal* janela = FPrincipal();
-        return janela && ExecutarSQL(*janela, texto);
-    };
-    g.executar = [] {
-        if (TFPrincipal* janela = FPrincipal()) SBExecutarClick(*janela);
-    };
-    g.carregarUltimoSQL = [] {
-        if (TFPrincipal* janela = FPrincipal()) CarregarSQL(janela->RSQL, QString());
-    };
-    g.salvarUltimoSQL = [] {
-        TFPrincipal* janela = FPrincipal();
-        return !janela || SalvarSQL(TextoDoEditor(janela->RSQL), QString());
-    };
-    g.aoCriarJanela.push_back(ConectarExecucao);
+    static MotorPrincipal motor;
+    static bool instalado = false;
+    if (instalado) return;
+    instalado = true;
+    Servico<ServicoSQL>::instalar(motor);
+    QObject::connect(&TFPrincipal::avisos(), &AvisosPrincipal::janelaCriada, ConectarExecucao);
 }
 
 ModeloResultado* ModeloGridSQL(TFPrincipal& janela) {
@@ -496,15 +461,14 @@ void SBExecutarClick(TFPrincipal& janela) {
         contem(texto, "EXPORTAR") ? texto.left(std::max<qsizetype>(0, texto.size() - 12)) : texto;
     if (!texto.isEmpty()) {
         janela.ExecutarSQL(aparar(corpo));
-        const GanchosExportacao& e = ganchosExportacao();
-        std::function<void(TFPrincipal&)> exportar;
+        void (ServicoExportacao::*exportar)() = nullptr;
         if (contem(texto, "EXPORTAR XLS"))
-            exportar = e.Criarplanilha1Click;
+            exportar = &ServicoExportacao::Criarplanilha1Click;
         else if (contem(texto, "EXPORTAR TXT"))
-            exportar = e.Criartxt1Click;
+            exportar = &ServicoExportacao::Criartxt1Click;
         else if (contem(texto, "EXPORTAR GDB"))
-            exportar = e.Criarbanco1Click;
-        if (exportar) protegido([&] { exportar(janela); });
+            exportar = &ServicoExportacao::Criarbanco1Click;
+        if (exportar) protegido([&] { (Servico<ServicoExportacao>::obter().*exportar)(); });
     }
     janela.AtualizarEstados();
     janela.GridSQL->setFocus();

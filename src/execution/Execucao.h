@@ -5,7 +5,6 @@
 // rollback commands, the result grid and the message list's own commands.
 #include <QDateTime>
 #include <QString>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -13,8 +12,8 @@ class QPoint;
 class TFPrincipal;
 class ModeloResultado;
 
-// Registers the engine, the grid, the message list and the SQL files with the
-// main window; to be called once before the window is made.
+// Installs the engine's service (workspace/ServicoSQL.h) and wires the grid,
+// the message list and the SQL files into every main window made afterwards.
 void InstalarExecucao();
 
 // Runs `texto` (with the "%", "AT_OBJ" and "@" conventions) and returns the
@@ -49,13 +48,3 @@ void CriarArquivo1Click(TFPrincipal& janela);
 
 // The grid's model, made with the window.
 ModeloResultado* ModeloGridSQL(TFPrincipal& janela);
-
-// The three exports a text run from the editor can ask for with its last
-// twelve characters ("EXPORTAR XLS", "EXPORTAR TXT", "EXPORTAR GDB"). Each
-// works on QSQL and TextoExecutado; the export unit installs them.
-struct GanchosExportacao {
-    std::function<void(TFPrincipal&)> Criarplanilha1Click;
-    std::function<void(TFPrincipal&)> Criartxt1Click;
-    std::function<void(TFPrincipal&)> Criarbanco1Click;
-};
-GanchosExportacao& ganchosExportacao();

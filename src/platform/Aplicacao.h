@@ -54,4 +54,15 @@ QString mensagemDaExcecao(std::exception_ptr excecao);
 // another thread the box is shown later by the user-interface thread.
 void mostrarExcecao(std::exception_ptr excecao);
 
+// Runs a handler's work; whatever it throws goes to the general error box, so
+// no exception reaches Qt's frames and the program goes on.
+template <class Funcao>
+void protegido(Funcao&& funcao) {
+    try {
+        funcao();
+    } catch (...) {
+        mostrarExcecao(std::current_exception());
+    }
+}
+
 }  // namespace platform

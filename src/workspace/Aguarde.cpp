@@ -108,16 +108,23 @@ void TFAguarde::mostrar(const QString& titulo, const QString& mensagem, const QS
 
 void MostrarAguarde(bool mostrar, const QString& titulo, const QString& mensagem, const QString& detalhe) {
     QPointer<TFAguarde>& janela = atual();
+    // The window the user was working in gets its focus back when the wait is over.
+    static QPointer<QWidget> ativaAntes;
     if (!mostrar) {
         if (janela) {
             janela->close();
             delete janela.data();
         }
         janela = nullptr;
+        if (ativaAntes && ativaAntes->isVisible()) ativaAntes->activateWindow();
+        ativaAntes = nullptr;
         return;
     }
     if (!janela) {
+        ativaAntes = QApplication::activeWindow();
         janela = new TFAguarde();
+        // It only shows how the work goes: it never takes the keyboard.
+        janela->setAttribute(Qt::WA_ShowWithoutActivating);
         janela->show();
     }
     janela->mostrar(titulo, mensagem, detalhe);

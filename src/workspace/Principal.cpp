@@ -30,10 +30,16 @@
 #include <QVBoxLayout>
 
 #include "ib/Error.h"
+#include "platform/CursorDeEspera.h"
 #include "platform/PastaPrograma.h"
 #include "workspace/Aguarde.h"
 #include "workspace/Configuracoes.h"
 #include "workspace/Rotinas.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoAdministracao.h"
+#include "workspace/ServicoArvore.h"
+#include "workspace/ServicoEditor.h"
+#include "workspace/ServicoSQL.h"
 #include "workspace/splash.h"
 
 namespace {
@@ -87,19 +93,13 @@ QString avisoUltimoSQLNaoSalvo() {
     return QStringLiteral("NÃO FOI POSSÍVEL SALVAR O SQL EM ULT.SQL: O TEXTO FICOU NO EDITOR");
 }
 
-// The wait cursor for a scope, restored on every path.
-struct CursorEspera {
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-};
-
 }  // namespace
 
 TFPrincipal* FPrincipal() { return principal().data(); }
 
-GanchosPrincipal& TFPrincipal::ganchos() {
-    static GanchosPrincipal g;
-    return g;
+AvisosPrincipal& TFPrincipal::avisos() {
+    static AvisosPrincipal a;
+    return a;
 }
 
 TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
@@ -113,12 +113,11 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     if (QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
     qApp->installEventFilter(this);
-    for (const auto& instalar : ganchos().aoCriarJanela) instalar(*this);
+    emit avisos().janelaCriada(*this);
     FormCreate();
 }
 
 TFPrincipal::~TFPrincipal() {
-    for (const auto& liberar : ganchos().aoDestruirJanela) liberar(*this);
     // FormDestroy: the idle handler goes with the window.
     qApp->removeEventFilter(this);
     IBBanco.beforeConnect = IBBanco.afterConnect = nullptr;
@@ -470,6 +469,7 @@ void TFPrincipal::closeEvent(QCloseEvent* evento) {
     } catch (const std::exception& e) {
         platform::dialogos().erro(QString::fromUtf8(e.what()));
     }
+    emit fechando();
     evento->accept();
 }
 
@@ -506,13 +506,9 @@ void TFPrincipal::AtualizarEstados() {
     CBCont->setEnabled(pagina0);
 }
 
-bool TFPrincipal::ExecutarSQL(const QString& texto) {
-    return ganchos().executarSQL ? ganchos().executarSQL(texto) : false;
-}
+bool TFPrincipal::ExecutarSQL(const QString& texto) { return Servico<ServicoSQL>::obter().ExecutarSQL(texto); }
 
-void TFPrincipal::SBExecutarClick() {
-    if (ganchos().executar) ganchos().executar();
-}
+void TFPrincipal::SBExecutarClick() { Servico<ServicoSQL>::obter().Executar(); }
 
 void TFPrincipal::PageControl2Change() {
     SBExecutar->setEnabled(PageControl2->currentIndex() == 0);
@@ -577,10 +573,10 @@ void TFPrincipal::agendarOcioso() {
 
 void TFPrincipal::PosicaoCursor() {
     const QTextCursor c = RSQL->textCursor();
-    // Lines as displayed, when the editor counts them; text blocks otherwise.
+    // Lines as displayed: a wrapped line counts as several.
     int linha = c.blockNumber();
     int inicio = c.block().position();
-    if (ganchos().linhaExibida) ganchos().linhaExibida(c.position(), linha, inicio);
+    Servico<ServicoEditor>::obter().LinhaExibida(c.position(), linha, inicio);
     LinhaAtual = linha;
     definirPainel(2, QStringLiteral("Lin: ") + QString::number(LinhaAtual + 1));
     definirPainel(3, QStringLiteral("Col: ") + QString::number(c.position() - inicio));
@@ -594,7 +590,7 @@ void TFPrincipal::SBCClick() {
     if (EDBanco->text().left(3) == QLatin1String("200")) CBVisualizaObj->setChecked(false);
     bool conectado = false;
     {
-        CursorEspera espera;
+        platform::CursorDeEspera espera;
         if (IBBanco.connected()) {
             IBBanco.close();
             conectado = false;
@@ -615,21 +611,25 @@ void TFPrincipal::SBCClick() {
 void TFPrincipal::IBBancoBeforeConnect() { definirPainel(1, QStringLiteral("CONECTANDO..."), true); }
 
 void TFPrincipal::IBBancoAfterConnect() {
-    const GanchosPrincipal& g = ganchos();
-    if (g.criarDesfazer) g.criarDesfazer();
-    if (g.coresDaConexao) g.coresDaConexao();
+    ServicoEditor& editor = Servico<ServicoEditor>::obter();
+    editor.CriarDesfazer();
+    editor.CoresDaConexao();
     SBC->setText(QStringLiteral("Desconectar (F2)"));
     definirPainel(0, QStringLiteral("CONECTADO"));
-    if (g.montarObjetos) g.montarObjetos();
+    Servico<ServicoArvore>::obter().MontarObjetos();
     definirPainel(1, QStringLiteral("CARREGANDO ÚLTIMO SQL..."), true);
     // Text that the last disconnect could not save is newer than the file.
-    if (g.carregarUltimoSQL && !UltimoSQLNaoSalvo) g.carregarUltimoSQL();
-    if (g.aplicarCores) g.aplicarCores();
+    if (!UltimoSQLNaoSalvo) Servico<ServicoSQL>::obter().CarregarUltimoSQL();
+    editor.AplicarCores();
     estadoConectado(true);
     definirPainel(1, QString(), true);
+    emit conectado();
 }
 
-void TFPrincipal::IBBancoBeforeDisconnect() { definirPainel(1, QStringLiteral("DESCONECTANDO..."), true); }
+void TFPrincipal::IBBancoBeforeDisconnect() {
+    definirPainel(1, QStringLiteral("DESCONECTANDO..."), true);
+    emit desconectando();
+}
 
 void TFPrincipal::IBBancoAfterDisconnect() {
     // Failures here are ignored: the connection is gone whatever happens.
@@ -637,15 +637,15 @@ void TFPrincipal::IBBancoAfterDisconnect() {
         SBC->setText(QStringLiteral("Conectar (F2)"));
         definirPainel(0, QStringLiteral("DESCONECTADO"));
         TVObjetos->clear();
-        const GanchosPrincipal& g = ganchos();
         // A text that could not be saved stays in the editor: emptying it would lose it.
-        UltimoSQLNaoSalvo = g.salvarUltimoSQL && !g.salvarUltimoSQL();
+        UltimoSQLNaoSalvo = !Servico<ServicoSQL>::obter().SalvarUltimoSQL();
         if (!UltimoSQLNaoSalvo) RSQL->clear();
         estadoConectado(false);
         definirPainel(1, UltimoSQLNaoSalvo ? avisoUltimoSQLNaoSalvo() : QString());
-        if (g.liberarDesfazer) g.liberarDesfazer();
+        Servico<ServicoEditor>::obter().LiberarDesfazer();
     } catch (...) {
     }
+    emit desconectado();
 }
 
 void TFPrincipal::estadoConectado(bool conectado) {
@@ -736,6 +736,4 @@ void TFPrincipal::ConectarRegistrado(QMenu* entrada) {
     SBCClick();
 }
 
-void TFPrincipal::ShutDownClick(QMenu* entrada) {
-    if (ganchos().desligarBanco) ganchos().desligarBanco(entrada);
-}
+void TFPrincipal::ShutDownClick(QMenu* entrada) { Servico<ServicoAdministracao>::obter().DesligarBanco(entrada); }

@@ -4,7 +4,6 @@
 // and the object tree. Every other window reaches them through FPrincipal().
 #include <QMainWindow>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,49 +29,16 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 
-// Where the main window calls the subsystems built on top of it. Each subsystem
-// installs its part when the program starts; a hook left empty does nothing.
 class TFPrincipal;
 
-struct GanchosPrincipal {
-    std::function<void()> criarDesfazer;      // the undo ring over the editor
-    std::function<void()> liberarDesfazer;
-    std::function<void()> coresDaConexao;     // editor colours from the stored indexes
-    std::function<void()> montarObjetos;      // load the object tree
-    // The execution engine: the one way the program runs SQL for the user.
-    std::function<bool(const QString&)> executarSQL;
-    std::function<void()> carregarUltimoSQL;  // the last-SQL file into the editor
-    // The editor into the last-SQL file; false when it could not be written, and
-    // then the editor keeps its text.
-    std::function<bool()> salvarUltimoSQL;
-    // The execute command (the button, and F9 in the editor).
-    std::function<void()> executar;
-    std::function<void()> aplicarCores;       // background, line numbers, caret at the end
-    std::function<void()> montarReservadas;   // the built-in reserved words, anew
-    // The displayed line (a wrapped line counts as several) that holds an editor
-    // position, and the position that line starts at.
-    std::function<void(int posicao, int& linha, int& inicioDaLinha)> linhaExibida;
-    std::function<void(QMenu*)> desligarBanco;  // "ShutDown" of a registered database
-    // The builders that "Create" opens on the object tree, each a modal dialog made
-    // for one use; the text is the dialog's caption.
-    std::function<void()> criarTabela;
-    std::function<void(const QString& titulo)> criarView, criarProcedure, criarGenerator, criarTrigger;
-    // The field type dialog on a field; an empty table keeps the one of its last use.
-    std::function<void(const QString& campo, const QString& tabela)> alterarTipoCampo;
-    // The generator window for an existing generator, made but not shown; the tree
-    // captions, shows and lists it in "Janelas". It removes its entry when it closes.
-    std::function<QWidget*(const QString& generator)> abrirGenerator;
-    // A table window's builders for its table, modal over the window: true when
-    // they changed the table, which then rebuilds the window.
-    std::function<bool(QWidget* dono, const QString& tabela)> novoCampo, novoIndice;
-    // A table window's "Criar planilha": its rows to a spreadsheet.
-    std::function<void(ib::Table& tabela)> planilhaDaTabela;
-    // Run at the end of the main window's construction: a subsystem connects its
-    // handlers to the window's controls here.
-    std::vector<std::function<void(TFPrincipal&)>> aoCriarJanela;
-    // Run first when the main window is destroyed, while its connection and
-    // queries still live: a subsystem releases here the windows that use them.
-    std::vector<std::function<void(TFPrincipal&)>> aoDestruirJanela;
+// What reaches the subsystems before there is a main window to connect to:
+// each connects here when it installs itself, and wires its part of every
+// main window as it is made.
+class AvisosPrincipal : public QObject {
+    Q_OBJECT
+signals:
+    // At the end of the main window's construction, before its FormCreate.
+    void janelaCriada(TFPrincipal& janela);
 };
 
 // The icons of a list, by image number.
@@ -107,7 +73,7 @@ public:
     ListaImagens Imagens;
     platform::OpcoesArquivo Abrir, Salvar, AbrirBanco, SaveDialog;
 
-    static GanchosPrincipal& ganchos();
+    static AvisosPrincipal& avisos();
 
     // State held for the other windows.
     QString TextoExecutado;
@@ -153,7 +119,7 @@ public:
     void definirPainel(int i, const QString& texto, bool repintar = false);
 
     void AtualizarEstados();
-    // The one way SQL is run on the user's behalf; false while no engine is installed.
+    // The one way SQL is run on the user's behalf (the engine's service).
     bool ExecutarSQL(const QString& texto);
     void SBExecutarClick();
     void PageControl2Change();
@@ -176,6 +142,14 @@ public:
     // Runs whenever the program has no events left to handle.
     void PosicaoCursor();
     int LinhaAtual = 0;
+
+signals:
+    // The lifecycle, for any number of listeners in any subsystem.
+    void conectado();      // the after-connect steps are done
+    void desconectando();  // the connection is about to close and still works
+    void desconectado();   // the after-disconnect steps are done
+    void fechando();       // the user's close was accepted: the window is going
+    void arvoreMontada();  // a load of the object tree ended (emitted by the tree)
 
 protected:
     void closeEvent(QCloseEvent* evento) override;

@@ -8,6 +8,7 @@
 #include "CatalogoFixture.h"
 #include "workspace/Aguarde.h"
 #include "workspace/Global.h"
+#include "workspace/ServicoEditor.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(ArvoreTest, SystemTriggersAreLeftOutAndStatesFollowTheCatalogue) {
     executar("CREATE PROCEDURE SEM_PARAMETROS AS BEGIN END");
     executar("ALTER TRIGGER SET_EMP_NO INACTIVE");
     janela->IBTransacao.commit();
-    TFPrincipal::ganchos().montarObjetos();
+    montarObjetos();
     EXPECT_EQ(ImagemDoNo(filho(raiz("Triggers"), "SET_EMP_NO (EMPLOYEE)")), 11);
     EXPECT_EQ(ImagemDoNo(filho(raiz("Triggers"), "SET_CUST_NO (CUSTOMER)")), 7);
     EXPECT_EQ(legendas(filho(raiz("Procedures"), "SEM_PARAMETROS")), QStringList{});
@@ -209,7 +210,7 @@ TEST_F(ArvoreTest, AnIndexWhoseTableWasDroppedMeanwhile) {
     executar("CREATE TABLE PASSAGEIRA (ID INTEGER)");
     executar("CREATE INDEX IDX_PASSAGEIRA ON PASSAGEIRA (ID)");
     janela->IBTransacao.commit();
-    TFPrincipal::ganchos().montarObjetos();
+    montarObjetos();
     QTreeWidgetItem* indice = filho(raiz("Indices"), "IDX_PASSAGEIRA (PASSAGEIRA)");
     ASSERT_NE(indice, nullptr);
     QTreeWidgetItem* tabela = filho(raiz("Tabelas"), "PASSAGEIRA");
@@ -231,7 +232,7 @@ TEST_F(ArvoreTest, UncheckingAndCheckingVisualizarObjetos) {
     EXPECT_EQ(arvore()->topLevelItemCount(), 0);
     EXPECT_TRUE(roteiro->exibidos().empty());
     // With the box unchecked a load leaves the tree alone.
-    TFPrincipal::ganchos().montarObjetos();
+    montarObjetos();
     EXPECT_EQ(arvore()->topLevelItemCount(), 0);
     EXPECT_EQ(janela->painel(1), "");
 
@@ -251,22 +252,32 @@ TEST_F(ArvoreTest, UncheckingAndCheckingVisualizarObjetos) {
 TEST_F(ArvoreTest, ALostConnectionKeepsWhatWasBuilt) {
     const QString banco = testsupport::copyOfEmployee(pasta);
     conectar(banco);
-    // Another attachment cuts this one off while the tree is being built.
-    GanchosPrincipal& g = TFPrincipal::ganchos();
-    const auto anterior = g.montarReservadas;
-    g.montarReservadas = [&banco] {
-        ib::Database outra;
-        outra.databaseName = banco;
-        testsupport::setCredentials(outra, "SYSDBA", "masterkey");
-        outra.open();
-        ib::Transaction t(&outra);
-        ib::Query q(&outra, &t);
-        q.setSql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
-        q.execSql();
-        t.commit();
-    };
-    g.montarObjetos();
-    g.montarReservadas = anterior;
+    // Another attachment cuts this one off while the tree is being built: the
+    // load asks the editor for its reserved words while the tables are read.
+    struct EditorQueCorta final : ServicoEditor {
+        QString banco;
+        void CriarDesfazer() override {}
+        void LiberarDesfazer() override {}
+        void CoresDaConexao() override {}
+        void AplicarCores() override {}
+        void LinhaExibida(int, int&, int&) override {}
+        void MontarReservadas() override {
+            ib::Database outra;
+            outra.databaseName = banco;
+            testsupport::setCredentials(outra, "SYSDBA", "masterkey");
+            outra.open();
+            ib::Transaction t(&outra);
+            ib::Query q(&outra, &t);
+            q.setSql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+            q.execSql();
+            t.commit();
+        }
+    } editor;
+    editor.banco = banco;
+    {
+        Servico<ServicoEditor>::Substituto cortando(editor);
+        montarObjetos();
+    }
     ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
     EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
     EXPECT_EQ(arvore()->topLevelItemCount(), 1);

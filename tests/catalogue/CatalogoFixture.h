@@ -12,28 +12,48 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
 
 #include "catalogue/ArvoreObjetos.h"
 #include "catalogue/Catalogo.h"
+#include "programa/Subsistemas.h"
 #include "ib/Error.h"
 #include "ib/Query.h"
 #include "platform/DialogosRoteirizados.h"
 #include "platform/PastaPrograma.h"
 #include "support/TestDatabases.h"
 #include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoArvore.h"
+#include "workspace/ServicoSQL.h"
 #include "workspace/splash.h"
 
 class CatalogoTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { InstalarCatalogo(); }
+    static void SetUpTestSuite() { InstalarSubsistemas(); }
+
+    // The engine's place is taken by motor(); the last-SQL file stays the real one's.
+    class MotorDeTeste final : public ServicoSQL {
+    public:
+        MotorDeTeste(CatalogoTest& teste, ServicoSQL& real) : teste_(teste), real_(real) {}
+        bool ExecutarSQL(const QString& texto) override { return teste_.motor(texto); }
+        void Executar() override { real_.Executar(); }
+        void CarregarUltimoSQL() override { real_.CarregarUltimoSQL(); }
+        bool SalvarUltimoSQL() override { return real_.SalvarUltimoSQL(); }
+
+    private:
+        CatalogoTest& teste_;
+        ServicoSQL& real_;
+    };
 
     void SetUp() override {
         TFsplash::duracaoMs() = 0;
         platform::definirPastaPrograma(pasta.path());
-        GanchosPrincipal& g = TFPrincipal::ganchos();
-        motorAnterior = g.executarSQL;
-        g.executarSQL = [this](const QString& texto) { return motor(texto); };
+        motorDeTeste.emplace(*this, Servico<ServicoSQL>::obter());
+        substituto.emplace(*motorDeTeste);
     }
+
+    static void montarObjetos() { Servico<ServicoArvore>::obter().MontarObjetos(); }
 
     void TearDown() override {
         if (janela) {
@@ -41,7 +61,7 @@ protected:
             janela->close();
             janela.reset();
         }
-        TFPrincipal::ganchos().executarSQL = motorAnterior;
+        substituto.reset();
         platform::definirPastaPrograma(QString());
     }
 
@@ -53,7 +73,7 @@ protected:
         const bool atualizar = !texto.startsWith(QLatin1Char('%'));
         if (!atualizar) texto.remove(0, 1);
         if (texto.toUpper() == QLatin1String("AT_OBJ")) {
-            TFPrincipal::ganchos().montarObjetos();
+            montarObjetos();
             return false;
         }
         try {
@@ -74,7 +94,7 @@ protected:
         if (atualizar &&
             (texto.contains(QLatin1String("CREATE")) || texto.contains(QLatin1String("ALTER")) ||
              texto.contains(QLatin1String("DROP"))))
-            TFPrincipal::ganchos().montarObjetos();
+            montarObjetos();
         return true;
     }
 
@@ -152,5 +172,6 @@ protected:
     QStringList enviados;
     QStringList errosDoMotor;
     int linhasDoUltimoSelect = -1;
-    std::function<bool(const QString&)> motorAnterior;
+    std::optional<MotorDeTeste> motorDeTeste;
+    std::optional<Servico<ServicoSQL>::Substituto> substituto;
 };

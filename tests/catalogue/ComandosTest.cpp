@@ -8,6 +8,7 @@
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/Objetos.h"
 #include "catalogue/VTabela.h"
+#include "workspace/ServicoConstrutores.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_F(ComandosTest, PopupEntriesForEveryKindOfNode) {
     executar("CREATE TABLE LOGICA (FLAG BOOLEAN)");
     executar("ALTER TRIGGER SET_CUST_NO INACTIVE");
     janela->IBTransacao.commit();
-    TFPrincipal::ganchos().montarObjetos();
+    montarObjetos();
     struct Caso {
         QStringList caminho;
         QStringList entradas;  // Abrir, Create, Delete, Ativar, Procurar
@@ -149,7 +150,7 @@ TEST_F(ComandosTest, DroppingOtherObjectsAndNamesThatNeedQuotes) {
     executar("CREATE TABLE \"Meu \"\"X\"\"\" (\"id\" INTEGER)");
     executar("CREATE VIEW \"order\" AS SELECT * FROM COUNTRY");
     janela->IBTransacao.commit();
-    TFPrincipal::ganchos().montarObjetos();
+    montarObjetos();
     struct Caso {
         QStringList caminho;
         const char* pergunta;
@@ -259,19 +260,39 @@ TEST_F(ComandosTest, LocalizarInteg) {
     EXPECT_EQ(roteiro->exibidos().size(), 1u);
 }
 
-TEST_F(ComandosTest, CreateOpensTheBuildersThroughTheirHooks) {
+// Records which builder "Create" opened, with its caption or its field.
+struct ConstrutoresGravados final : ServicoConstrutores {
+    QStringList abertos;
+    void CriarTabela() override { abertos << "tabela"; }
+    void CriarView(const QString& t) override { abertos << t; }
+    void CriarProcedure(const QString& t) override { abertos << t; }
+    void CriarGenerator(const QString& t) override { abertos << t; }
+    void CriarTrigger(const QString& t) override { abertos << t; }
+    void AlterarTipoCampo(const QString& c, const QString& t) override { abertos << c + "/" + t; }
+    QWidget* AbrirGenerator(const QString& g) override {
+        abertos << "generator " + g;
+        return nullptr;
+    }
+    bool NovoCampo(QWidget*, const QString&) override { return false; }
+    bool NovoIndice(QWidget*, const QString&) override { return false; }
+};
+
+TEST_F(ComandosTest, CreateOpensTheBuildersThroughTheirService) {
     executar("CREATE TABLE LOGICA (FLAG BOOLEAN)");
     janela->IBTransacao.commit();
-    TFPrincipal::ganchos().montarObjetos();
-    GanchosPrincipal& g = TFPrincipal::ganchos();
-    const GanchosPrincipal antes = g;
-    QStringList abertos;
-    g.criarTabela = [&] { abertos << "tabela"; };
-    g.criarView = [&](const QString& t) { abertos << t; };
-    g.criarProcedure = [&](const QString& t) { abertos << t; };
-    g.criarGenerator = [&](const QString& t) { abertos << t; };
-    g.criarTrigger = [&](const QString& t) { abertos << t; };
-    g.alterarTipoCampo = [&](const QString& c, const QString& t) { abertos << c + "/" + t; };
+    montarObjetos();
+    // With no builders installed, "Create" says so instead of doing nothing.
+    selecionar(caminho({"Tabelas (11)", "JOB"}));
+    EntradasDoPopup().Create1->trigger();
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
+    EXPECT_EQ(roteiro->exibidos()[0].texto,
+              "Recurso não disponível nesta versão: os construtores de objetos.");
+    roteiro->limpar();
+
+    ConstrutoresGravados gravados;
+    Servico<ServicoConstrutores>::Substituto instalados(gravados);
+    QStringList& abertos = gravados.abertos;
     for (const QStringList& c :
          {QStringList{"Tabelas (11)", "JOB"}, QStringList{"Views (1)"},
           QStringList{"Procedures (10)", "ORG_CHART"}, QStringList{"Generators (2)"},
@@ -281,12 +302,6 @@ TEST_F(ComandosTest, CreateOpensTheBuildersThroughTheirHooks) {
         selecionar(caminho(c));
         Create1Click();
     }
-    g.criarTabela = antes.criarTabela;
-    g.criarView = antes.criarView;
-    g.criarProcedure = antes.criarProcedure;
-    g.criarGenerator = antes.criarGenerator;
-    g.criarTrigger = antes.criarTrigger;
-    g.alterarTipoCampo = antes.alterarTipoCampo;
     EXPECT_EQ(abertos, (QStringList{"tabela", "Nova View", "Nova Procedure", "Novo Generator",
                                     "Criar Trigger", "FLAG/LOGICA"}));
 }

@@ -325,7 +325,7 @@ TEST_F(VTabelaTest, NamesInLowerCaseWithBlanksAndQuotes) {
     executar("CREATE INDEX \"idx-nome\" ON \"minha tabela\" (\"o \"\"x\"\"\")");
     executar("CREATE TRIGGER \"trg-x\" FOR \"minha tabela\" BEFORE INSERT AS BEGIN END");
     janela->IBTransacao.commit();
-    TFPrincipal::ganchos().montarObjetos();
+    montarObjetos();
     selecionar(filho(raiz("Triggers"), "trg-x (minha tabela)"));
     Abrir1Click();
     QList<TFVTabela*> janelas = janela->findChildren<TFVTabela*>();
@@ -514,7 +514,7 @@ TEST_F(VTabelaTest, ClosingWithARowInEdit) {
 TEST_F(VTabelaTest, ADroppedTableFailsToOpenAndSaysWhy) {
     executar("CREATE TABLE FUGAZ (ID INTEGER)");
     janela->IBTransacao.commit();
-    TFPrincipal::ganchos().montarObjetos();
+    montarObjetos();
     QTreeWidgetItem* n = filho(raiz("Tabelas"), "FUGAZ");
     ASSERT_NE(n, nullptr);
     janela->IBTransacao.commit();

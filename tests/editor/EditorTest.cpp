@@ -3,6 +3,8 @@
 // undo ring's keys, line numbers, bookmarks, find and the command list.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +33,10 @@
 #include "support/TestDatabases.h"
 #include "workspace/Global.h"
 #include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoArvore.h"
+#include "workspace/ServicoSQL.h"
+#include "programa/Subsistemas.h"
 #include "workspace/splash.h"
 
 namespace {
@@ -40,7 +46,9 @@ protected:
     void SetUp() override {
         TFsplash::duracaoMs() = 0;
         platform::definirPastaPrograma(pasta.path());
-        InstalarEditor();
+        InstalarSubsistemas();
+        // The tree is not built here: the table names are the test's own.
+        arvore.emplace(semArvore);
         NomesTabelas() = QStringList{"CLIENTES", "ITENS"};
         janela = std::make_unique<TFPrincipal>();
         janela->show();
@@ -62,6 +70,7 @@ protected:
             janela.reset();
         }
         NomesTabelas().clear();
+        arvore.reset();
         platform::definirPastaPrograma(QString());
     }
     // Puts a text in the editor as a load does, caret at `posicao` (-1: the end).
@@ -123,6 +132,10 @@ protected:
     std::unique_ptr<TFPrincipal> janela;
     TEditorPrincipal* editor = nullptr;
     QPlainTextEdit* rsql = nullptr;
+    struct SemArvore final : ServicoArvore {
+        void MontarObjetos() override {}
+    } semArvore;
+    std::optional<Servico<ServicoArvore>::Substituto> arvore;
 };
 
 TEST_F(EditorTest, TypingColoursWordsTablesAndBlanks) {
@@ -468,11 +481,19 @@ TEST_F(EditorTest, CommandListSortsAndInserts) {
 }
 
 TEST_F(EditorTest, KeysHandedToTheOtherCommands) {
-    GanchosPrincipal& g = TFPrincipal::ganchos();
-    const GanchosPrincipal guardados = g;
-    int salvos = 0, carregados = 0, executados = 0;
-    g.salvarUltimoSQL = [&] { return ++salvos > 0; };
-    g.carregarUltimoSQL = [&] { ++carregados; };
+    struct ArquivoContado final : ServicoSQL {
+        ServicoSQL* real;
+        int salvos = 0, carregados = 0;
+        bool ExecutarSQL(const QString& texto) override { return real->ExecutarSQL(texto); }
+        void Executar() override { real->Executar(); }
+        void CarregarUltimoSQL() override { ++carregados; }
+        bool SalvarUltimoSQL() override { return ++salvos > 0; }
+    } arquivo;
+    arquivo.real = &Servico<ServicoSQL>::obter();
+    Servico<ServicoSQL>::Substituto contando(arquivo);
+    const int& salvos = arquivo.salvos;
+    const int& carregados = arquivo.carregados;
+    int executados = 0;
     QObject::connect(janela->SBExecutar, &QToolButton::clicked, [&] { ++executados; });
     QTest::keyClicks(rsql, "select 1");
     EXPECT_EQ(janela->painel(1), "Script modificado...");
@@ -489,7 +510,6 @@ TEST_F(EditorTest, KeysHandedToTheOtherCommands) {
     // "Voltar" is the control's own undo.
     acaoPRSQL("Voltar")->trigger();
     EXPECT_NE(texto(), "SELECT 1");
-    g = guardados;
 }
 
 }  // namespace

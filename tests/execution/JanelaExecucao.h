@@ -13,37 +13,63 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "execution/Execucao.h"
+#include "programa/Subsistemas.h"
 #include "execution/GradeResultado.h"
 #include "ib/Query.h"
 #include "platform/DialogosRoteirizados.h"
 #include "platform/PastaPrograma.h"
 #include "support/TestDatabases.h"
 #include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoArvore.h"
+#include "workspace/ServicoExportacao.h"
+#include "workspace/ServicoSQL.h"
 #include "workspace/splash.h"
 
 class JanelaExecucao : public ::testing::Test {
 protected:
+    // The tree's loads are counted, not made.
+    struct ArvoreContada final : ServicoArvore {
+        int* contagem;
+        void MontarObjetos() override { ++*contagem; }
+    };
+    // Every run the window asks for, with what it was given and its outcome.
+    struct MotorGravado final : ServicoSQL {
+        JanelaExecucao* t;
+        ServicoSQL* real;
+        bool ExecutarSQL(const QString& texto) override {
+            const bool resultado = real->ExecutarSQL(texto);
+            t->enviados << texto;
+            t->resultados.push_back(resultado);
+            return resultado;
+        }
+        void Executar() override { real->Executar(); }
+        void CarregarUltimoSQL() override { real->CarregarUltimoSQL(); }
+        bool SalvarUltimoSQL() override { return real->SalvarUltimoSQL(); }
+    };
+    struct ExportacoesGravadas final : ServicoExportacao {
+        QStringList* feitas;
+        void Criarplanilha1Click() override { *feitas << "XLS"; }
+        void Criartxt1Click() override { *feitas << "TXT"; }
+        void Criarbanco1Click() override { *feitas << "GDB"; }
+        void PlanilhaDaTabela(ib::Table&) override { *feitas << "TABELA"; }
+    };
+
     void SetUp() override {
-        InstalarExecucao();
+        InstalarSubsistemas();
         TFsplash::duracaoMs() = 0;
         platform::definirPastaPrograma(pasta.path());
-        ganchosOriginais_ = TFPrincipal::ganchos();
-        GanchosPrincipal& g = TFPrincipal::ganchos();
-        g.montarObjetos = [this] { ++arvores; };
-        // Every run the window asks for, with what it was given and its outcome.
-        g.executarSQL = [this, motor = g.executarSQL](const QString& texto) {
-            const bool resultado = motor(texto);
-            enviados << texto;
-            resultados.push_back(resultado);
-            return resultado;
-        };
-        GanchosExportacao& e = ganchosExportacao();
-        e.Criarplanilha1Click = [this](TFPrincipal&) { exportacoes << "XLS"; };
-        e.Criartxt1Click = [this](TFPrincipal&) { exportacoes << "TXT"; };
-        e.Criarbanco1Click = [this](TFPrincipal&) { exportacoes << "GDB"; };
+        arvoreContada_.contagem = &arvores;
+        motorGravado_.t = this;
+        motorGravado_.real = &Servico<ServicoSQL>::obter();
+        exportacoesGravadas_.feitas = &exportacoes;
+        arvore_.emplace(arvoreContada_);
+        motor_.emplace(motorGravado_);
+        exportacao_.emplace(exportacoesGravadas_);
         janela = std::make_unique<TFPrincipal>();
         janela->show();
         QCoreApplication::processEvents();
@@ -55,8 +81,9 @@ protected:
             janela->close();
             janela.reset();
         }
-        TFPrincipal::ganchos() = ganchosOriginais_;
-        ganchosExportacao() = {};
+        exportacao_.reset();
+        motor_.reset();
+        arvore_.reset();
         platform::definirPastaPrograma(QString());
     }
 
@@ -119,7 +146,12 @@ protected:
     QStringList exportacoes;
 
 private:
-    GanchosPrincipal ganchosOriginais_;
+    ArvoreContada arvoreContada_;
+    MotorGravado motorGravado_;
+    ExportacoesGravadas exportacoesGravadas_;
+    std::optional<Servico<ServicoArvore>::Substituto> arvore_;
+    std::optional<Servico<ServicoSQL>::Substituto> motor_;
+    std::optional<Servico<ServicoExportacao>::Substituto> exportacao_;
 };
 
 // Each expected line is exact, except "<hora>" (a server time, hh:nn:ss) and

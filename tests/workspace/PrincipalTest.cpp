@@ -21,6 +21,7 @@
 #include "ib/Services.h"
 #include "platform/DialogosRoteirizados.h"
 #include "platform/PastaPrograma.h"
+#include "programa/Subsistemas.h"
 #include "support/TestDatabases.h"
 #include "workspace/Aguarde.h"
 #include "workspace/Principal.h"
@@ -45,6 +46,7 @@ void gravarArquivo(const QString& caminho, const QByteArray& bytes) {
 
 class PrincipalTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { InstalarSubsistemas(); }
     void SetUp() override {
         TFsplash::duracaoMs() = 0;
         platform::definirPastaPrograma(pasta.path());
@@ -130,9 +132,9 @@ TEST_F(PrincipalTest, F2ConnectsAndDisconnects) {
     EXPECT_TRUE(janela->LocalizarINTEG1->isEnabled());
     EXPECT_EQ(AguardeAtual(), nullptr);
     EXPECT_TRUE(janela->painel(4).startsWith("Data e hora do Servidor: ")) << janela->painel(4).toStdString();
-    // The clock never starts the user's transaction.
-    EXPECT_FALSE(janela->IBTransacao.inTransaction());
-    EXPECT_FALSE(janela->SBCommit->isEnabled());
+    // The tree's load reads the catalogue in the user's transaction; the clock
+    // never starts it (below, with the tree off).
+    EXPECT_TRUE(janela->IBTransacao.inTransaction());
 
     QTest::keyClick(janela->EDBanco, Qt::Key_F2);
     EXPECT_FALSE(janela->IBBanco.connected());
@@ -206,6 +208,10 @@ TEST_F(PrincipalTest, TheClockKeepsItsTextWhenTheQueryFails) {
     EXPECT_TRUE(janela->painel(4).startsWith("Data e hora do Servidor: " + hoje)) << janela->painel(4).toStdString();
     EXPECT_EQ(janela->Timer2->interval(), 600000);
     EXPECT_TRUE(janela->Timer2->isActive());
+    // The clock runs in its own transaction, never in the user's.
+    if (janela->IBTransacao.inTransaction()) janela->IBTransacao.commit();
+    janela->Timer2Timer();
+    EXPECT_FALSE(janela->IBTransacao.inTransaction());
 }
 
 TEST_F(PrincipalTest, ClosingWhileConnectedAsksAndCommits) {

@@ -1,0 +1,11 @@
+#include "programa/Subsistemas.h"
+
+#include "catalogue/Catalogo.h"
+#include "editor/Editor.h"
+#include "execution/Execucao.h"
+
+void InstalarSubsistemas() {
+    InstalarExecucao();
+    InstalarEditor();
+    InstalarCatalogo();
+}
