@@ -12,6 +12,7 @@ PACKAGES=(
   libxlsxwriter-dev
   googletest libgtest-dev
   xvfb xauth imagemagick fonts-liberation
+  clang-format
 )
 
 missing=()

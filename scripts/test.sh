@@ -28,9 +28,9 @@ export VANDREL_TEST_WORK="$RUN/work"
 export FIREBIRD_LOCK="$RUN/lock"
 mkdir -p "$VANDREL_TEST_WORK" "$FIREBIRD_LOCK"
 export QT_QPA_PLATFORM=offscreen
-# LeakSanitizer crashes inside the embedded engine at exit; our own leaks are
-# checked separately (see tests/README.md).
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1
+# Leaks are errors too, in every process, those that load the embedded engine
+# included.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 status=0

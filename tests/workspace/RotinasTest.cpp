@@ -23,6 +23,18 @@ TEST(Senha, RoundTripsPasswordsOfUpToTenCharacters) {
     }
 }
 
+// Every Banco.exp and Bancos.ini ever saved holds these: a change of the
+// scrambler's constants must fail here, not in the users' files.
+TEST(Senha, GoldenValuesOfSavedFiles) {
+    const std::pair<const char*, const char*> golden[] = {
+        {"masterkey", "14CB2FF03B005B1583EA"}, {"", "D34F83A3DB97F5A70ECB"}, {"a", "0806886AA26EBC6CD692"},
+        {"0123456789", "D7C003245F2C7B2E9758"}, {"ação!", "0CD509B7A366BC6ED696"}};
+    for (const auto& [senha, codificada] : golden) {
+        EXPECT_EQ(CodificarSenha(QString::fromUtf8(senha)), codificada) << senha;
+        EXPECT_EQ(DecodificarSenha(codificada), QString::fromUtf8(senha)) << senha;
+    }
+}
+
 TEST(Senha, KeepsTenCharactersAndDropsSurroundingBlanks) {
     EXPECT_EQ(DecodificarSenha(CodificarSenha("abcdefghijKLM")), "abcdefghij");
     EXPECT_EQ(DecodificarSenha(CodificarSenha("  pad  ")), "pad");
@@ -33,8 +45,8 @@ TEST(Senha, DamagedValuesDecodeToEmpty) {
     const char* damaged[] = {"NADA", "", "123", "0123456789ABCDEF012G", "0123456789ABCDEF01234",
                              "+1234567890ABCDEF012", "zz"};
     for (const char* text : damaged) EXPECT_EQ(DecodificarSenha(text), "") << text;
-    // Lower-case hexadecimal is still hexadecimal: it decodes to something, without failing.
-    DecodificarSenha(CodificarSenha("abc").toLower());
+    // Lower-case hexadecimal is still hexadecimal.
+    EXPECT_EQ(DecodificarSenha(CodificarSenha("abc").toLower()), "abc");
 }
 
 }  // namespace
