@@ -49,7 +49,8 @@ public:
     // Drops the connected database (used by tests and by the copy of a result).
     void dropDatabase();
 
-    // Cancels the operation running on this connection from any thread.
+    // Cancels the operation running on this connection from any thread. Throws
+    // when the client library cannot (InterBase's has no such call).
     void cancelOperation();
 
     isc_db_handle* handle() { return &handle_; }
