@@ -42,6 +42,11 @@ void appendNumber(QByteArray& out, char code, quint32 value) {
 Database::~Database() {
     beforeConnect = afterConnect = beforeDisconnect = afterDisconnect = nullptr;
     close();
+    // Whatever still points here learns it is on its own.
+    for (Statement* s : std::vector<Statement*>(statements_)) s->databaseGone();
+    for (Transaction* t : std::vector<Transaction*>(transactions_)) t->databaseGone();
+    statements_.clear();
+    transactions_.clear();
 }
 
 QString Database::paramValue(const QString& name) const {
@@ -242,11 +247,28 @@ Transaction::~Transaction() {
 }
 
 void Transaction::setDatabase(Database* database) {
-    if (database == database_) return;
+    if (database == database_) {
+        databaseGone_ = false;
+        return;
+    }
     if (inTransaction()) throw Error(QStringLiteral("A transação está ativa."));
     if (database_) database_->detachTransaction(this);
     database_ = database;
+    databaseGone_ = false;
     if (database_) database_->attachTransaction(this);
+}
+
+void Transaction::databaseGone() {
+    endCursors();
+    handle_ = 0;
+    database_ = nullptr;
+    databaseGone_ = true;
+}
+
+void Transaction::requireActive() const {
+    if (databaseGone_)
+        throw Error(QStringLiteral("O banco de dados desta transação não existe mais."));
+    if (!inTransaction()) throw Error(QStringLiteral("A transação não está ativa."));
 }
 
 QByteArray Transaction::buildTpb() const {
@@ -267,6 +289,8 @@ QByteArray Transaction::buildTpb() const {
 }
 
 void Transaction::start() {
+    if (databaseGone_)
+        throw Error(QStringLiteral("O banco de dados desta transação não existe mais."));
     if (!database_ || !database_->connected())
         throw Error(QStringLiteral("O banco de dados não está conectado."));
     if (inTransaction()) throw Error(QStringLiteral("A transação já está ativa."));
@@ -288,7 +312,7 @@ void Transaction::endCursors() {
 }
 
 void Transaction::commit() {
-    if (!inTransaction()) throw Error(QStringLiteral("A transação não está ativa."));
+    requireActive();
     endCursors();
     Status status;
     api().isc_commit_transaction(&status, &handle_);
@@ -296,7 +320,7 @@ void Transaction::commit() {
 }
 
 void Transaction::rollback() {
-    if (!inTransaction()) throw Error(QStringLiteral("A transação não está ativa."));
+    requireActive();
     endCursors();
     Status status;
     api().isc_rollback_transaction(&status, &handle_);
@@ -309,14 +333,14 @@ void Transaction::rollback() {
 }
 
 void Transaction::commitRetaining() {
-    if (!inTransaction()) throw Error(QStringLiteral("A transação não está ativa."));
+    requireActive();
     Status status;
     api().isc_commit_retaining(&status, &handle_);
     status.check();
 }
 
 void Transaction::rollbackRetaining() {
-    if (!inTransaction()) throw Error(QStringLiteral("A transação não está ativa."));
+    requireActive();
     Status status;
     api().isc_rollback_retaining(&status, &handle_);
     status.check();

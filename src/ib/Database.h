@@ -13,7 +13,9 @@ class Statement;
 
 // One connection to one database. The parameter lines are kept exactly as set
 // ("user_name=SYSDBA", "password=..."); the connection character set is a
-// setting of its own, not one of those lines.
+// setting of its own, not one of those lines. Destroying it closes it and
+// detaches every transaction and statement registered with it, so that they
+// may be destroyed later without harm.
 class Database {
 public:
     Database() = default;
@@ -87,6 +89,7 @@ public:
     Database* database() const { return database_; }
     QStringList params;
 
+    // Each throws an ib::Error when the transaction's database is gone.
     void start();
     void commit();
     void rollback();
@@ -110,8 +113,11 @@ private:
     void endCursors();
     void attachStatement(Statement* s);
     void detachStatement(Statement* s);
+    void databaseGone();
+    void requireActive() const;
 
     Database* database_ = nullptr;
+    bool databaseGone_ = false;
     isc_tr_handle handle_ = 0;
     std::vector<Statement*> statements_;
 };

@@ -29,6 +29,7 @@ public:
     ~Query() override;
 
     using Statement::database;
+    using Statement::requireLinks;
     using Statement::setDatabase;
     using Statement::setTransaction;
     using Statement::transaction;

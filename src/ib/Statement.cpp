@@ -79,6 +79,7 @@ Statement::~Statement() {
 }
 
 void Statement::setDatabase(Database* database) {
+    databaseGone_ = false;
     if (database == database_) return;
     unprepare();
     if (database_) database_->detachStatement(this);
@@ -87,6 +88,7 @@ void Statement::setDatabase(Database* database) {
 }
 
 void Statement::setTransaction(Transaction* transaction) {
+    transactionGone_ = false;
     if (transaction == transaction_) return;
     closeCursor();
     if (transaction_) transaction_->detachStatement(this);
@@ -101,10 +103,17 @@ isc_tr_handle* Statement::trHandle() {
     return transaction_->handle();
 }
 
-void Statement::requireReady() {
+void Statement::requireLinks() const {
+    if (databaseGone_)
+        throw Error(QStringLiteral("O banco de dados deste comando não existe mais."));
     if (!database_ || !database_->connected())
         throw Error(QStringLiteral("O banco de dados não está conectado."));
+    if (transactionGone_) throw Error(QStringLiteral("A transação deste comando não existe mais."));
     if (!transaction_) throw Error(QStringLiteral("Nenhuma transação informada."));
+}
+
+void Statement::requireReady() {
+    requireLinks();
     transaction_->ensureStarted();
 }
 
@@ -186,9 +195,19 @@ void Statement::transactionEnding() {
     closeCursor();
 }
 
+void Statement::databaseGone() {
+    // The database released the handles when it closed; nothing is left to free.
+    databaseClosing();
+    handle_ = 0;
+    cursorOpen_ = false;
+    database_ = nullptr;
+    databaseGone_ = true;
+}
+
 void Statement::transactionGone() {
-    closeCursor();
+    transactionEnding();
     transaction_ = nullptr;
+    transactionGone_ = true;
 }
 
 namespace {
