@@ -7,7 +7,8 @@
 
 namespace ib {
 
-Table::Table(Database* database, Transaction* transaction) : query_(database, transaction) {
+Table::Table(Database* database, Transaction* transaction)
+    : Cursor(QStringLiteral("Linha %1 fora da tabela.")), query_(database, transaction) {
     query_.setParamCheck(false);
 }
 
@@ -39,8 +40,7 @@ void Table::close() {
     added_.clear();
     pending_ = {};
     state_ = State::Inactive;
-    row_ = -1;
-    eof_ = bof_ = true;
+    resetCursor();
 }
 
 const FieldInfo& Table::fieldInfo(int col) const {
@@ -61,49 +61,13 @@ void Table::setCursor(int row) {
     eof_ = order_.empty() || row >= rowCount() - 1;
 }
 
-void Table::first() {
+void Table::leavingRow() {
     if (state_ == State::Edit || state_ == State::Insert) post();
-    row_ = order_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = order_.empty();
-}
-
-void Table::next() {
-    if (state_ == State::Edit || state_ == State::Insert) post();
-    bof_ = false;
-    if (row_ + 1 < rowCount()) {
-        ++row_;
-        eof_ = false;
-    } else {
-        eof_ = true;
-    }
-}
-
-void Table::prior() {
-    if (state_ == State::Edit || state_ == State::Insert) post();
-    eof_ = false;
-    if (row_ > 0) {
-        --row_;
-        bof_ = false;
-    } else {
-        bof_ = true;
-    }
-}
-
-void Table::last() {
-    if (state_ == State::Edit || state_ == State::Insert) post();
-    row_ = rowCount() - 1;
-    eof_ = true;
-    bof_ = order_.empty();
 }
 
 void Table::moveTo(int row) {
     if (row == row_) return;
-    if (row < 0 || row >= rowCount())
-        throw Error(QStringLiteral("Linha %1 fora da tabela.").arg(row));
-    if (state_ == State::Edit || state_ == State::Insert) post();
-    row_ = row;
-    bof_ = eof_ = false;
+    Cursor::moveTo(row);
 }
 
 const Table::Override* Table::overrideOf(int row) const {
