@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <type_traits>
 
 #include <QDir>
 #include <QMutex>
@@ -16,11 +17,9 @@ namespace {
 
 struct Loaded {
     QString fileName = QStringLiteral("libfbclient.so.2");
-    bool attempted = false;
-    ClientState state = ClientState::NotInstalled;
-    QString error;
-    Api api;
-    void* handle = nullptr;
+    // Made on first use and never unloaded: the engine's threads and exit
+    // handlers may still run while the program ends.
+    ClientLibrary* library = nullptr;
 };
 
 Loaded& loaded() {
@@ -44,29 +43,6 @@ void prepareLockFolder() {
     if (QDir().mkpath(folder)) qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
 }
 
-void load(Loaded& l) {
-    l.attempted = true;
-    prepareLockFolder();
-    l.handle = dlopen(QFile::encodeName(l.fileName).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!l.handle) {
-        l.state = ClientState::NotInstalled;
-        l.error = QString::fromLocal8Bit(dlerror());
-        return;
-    }
-    QStringList missing;
-#define VANDREL_IB_ENTRY(name)                                                       \
-    l.api.name = reinterpret_cast<decltype(&::name)>(dlsym(l.handle, #name)); \
-    if (!l.api.name) missing << QStringLiteral(#name);
-#include "ClientEntries.inc"
-#undef VANDREL_IB_ENTRY
-    if (!missing.isEmpty()) {
-        l.state = ClientState::TooOld;
-        l.error = QStringLiteral("entry points missing: ") + missing.join(QStringLiteral(", "));
-        return;
-    }
-    l.state = ClientState::Loaded;
-}
-
 std::atomic<bool>& loadDone() {
     static std::atomic<bool> done{false};
     return done;
@@ -77,12 +53,45 @@ Loaded& ensureLoaded() {
     if (loadDone().load(std::memory_order_acquire)) return loaded();
     QMutexLocker lock(&loadMutex());
     Loaded& l = loaded();
-    if (!l.attempted) load(l);
+    if (!l.library) {
+        prepareLockFolder();
+        l.library = new ClientLibrary(l.fileName);
+    }
     loadDone().store(true, std::memory_order_release);
     return l;
 }
 
 }  // namespace
+
+ClientLibrary::ClientLibrary(const QString& fileName) : fileName_(fileName) {
+    handle_ = dlopen(QFile::encodeName(fileName).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        state_ = ClientState::NotInstalled;
+        error_ = QString::fromLocal8Bit(dlerror());
+        return;
+    }
+    QStringList missing;
+    const auto resolve = [this](auto& entry, const char* name, QStringList& into) {
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(handle_, name));
+        if (!entry) into << QString::fromLatin1(name);
+    };
+#define VANDREL_IB_ENTRY(name) resolve(api_.name, #name, missing);
+#define VANDREL_IB_OPTIONAL(name) resolve(api_.name, #name, missingOptional_);
+#include "ClientEntries.inc"
+#undef VANDREL_IB_ENTRY
+#undef VANDREL_IB_OPTIONAL
+    resolve(api_.isc_interprete, "isc_interprete", missingOptional_);
+    if (!missing.isEmpty()) {
+        state_ = ClientState::TooOld;
+        error_ = QStringLiteral("entry points missing: ") + missing.join(QStringLiteral(", "));
+        return;
+    }
+    state_ = ClientState::Loaded;
+}
+
+ClientLibrary::~ClientLibrary() {
+    if (handle_) dlclose(handle_);
+}
 
 void Client::setLibraryName(const QString& fileName) {
     QMutexLocker lock(&loadMutex());
@@ -94,30 +103,34 @@ QString Client::libraryName() {
     return loaded().fileName;
 }
 
-ClientState Client::state() { return ensureLoaded().state; }
+ClientState Client::state() {
+    return ensureLoaded().library->state();
+}
 
-QString Client::loadError() { return ensureLoaded().error; }
+QString Client::loadError() {
+    return ensureLoaded().library->error();
+}
 
 const Api& Client::api() {
-    Loaded& l = ensureLoaded();
-    switch (l.state) {
+    const ClientLibrary& l = *ensureLoaded().library;
+    switch (l.state()) {
         case ClientState::Loaded:
-            return l.api;
+            return l.api();
         case ClientState::NotInstalled:
             throw Error(QStringLiteral("Interbase Client not installed (%1): %2")
-                            .arg(l.fileName, l.error));
+                            .arg(l.fileName(), l.error()));
         case ClientState::TooOld:
             throw Error(QStringLiteral("InterBase version less than 6 found (%1): %2")
-                            .arg(l.fileName, l.error));
+                            .arg(l.fileName(), l.error()));
     }
     throw Error(QStringLiteral("client library not loaded"));
 }
 
 QString Client::version() {
-    Loaded& l = ensureLoaded();
-    if (l.state != ClientState::Loaded) return {};
+    const ClientLibrary& l = *ensureLoaded().library;
+    if (l.state() != ClientState::Loaded || !l.api().isc_get_client_version) return {};
     char buffer[256] = {};
-    l.api.isc_get_client_version(buffer);
+    l.api().isc_get_client_version(buffer);
     return QString::fromLatin1(buffer);
 }
 

@@ -16,10 +16,10 @@ struct DpbItem {
 };
 
 constexpr DpbItem kDpbItems[] = {
-    {"user_name", isc_dpb_user_name, false},   {"user", isc_dpb_user_name, false},
-    {"password", isc_dpb_password, false},     {"lc_ctype", isc_dpb_lc_ctype, false},
+    {"user_name", isc_dpb_user_name, false},         {"user", isc_dpb_user_name, false},
+    {"password", isc_dpb_password, false},           {"lc_ctype", isc_dpb_lc_ctype, false},
     {"sql_role_name", isc_dpb_sql_role_name, false}, {"role", isc_dpb_sql_role_name, false},
-    {"num_buffers", isc_dpb_num_buffers, true}, {"config", isc_dpb_config, false},
+    {"num_buffers", isc_dpb_num_buffers, true},      {"config", isc_dpb_config, false},
     {"process_name", isc_dpb_process_name, false},
 };
 
@@ -42,13 +42,19 @@ void appendNumber(QByteArray& out, char code, quint32 value) {
 Database::~Database() {
     beforeConnect = afterConnect = beforeDisconnect = afterDisconnect = nullptr;
     close();
+    // Whatever still points here learns it is on its own.
+    for (Statement* s : std::vector<Statement*>(statements_)) s->databaseGone();
+    for (Transaction* t : std::vector<Transaction*>(transactions_)) t->databaseGone();
+    statements_.clear();
+    transactions_.clear();
 }
 
 QString Database::paramValue(const QString& name) const {
     for (const QString& line : params) {
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq < 0) continue;
-        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0) return line.mid(eq + 1);
+        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
     }
     return {};
 }
@@ -76,14 +82,16 @@ QByteArray Database::buildDpb() const {
             appendString(dpb, item->code, value.toUtf8());
         }
     }
-    if (!hasCharset && !characterSet.isEmpty()) appendString(dpb, isc_dpb_lc_ctype, characterSet.toLatin1());
+    if (!hasCharset && !characterSet.isEmpty())
+        appendString(dpb, isc_dpb_lc_ctype, characterSet.toLatin1());
     appendNumber(dpb, isc_dpb_sql_dialect, static_cast<quint32>(sqlDialect));
     return dpb;
 }
 
 void Database::open() {
     if (connected()) return;
-    if (databaseName.trimmed().isEmpty()) throw Error(QStringLiteral("Nenhum banco de dados informado."));
+    if (databaseName.trimmed().isEmpty())
+        throw Error(QStringLiteral("Nenhum banco de dados informado."));
     const Api& a = api();
     if (loginPrompt && onLogin) {
         QString user = paramValue(QStringLiteral("user_name"));
@@ -94,7 +102,9 @@ void Database::open() {
             const QString n = line.section(QLatin1Char('='), 0, 0).trimmed().toLower();
             if (n != QLatin1String("user_name") && n != QLatin1String("password")) kept << line;
         }
-        params = QStringList{QStringLiteral("user_name=") + user, QStringLiteral("password=") + password} + kept;
+        params = QStringList{QStringLiteral("user_name=") + user,
+                             QStringLiteral("password=") + password} +
+                 kept;
     }
     if (beforeConnect) beforeConnect();
     const QByteArray name = databaseName.toUtf8();
@@ -174,15 +184,27 @@ void Database::dropDatabase() {
 }
 
 void Database::cancelOperation() {
+    const Api& a = api();
+    if (!a.fb_cancel_operation)
+        throw Error(QStringLiteral(
+            "Esta biblioteca cliente não permite cancelar uma operação em andamento."));
     if (!connected()) return;
     Status status;
-    api().fb_cancel_operation(&status, &handle_, fb_cancel_raise);
+    a.fb_cancel_operation(&status, &handle_, fb_cancel_raise);
 }
 
-void Database::attachTransaction(Transaction* t) { transactions_.push_back(t); }
-void Database::detachTransaction(Transaction* t) { std::erase(transactions_, t); }
-void Database::attachStatement(Statement* s) { statements_.push_back(s); }
-void Database::detachStatement(Statement* s) { std::erase(statements_, s); }
+void Database::attachTransaction(Transaction* t) {
+    transactions_.push_back(t);
+}
+void Database::detachTransaction(Transaction* t) {
+    std::erase(transactions_, t);
+}
+void Database::attachStatement(Statement* s) {
+    statements_.push_back(s);
+}
+void Database::detachStatement(Statement* s) {
+    std::erase(statements_, s);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -192,17 +214,26 @@ struct TpbItem {
     char code;
 };
 constexpr TpbItem kTpbItems[] = {
-    {"consistency", isc_tpb_consistency}, {"concurrency", isc_tpb_concurrency},
-    {"shared", isc_tpb_shared},           {"protected", isc_tpb_protected},
-    {"exclusive", isc_tpb_exclusive},     {"wait", isc_tpb_wait},
-    {"nowait", isc_tpb_nowait},           {"read", isc_tpb_read},
-    {"write", isc_tpb_write},             {"read_committed", isc_tpb_read_committed},
-    {"rec_version", isc_tpb_rec_version}, {"no_rec_version", isc_tpb_no_rec_version},
-    {"no_auto_undo", isc_tpb_no_auto_undo}, {"autocommit", isc_tpb_autocommit},
+    {"consistency", isc_tpb_consistency},
+    {"concurrency", isc_tpb_concurrency},
+    {"shared", isc_tpb_shared},
+    {"protected", isc_tpb_protected},
+    {"exclusive", isc_tpb_exclusive},
+    {"wait", isc_tpb_wait},
+    {"nowait", isc_tpb_nowait},
+    {"read", isc_tpb_read},
+    {"write", isc_tpb_write},
+    {"read_committed", isc_tpb_read_committed},
+    {"rec_version", isc_tpb_rec_version},
+    {"no_rec_version", isc_tpb_no_rec_version},
+    {"no_auto_undo", isc_tpb_no_auto_undo},
+    {"autocommit", isc_tpb_autocommit},
 };
 }  // namespace
 
-Transaction::Transaction(Database* database) { setDatabase(database); }
+Transaction::Transaction(Database* database) {
+    setDatabase(database);
+}
 
 Transaction::~Transaction() {
     if (inTransaction() && database_ && database_->connected()) {
@@ -216,11 +247,28 @@ Transaction::~Transaction() {
 }
 
 void Transaction::setDatabase(Database* database) {
-    if (database == database_) return;
+    if (database == database_) {
+        databaseGone_ = false;
+        return;
+    }
     if (inTransaction()) throw Error(QStringLiteral("A transação está ativa."));
     if (database_) database_->detachTransaction(this);
     database_ = database;
+    databaseGone_ = false;
     if (database_) database_->attachTransaction(this);
+}
+
+void Transaction::databaseGone() {
+    endCursors();
+    handle_ = 0;
+    database_ = nullptr;
+    databaseGone_ = true;
+}
+
+void Transaction::requireActive() const {
+    if (databaseGone_)
+        throw Error(QStringLiteral("O banco de dados desta transação não existe mais."));
+    if (!inTransaction()) throw Error(QStringLiteral("A transação não está ativa."));
 }
 
 QByteArray Transaction::buildTpb() const {
@@ -241,6 +289,8 @@ QByteArray Transaction::buildTpb() const {
 }
 
 void Transaction::start() {
+    if (databaseGone_)
+        throw Error(QStringLiteral("O banco de dados desta transação não existe mais."));
     if (!database_ || !database_->connected())
         throw Error(QStringLiteral("O banco de dados não está conectado."));
     if (inTransaction()) throw Error(QStringLiteral("A transação já está ativa."));
@@ -250,7 +300,8 @@ void Transaction::start() {
         isc_db_handle* db;
         int tpbLength;
         const char* tpb;
-    } teb{database_->handle(), static_cast<int>(tpb.size()), tpb.isEmpty() ? nullptr : tpb.constData()};
+    } teb{database_->handle(), static_cast<int>(tpb.size()),
+          tpb.isEmpty() ? nullptr : tpb.constData()};
     Status status;
     api().isc_start_multiple(&status, &handle_, 1, &teb);
     status.check();
@@ -261,7 +312,7 @@ void Transaction::endCursors() {
 }
 
 void Transaction::commit() {
-    if (!inTransaction()) throw Error(QStringLiteral("A transação não está ativa."));
+    requireActive();
     endCursors();
     Status status;
     api().isc_commit_transaction(&status, &handle_);
@@ -269,7 +320,7 @@ void Transaction::commit() {
 }
 
 void Transaction::rollback() {
-    if (!inTransaction()) throw Error(QStringLiteral("A transação não está ativa."));
+    requireActive();
     endCursors();
     Status status;
     api().isc_rollback_transaction(&status, &handle_);
@@ -282,14 +333,14 @@ void Transaction::rollback() {
 }
 
 void Transaction::commitRetaining() {
-    if (!inTransaction()) throw Error(QStringLiteral("A transação não está ativa."));
+    requireActive();
     Status status;
     api().isc_commit_retaining(&status, &handle_);
     status.check();
 }
 
 void Transaction::rollbackRetaining() {
-    if (!inTransaction()) throw Error(QStringLiteral("A transação não está ativa."));
+    requireActive();
     Status status;
     api().isc_rollback_retaining(&status, &handle_);
     status.check();
@@ -299,7 +350,11 @@ void Transaction::handleChangedByStatement(bool wasActive) {
     if (wasActive && !inTransaction()) endCursors();
 }
 
-void Transaction::attachStatement(Statement* s) { statements_.push_back(s); }
-void Transaction::detachStatement(Statement* s) { std::erase(statements_, s); }
+void Transaction::attachStatement(Statement* s) {
+    statements_.push_back(s);
+}
+void Transaction::detachStatement(Statement* s) {
+    std::erase(statements_, s);
+}
 
 }  // namespace ib

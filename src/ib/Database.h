@@ -13,7 +13,9 @@ class Statement;
 
 // One connection to one database. The parameter lines are kept exactly as set
 // ("user_name=SYSDBA", "password=..."); the connection character set is a
-// setting of its own, not one of those lines.
+// setting of its own, not one of those lines. Destroying it closes it and
+// detaches every transaction and statement registered with it, so that they
+// may be destroyed later without harm.
 class Database {
 public:
     Database() = default;
@@ -49,7 +51,8 @@ public:
     // Drops the connected database (used by tests and by the copy of a result).
     void dropDatabase();
 
-    // Cancels the operation running on this connection from any thread.
+    // Cancels the operation running on this connection from any thread. Throws
+    // when the client library cannot (InterBase's has no such call).
     void cancelOperation();
 
     isc_db_handle* handle() { return &handle_; }
@@ -86,6 +89,7 @@ public:
     Database* database() const { return database_; }
     QStringList params;
 
+    // Each throws an ib::Error when the transaction's database is gone.
     void start();
     void commit();
     void rollback();
@@ -109,8 +113,11 @@ private:
     void endCursors();
     void attachStatement(Statement* s);
     void detachStatement(Statement* s);
+    void databaseGone();
+    void requireActive() const;
 
     Database* database_ = nullptr;
+    bool databaseGone_ = false;
     isc_tr_handle handle_ = 0;
     std::vector<Statement*> statements_;
 };

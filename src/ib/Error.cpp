@@ -3,6 +3,7 @@
 #include "ib/Client.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace ib {
 
@@ -14,12 +15,24 @@ Error::Error(const QString& message, long sqlCode, long gdsCode, const QString& 
       sqlState_(sqlState) {}
 
 Error Error::fromStatus(const ISC_STATUS* status) {
-    const Api& a = api();
+    return fromStatus(api(), status);
+}
+
+Error Error::fromStatus(const Api& a, const ISC_STATUS* status) {
     QStringList lines;
-    const ISC_STATUS* cursor = status;
-    char buffer[1024];
-    while (a.fb_interpret(buffer, sizeof buffer, &cursor) > 0) {
-        lines << QString::fromUtf8(buffer);
+    // Larger than any message: InterBase's interpreter is not told the size.
+    char buffer[2048];
+    if (a.fb_interpret) {
+        const ISC_STATUS* cursor = status;
+        while (a.fb_interpret(buffer, sizeof buffer, &cursor) > 0)
+            lines << QString::fromUtf8(buffer);
+    } else if (a.isc_interprete) {
+        // It takes a pointer it may move, not a const one; a copy of the vector keeps ours as it
+        // was.
+        ISC_STATUS copy[ISC_STATUS_LENGTH];
+        std::copy(status, status + ISC_STATUS_LENGTH, copy);
+        ISC_STATUS* cursor = copy;
+        while (a.isc_interprete(buffer, &cursor) > 0) lines << QString::fromUtf8(buffer);
     }
     const long sqlCode = a.isc_sqlcode(status);
     char state[FB_SQLSTATE_SIZE] = {};

@@ -6,6 +6,8 @@
 
 namespace ib {
 
+struct Api;
+
 // Every failure of the layer. The message holds every line that the client
 // library's interpreter gives for the status vector, joined by line breaks.
 class Error : public std::runtime_error {
@@ -13,8 +15,10 @@ public:
     explicit Error(const QString& message, long sqlCode = 0, long gdsCode = 0,
                    const QString& sqlState = {});
 
-    // Builds the error from a failed call's status vector.
+    // Builds the error from a failed call's status vector, with the loaded
+    // client library's interpreter or with the given one.
     static Error fromStatus(const ISC_STATUS* status);
+    static Error fromStatus(const Api& api, const ISC_STATUS* status);
     // Throws when the status vector reports a failure.
     static void check(const ISC_STATUS* status);
 

@@ -5,7 +5,8 @@
 
 namespace ib {
 
-Query::Query(Database* database, Transaction* transaction) : Statement(database, transaction) {}
+Query::Query(Database* database, Transaction* transaction)
+    : Statement(database, transaction), Cursor(QStringLiteral("Linha %1 fora do resultado.")) {}
 
 Query::~Query() = default;
 
@@ -56,7 +57,8 @@ Param& Query::paramByName(const QString& name) {
 
 void Query::prepare() {
     if (Statement::prepared() && preparedText_ == translated_.text) return;
-    if (translated_.text.trimmed().isEmpty()) throw Error(QStringLiteral("O comando SQL está vazio."));
+    if (translated_.text.trimmed().isEmpty())
+        throw Error(QStringLiteral("O comando SQL está vazio."));
     Statement::prepare(translated_.text);
     preparedText_ = translated_.text;
     if (input().count() != translated_.positions.size()) {
@@ -90,8 +92,7 @@ void Query::readFields() {
 void Query::dropResult() {
     rows_.clear();
     active_ = false;
-    row_ = -1;
-    eof_ = bof_ = true;
+    resetCursor();
 }
 
 void Query::open() {
@@ -149,56 +150,23 @@ int Query::fetchMore(int max) {
     return got;
 }
 
-void Query::first() {
-    if (rows_.rowCount() == 0 && cursorOpen()) fetchMore();
-    row_ = rows_.rowCount() > 0 ? 0 : -1;
-    bof_ = true;
-    eof_ = rows_.rowCount() == 0;
+bool Query::fetchChunk() {
+    if (!cursorOpen()) return false;
+    fetchMore(kChunkRows);
+    return true;
 }
 
-void Query::next() {
-    if (!active_) return;
-    bof_ = false;
-    if (row_ + 1 >= rows_.rowCount()) fetchMore();
-    if (row_ + 1 < rows_.rowCount()) {
-        ++row_;
-        eof_ = false;
-    } else {
-        eof_ = true;
-    }
+const FieldInfo& Query::fieldInfo(int col) const {
+    return fieldAt(fields_, col);
 }
 
-void Query::prior() {
-    if (!active_) return;
-    eof_ = false;
-    if (row_ > 0) {
-        --row_;
-        bof_ = false;
-    } else {
-        bof_ = true;
-    }
+int Query::fieldIndex(const QString& name) const {
+    return findField(fields_, name);
 }
 
-void Query::last() {
-    if (!active_) return;
-    while (cursorOpen()) fetchMore(kChunkRows);
-    row_ = rows_.rowCount() - 1;
-    eof_ = true;
-    bof_ = rows_.rowCount() == 0;
+int Query::fieldIndexOrThrow(const QString& name) const {
+    return findFieldOrThrow(fields_, name);
 }
-
-void Query::moveTo(int row) {
-    while (row >= rows_.rowCount() && cursorOpen()) fetchMore();
-    if (row < 0 || row >= rows_.rowCount()) throw Error(QStringLiteral("Linha %1 fora do resultado.").arg(row));
-    row_ = row;
-    bof_ = eof_ = false;
-}
-
-const FieldInfo& Query::fieldInfo(int col) const { return fieldAt(fields_, col); }
-
-int Query::fieldIndex(const QString& name) const { return findField(fields_, name); }
-
-int Query::fieldIndexOrThrow(const QString& name) const { return findFieldOrThrow(fields_, name); }
 
 void Query::requireRow() const {
     if (!active_ || row_ < 0) throw Error(QStringLiteral("Não há registro corrente."));
@@ -250,6 +218,8 @@ QString Query::plan() {
     return Statement::plan();
 }
 
-long long Query::rowsAffected() { return Statement::rowsAffected(); }
+long long Query::rowsAffected() {
+    return Statement::rowsAffected();
+}
 
 }  // namespace ib

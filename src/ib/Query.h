@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <vector>
 
+#include "ib/Cursor.h"
 #include "ib/Parameters.h"
 #include "ib/RowStore.h"
 #include "ib/Statement.h"
@@ -21,7 +22,7 @@ struct Param {
 // A query with its rows: the SQL text, named parameters, an open result fetched
 // from the server a thousand rows at a time as the reader moves on, and a
 // cursor over the rows fetched so far. Also runs statements without rows.
-class Query : protected Statement {
+class Query : protected Statement, public Cursor {
 public:
     static constexpr int kChunkRows = RowStore::kChunkRows;
 
@@ -29,6 +30,7 @@ public:
     ~Query() override;
 
     using Statement::database;
+    using Statement::requireLinks;
     using Statement::setDatabase;
     using Statement::setTransaction;
     using Statement::transaction;
@@ -61,15 +63,8 @@ public:
     // Runs the text without a result set.
     void execSql();
 
-    // Cursor over the fetched rows; moving past them fetches on.
-    void first();
-    void next();
-    void prior();
-    void last();
-    bool eof() const { return eof_; }
-    bool bof() const { return bof_; }
-    int recNo() const { return row_; }  // -1 when there is no row
-    void moveTo(int row);
+    // The cursor (first, next, prior, last, moveTo, eof, bof, recNo) moves over
+    // the fetched rows; moving past them fetches on.
     int recordCount() const { return rows_.rowCount(); }
     bool allFetched() const { return !cursorOpen(); }
     // Fetches up to max more rows from the open cursor; returns how many came.
@@ -106,6 +101,9 @@ protected:
     void databaseClosing() override;
     void transactionEnding() override;
     const RowStore& rows() const { return rows_; }
+    int rowsHeld() const override { return rows_.rowCount(); }
+    bool fetchChunk() override;
+    bool movable() const override { return active_; }
 
 private:
     void requireRow() const;
@@ -123,9 +121,6 @@ private:
     std::vector<FieldInfo> fields_;
     RowStore rows_;
     bool active_ = false;
-    int row_ = -1;
-    bool eof_ = true;
-    bool bof_ = true;
 };
 
 }  // namespace ib

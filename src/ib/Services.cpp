@@ -6,6 +6,7 @@
 
 #include "ib/Client.h"
 #include "ib/Error.h"
+#include "ib/InfoReply.h"
 
 namespace ib {
 namespace {
@@ -52,14 +53,23 @@ private:
     QByteArray data_;
 };
 
-quint32 readNumber(const QByteArray& data, int at) {
-    quint32 value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<quint8>(data[at + i]);
-    return value;
+// The service replies: numbers of the running state come as four bytes without
+// a length, and the markers of a wait carry nothing.
+InfoReader serviceReply(const QByteArray& reply) {
+    InfoReader reader(reply);
+    reader.shape({isc_info_svc_running}, InfoReader::Shape::Int32);
+    reader.shape({isc_info_svc_timeout, isc_info_data_not_ready}, InfoReader::Shape::Bare);
+    return reader;
 }
 
-int readLength(const QByteArray& data, int at) {
-    return static_cast<quint8>(data[at]) | (static_cast<quint8>(data[at + 1]) << 8);
+// The first item of a reply with this tag; false when there is none.
+bool findItem(InfoReader reader, unsigned char tag, InfoItem& found) {
+    for (InfoItem item; reader.next(item);) {
+        if (item.tag != tag) continue;
+        found = item;
+        return true;
+    }
+    return false;
 }
 
 struct SpbItem {
@@ -271,26 +281,26 @@ QByteArray Service::query(const QByteArray& items, int replySize) {
 
 bool Service::isRunning() {
     const QByteArray reply = query(QByteArray(1, char(isc_info_svc_running)), 16);
-    if (reply[0] != char(isc_info_svc_running)) return false;
-    return readNumber(reply, 1) != 0;
+    InfoItem item;
+    return findItem(serviceReply(reply), isc_info_svc_running, item) && item.integer() != 0;
 }
 
 QString Service::nextLine() {
     if (eof_) return {};
     const QByteArray reply = query(QByteArray(1, char(isc_info_svc_line)), kLineReply);
-    if (reply[0] != char(isc_info_svc_line)) {
+    InfoItem item;
+    if (!findItem(serviceReply(reply), isc_info_svc_line, item)) {
         eof_ = true;
         return {};
     }
-    const int length = std::min(readLength(reply, 1), static_cast<int>(reply.size()) - 3);
-    if (length == 0) {
+    if (item.data.isEmpty()) {
         eof_ = true;
         // The output ends a moment before the run does; wait for it, so that
         // what the service wrote is complete when the caller goes on.
         while (isRunning()) {
         }
     }
-    return QString::fromUtf8(reply.constData() + 3, length);
+    return item.text();
 }
 
 QStringList Service::readAllLines() {
@@ -308,9 +318,9 @@ void Service::waitForEnd() {
 
 QString Service::serverVersion() {
     const QByteArray reply = query(QByteArray(1, char(isc_info_svc_server_version)), 512);
-    if (reply[0] != char(isc_info_svc_server_version)) return {};
-    const int length = std::min(readLength(reply, 1), static_cast<int>(reply.size()) - 3);
-    return QString::fromUtf8(reply.constData() + 3, length);
+    InfoItem item;
+    return findItem(serviceReply(reply), isc_info_svc_server_version, item) ? item.text()
+                                                                            : QString();
 }
 
 // ---------------------------------------------------------------------------
@@ -496,59 +506,40 @@ QByteArray SecurityService::userParameters(char action) const {
 
 QList<UserRecord> SecurityService::parseUsers(const QByteArray& data) {
     QList<UserRecord> users;
-    int at = 0;
-    const int size = static_cast<int>(data.size());
-    auto text = [&](QString& into) {
-        if (at + 2 > size) return false;
-        const int length = readLength(data, at);
-        if (at + 2 + length > size) return false;
-        into = QString::fromUtf8(data.constData() + at + 2, length);
-        at += 2 + length;
-        return true;
-    };
-    auto number = [&](int& into) {
-        if (at + 4 > size) return false;
-        into = static_cast<int>(readNumber(data, at));
-        at += 4;
-        return true;
-    };
-    while (at < size) {
-        const char tag = data[at++];
-        if (tag == isc_spb_sec_username) {
+    InfoReader reader(data);
+    reader.shape({isc_spb_sec_userid, isc_spb_sec_groupid, isc_spb_sec_admin},
+                 InfoReader::Shape::Int32);
+    UserRecord scratch;
+    for (InfoItem item; reader.next(item);) {
+        if (item.tag == isc_spb_sec_username) {
             users.append(UserRecord{});
-            if (!text(users.back().userName)) break;
+            users.back().userName = item.text();
             continue;
         }
         // Anything before the first name belongs to no user; read it and drop it.
-        UserRecord scratch;
         UserRecord& user = users.isEmpty() ? scratch : users.back();
-        int adminFlag = 0;
-        bool ok = false;
-        switch (tag) {
+        switch (item.tag) {
             case isc_spb_sec_firstname:
-                ok = text(user.firstName);
+                user.firstName = item.text();
                 break;
             case isc_spb_sec_middlename:
-                ok = text(user.middleName);
+                user.middleName = item.text();
                 break;
             case isc_spb_sec_lastname:
-                ok = text(user.lastName);
+                user.lastName = item.text();
                 break;
             case isc_spb_sec_userid:
-                ok = number(user.userId);
+                user.userId = static_cast<int>(item.integer());
                 break;
             case isc_spb_sec_groupid:
-                ok = number(user.groupId);
+                user.groupId = static_cast<int>(item.integer());
                 break;
             case isc_spb_sec_admin:
-                ok = number(adminFlag);
-                user.admin = adminFlag != 0;
+                user.admin = item.integer() != 0;
                 break;
             default:
-                ok = false;
-                break;
+                return users;  // an item of unknown shape: nothing after it can be read
         }
-        if (!ok) break;
     }
     return users;
 }
@@ -557,11 +548,11 @@ QList<UserRecord> SecurityService::readUsers() {
     QByteArray data;
     for (;;) {
         const QByteArray reply = query(QByteArray(1, char(isc_info_svc_get_users)), kUsersReply);
-        if (reply[0] != char(isc_info_svc_get_users)) break;
-        const int length = std::min(readLength(reply, 1), static_cast<int>(reply.size()) - 3);
+        InfoItem item;
         // The list arrives in pieces that may cut an item; an empty one ends it.
-        if (length == 0) break;
-        data.append(reply.constData() + 3, length);
+        if (!findItem(serviceReply(reply), isc_info_svc_get_users, item) || item.data.isEmpty())
+            break;
+        data.append(item.data.data(), item.data.size());
     }
     waitForEnd();
     return parseUsers(data);

@@ -9,13 +9,26 @@
 #include "ib/Client.h"
 #include "ib/Database.h"
 #include "ib/Error.h"
+#include "ib/InfoReply.h"
 
 namespace ib {
+
+namespace {
+// A reply that did not fit says so where its items stop.
+bool tooSmall(const QByteArray& reply) {
+    InfoReader reader(reply);
+    for (InfoItem item; reader.next(item);) {
+    }
+    return reader.truncated() || reader.damaged();
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Descriptor
 
-Descriptor::~Descriptor() { std::free(da_); }
+Descriptor::~Descriptor() {
+    std::free(da_);
+}
 
 void Descriptor::resize(int n) {
     std::free(da_);
@@ -66,6 +79,7 @@ Statement::~Statement() {
 }
 
 void Statement::setDatabase(Database* database) {
+    databaseGone_ = false;
     if (database == database_) return;
     unprepare();
     if (database_) database_->detachStatement(this);
@@ -74,6 +88,7 @@ void Statement::setDatabase(Database* database) {
 }
 
 void Statement::setTransaction(Transaction* transaction) {
+    transactionGone_ = false;
     if (transaction == transaction_) return;
     closeCursor();
     if (transaction_) transaction_->detachStatement(this);
@@ -81,13 +96,24 @@ void Statement::setTransaction(Transaction* transaction) {
     if (transaction_) transaction_->attachStatement(this);
 }
 
-isc_db_handle* Statement::dbHandle() { return database_->handle(); }
-isc_tr_handle* Statement::trHandle() { return transaction_->handle(); }
+isc_db_handle* Statement::dbHandle() {
+    return database_->handle();
+}
+isc_tr_handle* Statement::trHandle() {
+    return transaction_->handle();
+}
 
-void Statement::requireReady() {
+void Statement::requireLinks() const {
+    if (databaseGone_)
+        throw Error(QStringLiteral("O banco de dados deste comando não existe mais."));
     if (!database_ || !database_->connected())
         throw Error(QStringLiteral("O banco de dados não está conectado."));
+    if (transactionGone_) throw Error(QStringLiteral("A transação deste comando não existe mais."));
     if (!transaction_) throw Error(QStringLiteral("Nenhuma transação informada."));
+}
+
+void Statement::requireReady() {
+    requireLinks();
     transaction_->ensureStarted();
 }
 
@@ -118,25 +144,15 @@ void Statement::prepare(const QString& text) {
     type_ = StatementType::Unknown;
     long outputs = -1, inputs = -1;  // unknown: describe them
     long* side = nullptr;
-    for (int at = 0; at < static_cast<int>(sizeof reply) && reply[at] != char(isc_info_end);) {
-        const char item = reply[at++];
-        // The select and bind items open the group of their side.
-        if (item == char(isc_info_sql_select)) {
-            side = &outputs;
-            continue;
-        }
-        if (item == char(isc_info_sql_bind)) {
-            side = &inputs;
-            continue;
-        }
-        if (item == char(isc_info_truncated) || at + 2 > static_cast<int>(sizeof reply)) break;
-        const int len = static_cast<int>(a.isc_vax_integer(reply + at, 2));
-        at += 2;
-        if (at + len > static_cast<int>(sizeof reply)) break;
-        const long value = a.isc_vax_integer(reply + at, static_cast<short>(len));
-        at += len;
-        if (item == char(isc_info_sql_stmt_type)) type_ = static_cast<StatementType>(value);
-        if (item == char(isc_info_sql_num_variables) && side) *side = value;
+    // The select and bind items open the group of their side and carry no length.
+    InfoReader reader(QByteArrayView(reply, sizeof reply));
+    reader.shape({isc_info_sql_select, isc_info_sql_bind}, InfoReader::Shape::Bare);
+    for (InfoItem item; reader.next(item);) {
+        if (item.tag == isc_info_sql_select) side = &outputs;
+        if (item.tag == isc_info_sql_bind) side = &inputs;
+        if (item.tag == isc_info_sql_stmt_type) type_ = static_cast<StatementType>(item.integer());
+        if (item.tag == isc_info_sql_num_variables && side)
+            *side = static_cast<long>(item.integer());
     }
     const auto describe = [&](Descriptor& d, long count, bool input) {
         d.resize(count > 0 ? static_cast<int>(count) : 16);
@@ -165,18 +181,33 @@ void Statement::unprepare() {
     cursorOpen_ = false;
     if (!handle_) return;
     Status status;
-    if (database_ && database_->connected()) api().isc_dsql_free_statement(&status, &handle_, DSQL_drop);
+    if (database_ && database_->connected())
+        api().isc_dsql_free_statement(&status, &handle_, DSQL_drop);
     handle_ = 0;
     type_ = StatementType::Unknown;
 }
 
-void Statement::databaseClosing() { unprepare(); }
+void Statement::databaseClosing() {
+    unprepare();
+}
 
-void Statement::transactionEnding() { closeCursor(); }
+void Statement::transactionEnding() {
+    closeCursor();
+}
+
+void Statement::databaseGone() {
+    // The database released the handles when it closed; nothing is left to free.
+    databaseClosing();
+    handle_ = 0;
+    cursorOpen_ = false;
+    database_ = nullptr;
+    databaseGone_ = true;
+}
 
 void Statement::transactionGone() {
-    closeCursor();
+    transactionEnding();
     transaction_ = nullptr;
+    transactionGone_ = true;
 }
 
 namespace {
@@ -188,7 +219,9 @@ QByteArray textFor(const QVariant& value) {
         case QMetaType::QTime:
             return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
         case QMetaType::QDateTime:
-            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+            return value.toDateTime()
+                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                .toLatin1();
         case QMetaType::Double:
         case QMetaType::Float:
             return QByteArray::number(value.toDouble(), 'g', 17);
@@ -212,8 +245,8 @@ void Statement::bind(int i, const QVariant& value) {
     }
     *v.sqlind = 0;
     if ((v.sqltype & ~1) == SQL_BLOB) {
-        const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
-                                                                          : textFor(value);
+        const QByteArray bytes =
+            value.typeId() == QMetaType::QByteArray ? value.toByteArray() : textFor(value);
         const ISC_QUAD id = createBlob(bytes);
         std::memcpy(v.sqldata, &id, sizeof id);
         return;
@@ -285,11 +318,10 @@ QByteArray Statement::info(char item, int initialSize) {
     for (;;) {
         QByteArray buffer(size, '\0');
         Status status;
-        a.isc_dsql_sql_info(&status, &handle_, 1, &item, static_cast<short>(std::min(size, 32767)),
-                            buffer.data());
+        a.isc_dsql_sql_info(&status, &handle_, 1, &item, static_cast<short>(size), buffer.data());
         status.check();
-        if (buffer[0] == char(isc_info_truncated) && size < 1024 * 1024) {
-            size *= 4;
+        if (size < 32767 && tooSmall(buffer)) {
+            size = std::min(size * 4, 32767);
             continue;
         }
         // A reply that needs more than the largest buffer a call takes is cut.
@@ -298,49 +330,43 @@ QByteArray Statement::info(char item, int initialSize) {
 }
 
 QString Statement::plan() {
-    const Api& a = api();
-    int size = 4096;
-    for (;;) {
-        QByteArray buffer(size, '\0');
-        char item = isc_info_sql_get_plan;
-        Status status;
-        a.isc_dsql_sql_info(&status, &handle_, 1, &item, static_cast<short>(size), buffer.data());
-        status.check();
-        if (buffer[0] == char(isc_info_sql_get_plan)) {
-            const int len = static_cast<int>(a.isc_vax_integer(buffer.constData() + 1, 2));
-            QString text = QString::fromUtf8(buffer.constData() + 3, len);
-            // The server starts the text with a line break; each PLAN is on a line.
-            if (text.startsWith(QLatin1Char('\n'))) text.remove(0, 1);
-            return text;
-        }
-        if (buffer[0] == char(isc_info_truncated) && size < 32767) {
-            size = std::min(size * 2, 32767);
-            continue;
-        }
-        return {};
+    const QByteArray reply = info(isc_info_sql_get_plan, 4096);
+    InfoReader reader(reply);
+    for (InfoItem item; reader.next(item);) {
+        if (item.tag != isc_info_sql_get_plan) continue;
+        QString text = item.text();
+        // The server starts the text with a line break; each PLAN is on a line.
+        if (text.startsWith(QLatin1Char('\n'))) text.remove(0, 1);
+        return text;
     }
+    return {};
 }
 
 RecordCounts Statement::recordCounts() {
     RecordCounts counts;
     const QByteArray reply = info(isc_info_sql_records, 64);
-    const Api& a = api();
-    if (reply.isEmpty() || reply[0] != char(isc_info_sql_records)) return counts;
-    const int total = static_cast<int>(a.isc_vax_integer(reply.constData() + 1, 2));
-    int at = 3;
-    const int end = std::min<int>(3 + total, static_cast<int>(reply.size()));
-    while (at < end && reply[at] != char(isc_info_end)) {
-        const char item = reply[at];
-        const int len = static_cast<int>(a.isc_vax_integer(reply.constData() + at + 1, 2));
-        const long long value = a.isc_vax_integer(reply.constData() + at + 3, static_cast<short>(len));
-        switch (item) {
-            case isc_info_req_select_count: counts.selected = value; break;
-            case isc_info_req_insert_count: counts.inserted = value; break;
-            case isc_info_req_update_count: counts.updated = value; break;
-            case isc_info_req_delete_count: counts.deleted = value; break;
-            default: break;
+    InfoReader reader(reply);
+    for (InfoItem group; reader.next(group);) {
+        if (group.tag != isc_info_sql_records) continue;
+        InfoReader inner(group.data);
+        for (InfoItem item; inner.next(item);) {
+            switch (item.tag) {
+                case isc_info_req_select_count:
+                    counts.selected = item.integer();
+                    break;
+                case isc_info_req_insert_count:
+                    counts.inserted = item.integer();
+                    break;
+                case isc_info_req_update_count:
+                    counts.updated = item.integer();
+                    break;
+                case isc_info_req_delete_count:
+                    counts.deleted = item.integer();
+                    break;
+                default:
+                    break;
+            }
         }
-        at += 3 + len;
     }
     return counts;
 }
@@ -400,7 +426,8 @@ ISC_QUAD Statement::createBlob(const QByteArray& bytes) {
     a.isc_create_blob2(&status, dbHandle(), trHandle(), &blob, &id, 0, nullptr);
     status.check();
     for (qsizetype at = 0; at < bytes.size(); at += 32768) {
-        const unsigned short len = static_cast<unsigned short>(std::min<qsizetype>(32768, bytes.size() - at));
+        const unsigned short len =
+            static_cast<unsigned short>(std::min<qsizetype>(32768, bytes.size() - at));
         a.isc_put_segment(&status, &blob, len, bytes.constData() + at);
         if (status.failed()) {
             const Error error = Error::fromStatus(status.vector);

@@ -103,9 +103,16 @@ public:
     QByteArray readBlob(const ISC_QUAD& id);
     ISC_QUAD createBlob(const QByteArray& bytes);
 
-    // Called by the database and the transaction when they go away.
+    // Throws unless the statement has a connected database and a transaction,
+    // saying which is missing, or gone.
+    void requireLinks() const;
+
+    // Called by the database and the transaction when they close, end or go
+    // away. Once they are gone the statement holds no pointer to them, and every
+    // call that needs them fails with an ib::Error that says so.
     virtual void databaseClosing();
     virtual void transactionEnding();
+    void databaseGone();
     void transactionGone();
 
 protected:
@@ -118,6 +125,9 @@ private:
 
     Database* database_ = nullptr;
     Transaction* transaction_ = nullptr;
+    // Destroyed under the statement, as opposed to never set.
+    bool databaseGone_ = false;
+    bool transactionGone_ = false;
     isc_stmt_handle handle_ = 0;
     StatementType type_ = StatementType::Unknown;
     bool cursorOpen_ = false;

@@ -7,7 +7,8 @@
 
 namespace ib {
 
-Table::Table(Database* database, Transaction* transaction) : query_(database, transaction) {
+Table::Table(Database* database, Transaction* transaction)
+    : Cursor(QStringLiteral("Linha %1 fora da tabela.")), query_(database, transaction) {
     query_.setParamCheck(false);
 }
 
@@ -39,15 +40,20 @@ void Table::close() {
     added_.clear();
     pending_ = {};
     state_ = State::Inactive;
-    row_ = -1;
-    eof_ = bof_ = true;
+    resetCursor();
 }
 
-const FieldInfo& Table::fieldInfo(int col) const { return fieldAt(fields_, col); }
+const FieldInfo& Table::fieldInfo(int col) const {
+    return fieldAt(fields_, col);
+}
 
-int Table::fieldIndex(const QString& name) const { return findField(fields_, name); }
+int Table::fieldIndex(const QString& name) const {
+    return findField(fields_, name);
+}
 
-int Table::fieldIndexOrThrow(const QString& name) const { return findFieldOrThrow(fields_, name); }
+int Table::fieldIndexOrThrow(const QString& name) const {
+    return findFieldOrThrow(fields_, name);
+}
 
 void Table::setCursor(int row) {
     row_ = row;
@@ -55,48 +61,13 @@ void Table::setCursor(int row) {
     eof_ = order_.empty() || row >= rowCount() - 1;
 }
 
-void Table::first() {
+void Table::leavingRow() {
     if (state_ == State::Edit || state_ == State::Insert) post();
-    row_ = order_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = order_.empty();
-}
-
-void Table::next() {
-    if (state_ == State::Edit || state_ == State::Insert) post();
-    bof_ = false;
-    if (row_ + 1 < rowCount()) {
-        ++row_;
-        eof_ = false;
-    } else {
-        eof_ = true;
-    }
-}
-
-void Table::prior() {
-    if (state_ == State::Edit || state_ == State::Insert) post();
-    eof_ = false;
-    if (row_ > 0) {
-        --row_;
-        bof_ = false;
-    } else {
-        bof_ = true;
-    }
-}
-
-void Table::last() {
-    if (state_ == State::Edit || state_ == State::Insert) post();
-    row_ = rowCount() - 1;
-    eof_ = true;
-    bof_ = order_.empty();
 }
 
 void Table::moveTo(int row) {
     if (row == row_) return;
-    if (row < 0 || row >= rowCount()) throw Error(QStringLiteral("Linha %1 fora da tabela.").arg(row));
-    if (state_ == State::Edit || state_ == State::Insert) post();
-    row_ = row;
-    bof_ = eof_ = false;
+    Cursor::moveTo(row);
 }
 
 const Table::Override* Table::overrideOf(int row) const {
@@ -131,7 +102,9 @@ QString Table::displayText(int row, int col) const {
     if (const Override* o = overrideOf(row)) {
         const QVariant& v = o->values[static_cast<size_t>(col)];
         if (v.isNull()) return {};
-        if (f.isBlob()) return f.kind == FieldKind::TextBlob ? QStringLiteral("(MEMO)") : QStringLiteral("(BLOB)");
+        if (f.isBlob())
+            return f.kind == FieldKind::TextBlob ? QStringLiteral("(MEMO)")
+                                                 : QStringLiteral("(BLOB)");
         if (f.kind == FieldKind::Date) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
         if (f.kind == FieldKind::Timestamp) return timestampText(v.toDateTime());
         if (f.kind == FieldKind::Time) return v.toTime().toString(QStringLiteral("hh:mm:ss"));
@@ -195,10 +168,13 @@ void Table::setValue(int col, const QVariant& v) {
 
 void Table::post() {
     if (state_ != State::Edit && state_ != State::Insert) return;
+    query_.requireLinks();
     QStringList names, markers;
     QString sql;
     const auto columnName = [](const FieldInfo& f) {
-        return QLatin1Char('"') + QString(f.origin).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        return QLatin1Char('"') +
+               QString(f.origin).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+               QLatin1Char('"');
     };
     std::vector<QVariant> values;
     for (int c = 0; c < fieldCount(); ++c) {
@@ -210,18 +186,23 @@ void Table::post() {
     QByteArray key = pending_.dbKey;
     if (state_ == State::Insert) {
         for (int i = 0; i < names.size(); ++i) markers << QStringLiteral(":P%1").arg(i);
-        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING RDB$DB_KEY").arg(table)
-                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING RDB$DB_KEY")
-                                    .arg(table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+        sql = names.isEmpty()
+                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING RDB$DB_KEY").arg(table)
+                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING RDB$DB_KEY")
+                        .arg(table, names.join(QStringLiteral(", ")),
+                             markers.join(QStringLiteral(", ")));
     } else if (!names.isEmpty()) {
         QStringList sets;
-        for (int i = 0; i < names.size(); ++i) sets << QStringLiteral("%1 = :P%2").arg(names[i]).arg(i);
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE RDB$DB_KEY = :DBKEY").arg(table, sets.join(QStringLiteral(", ")));
+        for (int i = 0; i < names.size(); ++i)
+            sets << QStringLiteral("%1 = :P%2").arg(names[i]).arg(i);
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE RDB$DB_KEY = :DBKEY")
+                  .arg(table, sets.join(QStringLiteral(", ")));
     }
     if (!sql.isEmpty()) {
         Query q(database(), transaction());
         q.setSql(sql);
-        for (size_t i = 0; i < values.size(); ++i) q.paramByName(QStringLiteral("P%1").arg(i)).setValue(values[i]);
+        for (size_t i = 0; i < values.size(); ++i)
+            q.paramByName(QStringLiteral("P%1").arg(i)).setValue(values[i]);
         if (state_ == State::Edit) {
             q.paramByName(QStringLiteral("DBKEY")).setValue(key);
             q.execSql();
@@ -240,7 +221,8 @@ void Table::post() {
         back.paramByName(QStringLiteral("K")).setValue(key);
         back.open();
         if (!back.eof()) {
-            for (int c = 0; c < fieldCount(); ++c) stored.values[static_cast<size_t>(c)] = back.value(0, c);
+            for (int c = 0; c < fieldCount(); ++c)
+                stored.values[static_cast<size_t>(c)] = back.value(0, c);
         }
     } else {
         stored.values = pending_.values;
@@ -270,12 +252,14 @@ void Table::remove() {
         return;
     }
     if (row_ < 0) throw Error(QStringLiteral("Não há registro para excluir."));
+    query_.requireLinks();
     state_ = State::Browse;
     Query q(database(), transaction());
     q.setSql(QStringLiteral("DELETE FROM %1 WHERE RDB$DB_KEY = :K").arg(quotedName()));
     q.paramByName(QStringLiteral("K")).setValue(dbKeyOf(row_));
     q.execSql();
-    if (q.rowsAffected() != 1) throw Error(QStringLiteral("O registro não foi encontrado para exclusão."));
+    if (q.rowsAffected() != 1)
+        throw Error(QStringLiteral("O registro não foi encontrado para exclusão."));
     order_.erase(order_.begin() + row_);
     setCursor(std::min(row_, rowCount() - 1));
 }

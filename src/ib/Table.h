@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ib/Cursor.h"
 #include "ib/Query.h"
 
 namespace ib {
@@ -11,7 +12,7 @@ namespace ib {
 // The rows of one table, editable: insert, edit, post and delete, each row
 // found again by its RDB$DB_KEY. Rows read from the server stay in the query's
 // compact store; only rows changed here are held as values.
-class Table {
+class Table : public Cursor {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
 
@@ -37,15 +38,9 @@ public:
     int fieldIndex(const QString& name) const;
     bool required(int col) const { return fieldInfo(col).required; }
 
-    // Cursor.
-    int recNo() const { return row_; }
-    void first();
-    void next();
-    void prior();
-    void last();
-    void moveTo(int row);
-    bool eof() const { return eof_; }
-    bool bof() const { return bof_; }
+    // The cursor (first, next, prior, last, eof, bof, recNo) moves over the rows;
+    // a pending edit is posted before it leaves its row.
+    void moveTo(int row);  // staying on the current row posts nothing
 
     // Values of any row; the current row's pending edits are shown.
     bool isNull(int row, int col) const;
@@ -75,6 +70,8 @@ private:
     const Override* overrideOf(int row) const;
     QByteArray dbKeyOf(int row) const;
     void setCursor(int row);
+    int rowsHeld() const override { return rowCount(); }
+    void leavingRow() override;
 
     Query query_;
     std::vector<FieldInfo> fields_;  // without the key
@@ -85,8 +82,6 @@ private:
     State state_ = State::Inactive;
     Override pending_;
     std::vector<bool> touched_;
-    int row_ = -1;
-    bool eof_ = true, bof_ = true;
 };
 
 }  // namespace ib
