@@ -22,9 +22,6 @@ QString CompletarNome30(const QString& nome);
 QString PadraoExato(const QString& nome);
 // A text as an SQL string literal: single quotes, inner quotes doubled.
 QString LiteralSQL(const QString& texto);
-// A name as it must be written in a statement: as it is when it is a plain
-// upper-case identifier, otherwise between double quotes (inner ones doubled).
-QString NomeSQL(const QString& nome);
 
 // The event of a trigger type: 1 to 6 give the six classic texts; the
 // multi-action, database and DDL types of newer servers give the server's own

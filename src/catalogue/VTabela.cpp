@@ -23,6 +23,7 @@
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/DadosTabela.h"
 #include "catalogue/Objetos.h"
+#include "ib/Identifier.h"
 #include "platform/Aplicacao.h"
 #include "platform/Dialogos.h"
 #include "workspace/Principal.h"
@@ -245,7 +246,7 @@ void TFVTabela::Reconstruir() {
 
 QString TFVTabela::linhaCampos(const QStringList& campos) const {
     QStringList nomes;
-    for (const QString& c : campos) nomes << NomeSQL(c);
+    for (const QString& c : campos) nomes << ib::quoteIdentifier(c);
     return nomes.join(QLatin1Char(',')).trimmed();
 }
 
@@ -258,7 +259,7 @@ void TFVTabela::reabrirTabela() {
 void TFVTabela::construir() {
     TFPrincipal* principal = FPrincipal();
     const QString t = IBTabela.tableName.trimmed();
-    const QString tabela = NomeSQL(t);
+    const QString tabela = ib::quoteIdentifier(t);
     TObjetos obj(&principal->IBBanco, &IBTransacao);
     RSQL->clear();
     RETrigger->clear();
@@ -291,7 +292,7 @@ void TFVTabela::construir() {
         const QString y = obj.TipoCampo(f, t);
         const int c = IBTabela.fieldIndex(f);
         const bool obrigatorio = c >= 0 && IBTabela.required(c);
-        script << QString(13, QLatin1Char(' ')) + NomeSQL(f) + y + SufixoNulo(obrigatorio);
+        script << QString(13, QLatin1Char(' ')) + ib::quoteIdentifier(f) + y + SufixoNulo(obrigatorio);
         const int linha = SGEstrutura->rowCount();
         SGEstrutura->setRowCount(linha + 1);
         celula(SGEstrutura, linha, 0, f);
@@ -339,12 +340,12 @@ void TFVTabela::construir() {
     const auto constraint = [](const Indice& i) {
         return nomeGerado(i.constraint)
                    ? QString()
-                   : QStringLiteral("CONSTRAINT ") + NomeSQL(i.constraint) + QLatin1Char(' ');
+                   : QStringLiteral("CONSTRAINT ") + ib::quoteIdentifier(i.constraint) + QLatin1Char(' ');
     };
     const auto usando = [](const Indice& i) {
         if (i.nome.startsWith(QLatin1String("RDB$")) || i.nome == i.constraint) return QString();
         return QLatin1String(i.descendente ? " USING DESCENDING INDEX " : " USING INDEX ") +
-               NomeSQL(i.nome);
+               ib::quoteIdentifier(i.nome);
     };
     const QString alterTable = QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" ADD ");
 
@@ -363,7 +364,7 @@ void TFVTabela::construir() {
         // The columns it really references: the segments of the referenced index.
         const QString q = obj.TabelaReferenciada(i.nome);
         script << alterTable + constraint(i) + QStringLiteral("FOREIGN KEY (") +
-                      linhaCampos(i.campos) + QStringLiteral(") REFERENCES ") + NomeSQL(q) +
+                      linhaCampos(i.campos) + QStringLiteral(") REFERENCES ") + ib::quoteIdentifier(q) +
                       QStringLiteral(" (") + linhaCampos(obj.ListaCamposIndice(i.referenciado)) +
                       QLatin1Char(')') + obj.RegrasChaveEstrangeira(i.constraint) + usando(i) +
                       QStringLiteral(" @");
@@ -384,7 +385,7 @@ void TFVTabela::construir() {
         QString criar = QStringLiteral("CREATE ");
         if (i.unico) criar += QStringLiteral("UNIQUE ");
         if (i.descendente) criar += QStringLiteral("DESCENDING ");
-        criar += QStringLiteral("INDEX ") + NomeSQL(i.nome) + QStringLiteral(" ON ") + tabela;
+        criar += QStringLiteral("INDEX ") + ib::quoteIdentifier(i.nome) + QStringLiteral(" ON ") + tabela;
         if (!i.expressao.isEmpty())
             criar += QStringLiteral(" COMPUTED BY ") +
                      (i.expressao.startsWith(QLatin1Char('('))
@@ -415,7 +416,7 @@ void TFVTabela::construir() {
             script << QStringLiteral("/* Trigger : ") + n + QStringLiteral("  STATUS: ") +
                           (ativa ? QStringLiteral("ATIVA") : QStringLiteral("INATIVA")) +
                           QStringLiteral("  */");
-            script << QStringLiteral("CREATE TRIGGER ") + NomeSQL(n) + QStringLiteral(" FOR ") +
+            script << QStringLiteral("CREATE TRIGGER ") + ib::quoteIdentifier(n) + QStringLiteral(" FOR ") +
                           tabela;
             script << QStringLiteral("ACTIVE ") + e + QStringLiteral(" POSITION ") +
                           Qry.asString(cPosicao).trimmed();

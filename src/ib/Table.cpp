@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "ib/Error.h"
+#include "ib/Identifier.h"
 
 namespace ib {
 
@@ -12,10 +13,7 @@ Table::Table(Database* database, Transaction* transaction) : query_(database, tr
 }
 
 QString Table::quotedName() const {
-    const QString name = tableName.trimmed();
-    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
-    if (plain.match(name).hasMatch()) return name;
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return quoteIdentifier(tableName.trimmed());
 }
 
 void Table::open() {
@@ -197,9 +195,7 @@ void Table::post() {
     if (state_ != State::Edit && state_ != State::Insert) return;
     QStringList names, markers;
     QString sql;
-    const auto columnName = [](const FieldInfo& f) {
-        return QLatin1Char('"') + QString(f.origin).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    };
+    const auto columnName = [](const FieldInfo& f) { return quoteIdentifier(f.origin); };
     std::vector<QVariant> values;
     for (int c = 0; c < fieldCount(); ++c) {
         if (!touched_[static_cast<size_t>(c)]) continue;
