@@ -267,6 +267,26 @@ QString IndicePorCampos(ib::Database* conexao, ib::Transaction* transacao,
     return q.asString(0).trimmed();
 }
 
+QStringList LinhasColunas(const QString& tabela, const std::vector<ColunaTabela>& colunas) {
+    QStringList linhas{QStringLiteral("CREATE TABLE ") + ib::quoteIdentifier(tabela.trimmed()) +
+                       QStringLiteral(" (")};
+    for (const ColunaTabela& c : colunas)
+        linhas << QString(13, QLatin1Char(' ')) + ib::quoteIdentifier(c.nome) + c.tipo +
+                      SufixoNulo(c.obrigatorio);
+    return linhas;
+}
+
+QStringList FecharCreateTable(const QStringList& linhas, const QString& fim) {
+    // Deliberately by text: the lines joined by CR LF with one after the last,
+    // less their last three characters (that line break and the last column's
+    // comma). Every column line ends with a comma, so this is what it removes.
+    QString texto = linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    texto.chop(3);
+    QStringList fechadas = texto.split(QStringLiteral("\r\n"));
+    fechadas << fim;
+    return fechadas;
+}
+
 // ---------------------------------------------------------------------------
 
 TObjetos::TObjetos(ib::Database* conexao, ib::Transaction* transacao)
@@ -712,7 +732,7 @@ QString TObjetos::DescreverConstraint(const QString& nome) {
            QStringLiteral(" )") + QLatin1Char('\r') + QStringLiteral("Campos: ") + campos.trimmed();
 }
 
-QStringList TObjetos::ScriptCreateTable(const QString& tabela) {
+void TObjetos::ColunasTabela(const QString& tabela, std::vector<ColunaTabela>& colunas) {
     const QString t = tabela.trimmed();
     // Which columns are required, as the table describes itself; no row is read.
     ib::Query& estrutura = propria(kEstrutura);
@@ -721,30 +741,27 @@ QStringList TObjetos::ScriptCreateTable(const QString& tabela) {
     estrutura.setSql(QStringLiteral("SELECT * FROM ") + ib::quoteIdentifier(t) +
                      QStringLiteral(" WHERE 1 = 0"));
     estrutura.open();
-    std::vector<ib::FieldInfo> colunas = estrutura.fields();
+    std::vector<ib::FieldInfo> descritas = estrutura.fields();
     estrutura.close();
-    const auto obrigatorio = [&colunas](const QString& campo) {
-        for (const ib::FieldInfo& f : colunas)
+    const auto obrigatorio = [&descritas](const QString& campo) {
+        for (const ib::FieldInfo& f : descritas)
             if (f.name == campo) return f.required;
         return false;
     };
 
     ib::Query campos(conexao_, transacao_);
     CamposTabela(campos, t);
-    QStringList script{QStringLiteral("CREATE TABLE ") + ib::quoteIdentifier(t) +
-                       QStringLiteral(" (")};
     const int c = campos.fieldIndexOrThrow(QStringLiteral("NOME_CAMPO"));
     for (; !campos.eof(); campos.next()) {
         const QString f = campos.asString(c).trimmed();
-        script << QString(13, QLatin1Char(' ')) + ib::quoteIdentifier(f) + TipoCampo(f, t) +
-                      SufixoNulo(obrigatorio(f));
+        colunas.push_back({f, TipoCampo(f, t), obrigatorio(f)});
     }
-    // The last field line loses its comma: the list's text without its last three characters.
-    QString texto = script.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    texto.chop(3);
-    script = texto.split(QStringLiteral("\r\n"));
-    script << QStringLiteral(" ); ");
-    return script;
+}
+
+QStringList TObjetos::ScriptCreateTable(const QString& tabela) {
+    std::vector<ColunaTabela> colunas;
+    ColunasTabela(tabela, colunas);
+    return FecharCreateTable(LinhasColunas(tabela, colunas), QStringLiteral(" ); "));
 }
 
 QString TObjetos::TextoProcurarEmTriggers(const QString& palavra) {
