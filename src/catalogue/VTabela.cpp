@@ -237,9 +237,12 @@ void TFVTabela::Reconstruir() {
     FormShow();
 }
 
-void TFVTabela::reabrirTabela() {
-    IBTabela.open();
-    DSTabela->recarregar();
+void TFVTabela::reabrirTabela(const std::function<void()>& antes) {
+    // Ending the transaction closes the table: both happen inside the model's reset.
+    DSTabela->recarregar([&] {
+        if (antes) antes();
+        IBTabela.open();
+    });
     AtualizarBotoes();
 }
 
@@ -250,12 +253,13 @@ void TFVTabela::construir() {
     TVTriggers->clear();
     CursorEspera cursor;
 
-    if (!IBTransacao.inTransaction()) IBTransacao.start();
-    IBTransacao.commit();
-    SGEstrutura->setRowCount(1);
-    SGridIndices->setRowCount(1);
-    IBTransacao.start();
-    reabrirTabela();
+    reabrirTabela([this] {
+        if (!IBTransacao.inTransaction()) IBTransacao.start();
+        IBTransacao.commit();
+        SGEstrutura->setRowCount(1);
+        SGridIndices->setRowCount(1);
+        IBTransacao.start();
+    });
 
     ScriptTabela script;
     try {
@@ -328,14 +332,16 @@ void TFVTabela::SBCommitClick() {
     // A row still in edit goes with the commit: that is what the user asked for.
     if (IBTabela.state() == ib::Table::State::Edit || IBTabela.state() == ib::Table::State::Insert)
         IBTabela.post();
-    if (IBTransacao.inTransaction()) IBTransacao.commit();
-    reabrirTabela();
+    reabrirTabela([this] {
+        if (IBTransacao.inTransaction()) IBTransacao.commit();
+    });
 }
 
 void TFVTabela::SBRolbackClick() {
-    IBTabela.cancel();
-    if (IBTransacao.inTransaction()) IBTransacao.rollback();
-    reabrirTabela();
+    reabrirTabela([this] {
+        IBTabela.cancel();
+        if (IBTransacao.inTransaction()) IBTransacao.rollback();
+    });
 }
 
 void TFVTabela::SBCriarClick() {

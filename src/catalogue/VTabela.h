@@ -3,6 +3,7 @@
 // structure, indexes, triggers with their sources, and a definition script
 // that runs when pasted into the editor.
 #include <QWidget>
+#include <functional>
 
 #include "ib/Database.h"
 #include "ib/Query.h"
@@ -75,7 +76,8 @@ private:
     void construir();
     // The grids, the trigger tree and the script text from what was read.
     void mostrarScript(const ScriptTabela& script);
-    void reabrirTabela();
+    // Runs `antes` (the end of the transaction, ...) and opens the table again.
+    void reabrirTabela(const std::function<void()>& antes = {});
 
     bool construida_ = false;
     bool carregandoMemo_ = false;

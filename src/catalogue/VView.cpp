@@ -143,8 +143,7 @@ void TFVView::PageControl1Change() {
     if (PageControl1->currentIndex() != 1) return;
     CursorEspera cursor;
     if (!TIBView.active()) {
-        TIBView.open();
-        DSTIBView->recarregar();
+        DSTIBView->recarregar([this] { TIBView.open(); });
     }
 }
 
