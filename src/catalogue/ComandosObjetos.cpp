@@ -12,6 +12,7 @@
 #include "catalogue/VProcedure.h"
 #include "catalogue/VTabela.h"
 #include "catalogue/VView.h"
+#include "ib/Identifier.h"
 #include "platform/Aplicacao.h"
 #include "platform/Dialogos.h"
 #include "workspace/Principal.h"
@@ -44,7 +45,7 @@ QString trigger(const QString& legenda) {
     QString nome = cru.left(fim).trimmed();
     const QTreeWidgetItem* n = selecionado();
     if (n && n->text(0) == legenda && n->data(0, kPapelNome).isValid()) nome = NomeDoNo(n);
-    return NomeSQL(nome) + cru.mid(fim);
+    return ib::quoteIdentifier(nome) + cru.mid(fim);
 }
 
 QString nomeDoObjeto(const QString& legenda) {
@@ -269,22 +270,24 @@ void ExcluirObjeto(const QString& legenda) {
     switch (ImagemDoNo(selecionado())) {
         case 0:
             pergunta = QStringLiteral("Confirma a exclusão da tabela ") + aspas + QLatin1Char('?');
-            comando = QStringLiteral("DROP TABLE ") + NomeSQL(nomeDoObjeto(legenda));
+            comando = QStringLiteral("DROP TABLE ") + ib::quoteIdentifier(nomeDoObjeto(legenda));
             break;
         case 1:
             pergunta = QStringLiteral("Confirma a exclusão da view ") + aspas + QLatin1Char('?');
-            comando = QStringLiteral("DROP VIEW ") + NomeSQL(nomeDoObjeto(legenda));
+            comando = QStringLiteral("DROP VIEW ") + ib::quoteIdentifier(nomeDoObjeto(legenda));
             break;
         case 2:
             pergunta =
                 QStringLiteral("Confirma a exclusão da procedure ") + aspas + QLatin1Char('?');
-            comando = QStringLiteral("DROP PROCEDURE ") + NomeSQL(nomeDoObjeto(legenda));
+            comando =
+                QStringLiteral("DROP PROCEDURE ") + ib::quoteIdentifier(nomeDoObjeto(legenda));
             break;
         case 3:
             // System tables are read-only: the generator goes by its own statement.
             pergunta =
                 QStringLiteral("Confirma a exclusão do generator ") + aspas + QLatin1Char('?');
-            comando = QStringLiteral("DROP GENERATOR ") + NomeSQL(nomeDoObjeto(legenda));
+            comando =
+                QStringLiteral("DROP GENERATOR ") + ib::quoteIdentifier(nomeDoObjeto(legenda));
             break;
         case 7:
         case 11:

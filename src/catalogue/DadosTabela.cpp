@@ -11,12 +11,6 @@
 ModeloTabela::ModeloTabela(ib::Table* tabela, bool editavel, QObject* parent)
     : QAbstractTableModel(parent), tabela_(tabela), editavel_(editavel) {}
 
-void ModeloTabela::recarregar() {
-    beginResetModel();
-    endResetModel();
-    emit dadosMudaram();
-}
-
 int ModeloTabela::rowCount(const QModelIndex& pai) const {
     return pai.isValid() || !tabela_->active() ? 0 : tabela_->rowCount();
 }
@@ -59,6 +53,17 @@ Qt::ItemFlags ModeloTabela::flags(const QModelIndex& indice) const {
     return f;
 }
 
+void ModeloTabela::avisarMudancas(bool celulas) {
+    // Without rows there is no cell or row header to name: a range of none is
+    // no range to a view.
+    const int linhas = rowCount();
+    if (linhas > 0) {
+        if (celulas) emit dataChanged(index(0, 0), index(linhas - 1, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, 0, linhas - 1);
+    }
+    emit dadosMudaram();
+}
+
 template <class F>
 bool ModeloTabela::tentar(F&& comando) {
     try {
@@ -81,9 +86,7 @@ bool ModeloTabela::setData(const QModelIndex& indice, const QVariant& valor, int
             v = QVariant();
         tabela_->setValue(indice.column(), v);
     });
-    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
-    emit dadosMudaram();
+    avisarMudancas(true);
     return ok;
 }
 
@@ -91,9 +94,7 @@ bool ModeloTabela::irPara(int linha) {
     if (!tabela_->active() || linha == tabela_->recNo() || linha < 0 || linha >= rowCount())
         return true;
     const bool ok = tentar([&] { tabela_->moveTo(linha); });
-    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
-    emit dadosMudaram();
+    avisarMudancas(true);
     return ok;
 }
 
@@ -115,16 +116,13 @@ bool ModeloTabela::excluir() {
 
 bool ModeloTabela::editar() {
     const bool ok = tentar([&] { tabela_->edit(); });
-    emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
-    emit dadosMudaram();
+    avisarMudancas(false);
     return ok;
 }
 
 bool ModeloTabela::gravar() {
     const bool ok = tentar([&] { tabela_->post(); });
-    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
-    emit dadosMudaram();
+    avisarMudancas(true);
     return ok;
 }
 
@@ -212,11 +210,10 @@ void NavegadorDados::clicar(Botao b) {
         case Atualizar:
             if (t.state() == ib::Table::State::Browse) {
                 try {
-                    t.open();
+                    modelo_->recarregar([&t] { t.open(); });
                 } catch (...) {
                     platform::mostrarExcecao(std::current_exception());
                 }
-                modelo_->recarregar();
             }
             break;
     }

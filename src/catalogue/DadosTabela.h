@@ -15,8 +15,23 @@ public:
     ModeloTabela(ib::Table* tabela, bool editavel, QObject* parent = nullptr);
 
     ib::Table* tabela() const { return tabela_; }
-    // After the table was opened, closed or read again.
-    void recarregar();
+    // Runs `mudanca`, which opens, closes or reads the table again (ending its
+    // transaction closes it too), inside a reset of the model, so that no view
+    // meets rows that changed unannounced. Its errors go on to the caller once
+    // the reset is over.
+    template <class F>
+    void recarregar(F&& mudanca) {
+        beginResetModel();
+        try {
+            mudanca();
+        } catch (...) {
+            endResetModel();
+            emit dadosMudaram();
+            throw;
+        }
+        endResetModel();
+        emit dadosMudaram();
+    }
 
     int rowCount(const QModelIndex& pai = {}) const override;
     int columnCount(const QModelIndex& pai = {}) const override;
@@ -43,6 +58,8 @@ signals:
 private:
     template <class F>
     bool tentar(F&& comando);
+    // The cells (when `celulas`) and the row headers of every row may have changed.
+    void avisarMudancas(bool celulas);
 
     ib::Table* tabela_;
     bool editavel_;

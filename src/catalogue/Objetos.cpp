@@ -1,9 +1,7 @@
 #include "catalogue/Objetos.h"
 
-#include <QRegularExpression>
-#include <QSet>
-
 #include "ib/Error.h"
+#include "ib/Identifier.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoSQL.h"
@@ -81,212 +79,6 @@ QString entreParenteses(const QString& expressao) {
     return QLatin1Char('(') + e + QLatin1Char(')');
 }
 
-const QSet<QString>& reservadasDoServidor() {
-    static const QSet<QString> palavras = [] {
-        QSet<QString> s;
-        for (const char* p : {"ADD",
-                              "ADMIN",
-                              "ALL",
-                              "ALTER",
-                              "AND",
-                              "ANY",
-                              "AS",
-                              "AT",
-                              "AVG",
-                              "BEGIN",
-                              "BETWEEN",
-                              "BIGINT",
-                              "BIT_LENGTH",
-                              "BLOB",
-                              "BOOLEAN",
-                              "BOTH",
-                              "BY",
-                              "CASE",
-                              "CAST",
-                              "CHAR",
-                              "CHAR_LENGTH",
-                              "CHARACTER",
-                              "CHARACTER_LENGTH",
-                              "CHECK",
-                              "CLOSE",
-                              "COLLATE",
-                              "COLUMN",
-                              "COMMIT",
-                              "CONNECT",
-                              "CONSTRAINT",
-                              "CORR",
-                              "COUNT",
-                              "COVAR_POP",
-                              "COVAR_SAMP",
-                              "CREATE",
-                              "CROSS",
-                              "CURRENT",
-                              "CURRENT_CONNECTION",
-                              "CURRENT_DATE",
-                              "CURRENT_ROLE",
-                              "CURRENT_TIME",
-                              "CURRENT_TIMESTAMP",
-                              "CURRENT_TRANSACTION",
-                              "CURRENT_USER",
-                              "CURSOR",
-                              "DATE",
-                              "DAY",
-                              "DEC",
-                              "DECIMAL",
-                              "DECLARE",
-                              "DEFAULT",
-                              "DELETE",
-                              "DELETING",
-                              "DETERMINISTIC",
-                              "DISCONNECT",
-                              "DISTINCT",
-                              "DOUBLE",
-                              "DROP",
-                              "ELSE",
-                              "END",
-                              "ESCAPE",
-                              "EXECUTE",
-                              "EXISTS",
-                              "EXTERNAL",
-                              "EXTRACT",
-                              "FALSE",
-                              "FETCH",
-                              "FILTER",
-                              "FLOAT",
-                              "FOR",
-                              "FOREIGN",
-                              "FROM",
-                              "FULL",
-                              "FUNCTION",
-                              "GDSCODE",
-                              "GLOBAL",
-                              "GRANT",
-                              "GROUP",
-                              "HAVING",
-                              "HOUR",
-                              "IN",
-                              "INDEX",
-                              "INNER",
-                              "INSENSITIVE",
-                              "INSERT",
-                              "INSERTING",
-                              "INT",
-                              "INTEGER",
-                              "INTO",
-                              "IS",
-                              "JOIN",
-                              "LEADING",
-                              "LEFT",
-                              "LIKE",
-                              "LONG",
-                              "LOWER",
-                              "MAX",
-                              "MAXIMUM_SEGMENT",
-                              "MERGE",
-                              "MIN",
-                              "MINUTE",
-                              "MONTH",
-                              "NATIONAL",
-                              "NATURAL",
-                              "NCHAR",
-                              "NO",
-                              "NOT",
-                              "NULL",
-                              "NUMERIC",
-                              "OCTET_LENGTH",
-                              "OF",
-                              "OFFSET",
-                              "ON",
-                              "ONLY",
-                              "OPEN",
-                              "OR",
-                              "ORDER",
-                              "OUTER",
-                              "OVER",
-                              "PARAMETER",
-                              "PLAN",
-                              "POSITION",
-                              "POST_EVENT",
-                              "PRECISION",
-                              "PRIMARY",
-                              "PROCEDURE",
-                              "RDB$DB_KEY",
-                              "RDB$RECORD_VERSION",
-                              "REAL",
-                              "RECORD_VERSION",
-                              "RECREATE",
-                              "RECURSIVE",
-                              "REFERENCES",
-                              "REGR_AVGX",
-                              "REGR_AVGY",
-                              "REGR_COUNT",
-                              "REGR_INTERCEPT",
-                              "REGR_R2",
-                              "REGR_SLOPE",
-                              "REGR_SXX",
-                              "REGR_SXY",
-                              "REGR_SYY",
-                              "RELEASE",
-                              "RETURN",
-                              "RETURNING_VALUES",
-                              "RETURNS",
-                              "REVOKE",
-                              "RIGHT",
-                              "ROLLBACK",
-                              "ROW",
-                              "ROW_COUNT",
-                              "ROWS",
-                              "SAVEPOINT",
-                              "SCROLL",
-                              "SECOND",
-                              "SELECT",
-                              "SENSITIVE",
-                              "SET",
-                              "SIMILAR",
-                              "SMALLINT",
-                              "SOME",
-                              "SQLCODE",
-                              "SQLSTATE",
-                              "START",
-                              "STDDEV_POP",
-                              "STDDEV_SAMP",
-                              "SUM",
-                              "TABLE",
-                              "THEN",
-                              "TIME",
-                              "TIMESTAMP",
-                              "TO",
-                              "TRAILING",
-                              "TRIGGER",
-                              "TRIM",
-                              "TRUE",
-                              "UNION",
-                              "UNIQUE",
-                              "UNKNOWN",
-                              "UPDATE",
-                              "UPDATING",
-                              "UPPER",
-                              "USER",
-                              "USING",
-                              "VALUE",
-                              "VALUES",
-                              "VAR_POP",
-                              "VAR_SAMP",
-                              "VARCHAR",
-                              "VARIABLE",
-                              "VARYING",
-                              "VIEW",
-                              "WHEN",
-                              "WHERE",
-                              "WHILE",
-                              "WITH",
-                              "YEAR"})
-            s.insert(QString::fromLatin1(p));
-        return s;
-    }();
-    return palavras;
-}
-
 QString juntar(const QStringList& nomes, const QString& separador) {
     return nomes.join(separador);
 }
@@ -334,13 +126,6 @@ QString PadraoExato(const QString& nome) {
 QString LiteralSQL(const QString& texto) {
     return QLatin1Char('\'') + QString(texto).replace(QLatin1Char('\''), QStringLiteral("''")) +
            QLatin1Char('\'');
-}
-
-QString NomeSQL(const QString& nome) {
-    static const QRegularExpression simples(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
-    if (simples.match(nome).hasMatch() && !reservadasDoServidor().contains(nome)) return nome;
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
 }
 
 QString EventosTrigger(qint64 tipo) {
@@ -482,6 +267,26 @@ QString IndicePorCampos(ib::Database* conexao, ib::Transaction* transacao,
     q.open();
     if (q.eof()) throw ib::Error(QStringLiteral("Indice não encontrado"));
     return q.asString(0).trimmed();
+}
+
+QStringList LinhasColunas(const QString& tabela, const std::vector<ColunaTabela>& colunas) {
+    QStringList linhas{QStringLiteral("CREATE TABLE ") + ib::quoteIdentifier(tabela.trimmed()) +
+                       QStringLiteral(" (")};
+    for (const ColunaTabela& c : colunas)
+        linhas << QString(13, QLatin1Char(' ')) + ib::quoteIdentifier(c.nome) + c.tipo +
+                      SufixoNulo(c.obrigatorio);
+    return linhas;
+}
+
+QStringList FecharCreateTable(const QStringList& linhas, const QString& fim) {
+    // Deliberately by text: the lines joined by CR LF with one after the last,
+    // less their last three characters (that line break and the last column's
+    // comma). Every column line ends with a comma, so this is what it removes.
+    QString texto = linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    texto.chop(3);
+    QStringList fechadas = texto.split(QStringLiteral("\r\n"));
+    fechadas << fim;
+    return fechadas;
 }
 
 // ---------------------------------------------------------------------------
@@ -929,38 +734,36 @@ QString TObjetos::DescreverConstraint(const QString& nome) {
            QStringLiteral(" )") + QLatin1Char('\r') + QStringLiteral("Campos: ") + campos.trimmed();
 }
 
-QStringList TObjetos::ScriptCreateTable(const QString& tabela) {
+void TObjetos::ColunasTabela(const QString& tabela, std::vector<ColunaTabela>& colunas) {
     const QString t = tabela.trimmed();
     // Which columns are required, as the table describes itself; no row is read.
     ib::Query& estrutura = propria(kEstrutura);
     estrutura.close();
     estrutura.setParamCheck(false);
-    estrutura.setSql(QStringLiteral("SELECT * FROM ") + NomeSQL(t) +
+    estrutura.setSql(QStringLiteral("SELECT * FROM ") + ib::quoteIdentifier(t) +
                      QStringLiteral(" WHERE 1 = 0"));
     estrutura.open();
-    std::vector<ib::FieldInfo> colunas = estrutura.fields();
+    std::vector<ib::FieldInfo> descritas = estrutura.fields();
     estrutura.close();
-    const auto obrigatorio = [&colunas](const QString& campo) {
-        for (const ib::FieldInfo& f : colunas)
+    const auto obrigatorio = [&descritas](const QString& campo) {
+        for (const ib::FieldInfo& f : descritas)
             if (f.name == campo) return f.required;
         return false;
     };
 
     ib::Query campos(conexao_, transacao_);
     CamposTabela(campos, t);
-    QStringList script{QStringLiteral("CREATE TABLE ") + NomeSQL(t) + QStringLiteral(" (")};
     const int c = campos.fieldIndexOrThrow(QStringLiteral("NOME_CAMPO"));
     for (; !campos.eof(); campos.next()) {
         const QString f = campos.asString(c).trimmed();
-        script << QString(13, QLatin1Char(' ')) + NomeSQL(f) + TipoCampo(f, t) +
-                      SufixoNulo(obrigatorio(f));
+        colunas.push_back({f, TipoCampo(f, t), obrigatorio(f)});
     }
-    // The last field line loses its comma: the list's text without its last three characters.
-    QString texto = script.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    texto.chop(3);
-    script = texto.split(QStringLiteral("\r\n"));
-    script << QStringLiteral(" ); ");
-    return script;
+}
+
+QStringList TObjetos::ScriptCreateTable(const QString& tabela) {
+    std::vector<ColunaTabela> colunas;
+    ColunasTabela(tabela, colunas);
+    return FecharCreateTable(LinhasColunas(tabela, colunas), QStringLiteral(" ); "));
 }
 
 QString TObjetos::TextoProcurarEmTriggers(const QString& palavra) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "ib/Database.h"
 #include "ib/Query.h"
@@ -22,9 +23,6 @@ QString CompletarNome30(const QString& nome);
 QString PadraoExato(const QString& nome);
 // A text as an SQL string literal: single quotes, inner quotes doubled.
 QString LiteralSQL(const QString& texto);
-// A name as it must be written in a statement: as it is when it is a plain
-// upper-case identifier, otherwise between double quotes (inner ones doubled).
-QString NomeSQL(const QString& nome);
 
 // The event of a trigger type: 1 to 6 give the six classic texts; the
 // multi-action, database and DDL types of newer servers give the server's own
@@ -36,6 +34,20 @@ inline const QString& SufixoNulo(bool obrigatorio) {
     static const QString textos[2] = {QStringLiteral(","), QStringLiteral(" NOT NULL,")};
     return textos[obrigatorio ? 1 : 0];
 }
+
+// One column as a definition script writes it.
+struct ColunaTabela {
+    QString nome;              // trimmed
+    QString tipo;              // TipoCampo's text, with its leading blank
+    bool obrigatorio = false;  // refuses nulls, as the table describes itself
+};
+
+// The CREATE TABLE statement of `tabela` (trimmed) up to its columns: the line
+// "CREATE TABLE name (", then per column 13 blanks, the name, the type and the
+// nullability suffix. Each column line still ends with its comma.
+QStringList LinhasColunas(const QString& tabela, const std::vector<ColunaTabela>& colunas);
+// The statement closed: the last column's comma goes and `fim` is the last line.
+QStringList FecharCreateTable(const QStringList& linhas, const QString& fim);
 
 // The tree picture of a type text (TipoCampo), by the two chains of substring tests.
 int ImagemDoTipo(const QString& tipo);
@@ -86,6 +98,10 @@ public:
     int ImagemTipoCampo(const QString& campo, const QString& tabela);
     QDateTime LerHoraServidor();
     QString DescreverConstraint(const QString& nome);
+    // The columns of `tabela` in field-id order, appended to `colunas` as they
+    // are read (a failure leaves those read so far).
+    void ColunasTabela(const QString& tabela, std::vector<ColunaTabela>& colunas);
+    // The CREATE TABLE statement ending with the line " ); " (no "@").
     QStringList ScriptCreateTable(const QString& tabela);
     void ProcurarEmTriggers(const QString& palavra);
     // The referential actions of a foreign key: " ON UPDATE CASCADE", " ON DELETE

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -23,6 +22,7 @@
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/DadosTabela.h"
 #include "catalogue/Objetos.h"
+#include "catalogue/ScriptTabela.h"
 #include "platform/Aplicacao.h"
 #include "platform/Dialogos.h"
 #include "workspace/Principal.h"
@@ -63,12 +63,6 @@ void celula(QTableWidget* g, int linha, int coluna, const QString& texto, bool f
         item->setBackground(QApplication::palette().button());
     }
     g->setItem(linha, coluna, item);
-}
-
-// Constraint names the server makes up are left to the server again.
-bool nomeGerado(const QString& constraint) {
-    static const QRegularExpression integ(QStringLiteral("^INTEG_[0-9]+$"));
-    return constraint.isEmpty() || integ.match(constraint).hasMatch();
 }
 
 template <class F>
@@ -246,189 +240,73 @@ void TFVTabela::Reconstruir() {
     FormShow();
 }
 
-QString TFVTabela::linhaCampos(const QStringList& campos) const {
-    QStringList nomes;
-    for (const QString& c : campos) nomes << NomeSQL(c);
-    return nomes.join(QLatin1Char(',')).trimmed();
-}
-
-void TFVTabela::reabrirTabela() {
-    IBTabela.open();
-    DSTabela->recarregar();
+void TFVTabela::reabrirTabela(const std::function<void()>& antes) {
+    // Ending the transaction closes the table: both happen inside the model's reset.
+    DSTabela->recarregar([&] {
+        if (antes) antes();
+        IBTabela.open();
+    });
     AtualizarBotoes();
 }
 
 void TFVTabela::construir() {
-    TFPrincipal* principal = FPrincipal();
-    const QString t = IBTabela.tableName.trimmed();
-    const QString tabela = NomeSQL(t);
-    TObjetos obj(&principal->IBBanco, &IBTransacao);
+    TObjetos obj(&FPrincipal()->IBBanco, &IBTransacao);
     RSQL->clear();
     RETrigger->clear();
     TVTriggers->clear();
     CursorEspera cursor;
-    QStringList script;
-    // Whatever fails on the way, the script tab keeps what was made so far.
-    struct Escrever {
-        QTextEdit* destino;
-        QStringList* linhas;
-        ~Escrever() { destino->setPlainText(linhas->join(QLatin1Char('\n'))); }
-    } escrever{RSQL, &script};
 
-    if (!IBTransacao.inTransaction()) IBTransacao.start();
-    IBTransacao.commit();
-    SGEstrutura->setRowCount(1);
-    SGridIndices->setRowCount(1);
-    IBTransacao.start();
-    reabrirTabela();
+    reabrirTabela([this] {
+        if (!IBTransacao.inTransaction()) IBTransacao.start();
+        IBTransacao.commit();
+        SGEstrutura->setRowCount(1);
+        SGridIndices->setRowCount(1);
+        IBTransacao.start();
+    });
 
-    // Structure and CREATE TABLE.
-    obj.CamposTabela(Qry, t);
-    script << QStringLiteral("CREATE TABLE ") + tabela + QStringLiteral(" (");
-    celula(SGEstrutura, 0, 0, QStringLiteral("Campo"), true);
-    celula(SGEstrutura, 0, 1, QStringLiteral("Tipo"), true);
-    celula(SGEstrutura, 0, 2, QStringLiteral("Nulo"), true);
-    const int colunaCampo = Qry.fieldIndexOrThrow(QStringLiteral("NOME_CAMPO"));
-    for (; !Qry.eof(); Qry.next()) {
-        const QString f = Qry.asString(colunaCampo).trimmed();
-        const QString y = obj.TipoCampo(f, t);
-        const int c = IBTabela.fieldIndex(f);
-        const bool obrigatorio = c >= 0 && IBTabela.required(c);
-        script << QString(13, QLatin1Char(' ')) + NomeSQL(f) + y + SufixoNulo(obrigatorio);
+    ScriptTabela script;
+    try {
+        LerScriptTabela(obj, Qry, IBTabela.tableName, script);
+    } catch (...) {
+        // Whatever fails on the way, the tabs keep what was read so far.
+        mostrarScript(script);
+        throw;
+    }
+    mostrarScript(script);
+    construida_ = true;
+}
+
+void TFVTabela::mostrarScript(const ScriptTabela& script) {
+    if (!script.secoes.empty()) {
+        celula(SGEstrutura, 0, 0, QStringLiteral("Campo"), true);
+        celula(SGEstrutura, 0, 1, QStringLiteral("Tipo"), true);
+        celula(SGEstrutura, 0, 2, QStringLiteral("Nulo"), true);
+    }
+    for (const ColunaTabela& c : script.colunas) {
         const int linha = SGEstrutura->rowCount();
         SGEstrutura->setRowCount(linha + 1);
-        celula(SGEstrutura, linha, 0, f);
-        celula(SGEstrutura, linha, 1, y.trimmed());
-        celula(SGEstrutura, linha, 2, obrigatorio ? QStringLiteral("NÃO") : QStringLiteral("SIM"));
+        celula(SGEstrutura, linha, 0, c.nome);
+        celula(SGEstrutura, linha, 1, c.tipo.trimmed());
+        celula(SGEstrutura, linha, 2,
+               c.obrigatorio ? QStringLiteral("NÃO") : QStringLiteral("SIM"));
     }
-    {
-        QString texto = script.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-        texto.chop(3);
-        script = texto.split(QStringLiteral("\r\n"));
+    if (script.indicesListados) {
+        celula(SGridIndices, 0, 0, QStringLiteral("Indice"), true);
+        celula(SGridIndices, 0, 1, QStringLiteral("Campos"), true);
+        celula(SGridIndices, 0, 2, QStringLiteral("Unico"), true);
     }
-    // The engine's script mode cuts statements at "@": the table ends with one.
-    script << QStringLiteral(" ); @");
-
-    // Indexes.
-    obj.ListaIndices(Qry, t);
-    celula(SGridIndices, 0, 0, QStringLiteral("Indice"), true);
-    celula(SGridIndices, 0, 1, QStringLiteral("Campos"), true);
-    celula(SGridIndices, 0, 2, QStringLiteral("Unico"), true);
-    std::vector<Indice> indices;
-    const auto ler = [this](const char* coluna) {
-        const int c = Qry.fieldIndexOrThrow(QString::fromLatin1(coluna));
-        return Qry.isNull(c) ? QString() : Qry.asString(c);
-    };
-    for (; !Qry.eof(); Qry.next()) {
-        Indice i;
-        i.nome = ler("NOME_INDICE").trimmed();
-        i.unico = ler("FLAG_UNICO").trimmed() == QLatin1String("1");
-        i.descendente = ler("FLAG_DESCENDENTE").trimmed().toInt() == 1;
-        i.sistema = ler("FLAG_SISTEMA").trimmed().toInt() > 0;
-        i.constraint = ler("NOME_CONSTRAINT").trimmed();
-        i.tipoConstraint = ler("TIPO_CONSTRAINT").trimmed();
-        i.referenciado = ler("INDICE_REFERENCIADO").trimmed();
-        i.expressao = ler("EXPRESSAO").trimmed();
-        i.campos = obj.ListaCamposIndice(i.nome);
+    for (const IndiceTabela& i : script.indices) {
         const int linha = SGridIndices->rowCount();
         SGridIndices->setRowCount(linha + 1);
         celula(SGridIndices, linha, 0, i.nome);
         celula(SGridIndices, linha, 1, i.campos.join(QLatin1Char(',')));
         celula(SGridIndices, linha, 2, i.unico ? QStringLiteral("SIM") : QStringLiteral("NÃO"));
-        indices.push_back(i);
     }
-    // The constraint's own name, when the user gave it one, and the index that
-    // backs it, when that has a name of its own.
-    const auto constraint = [](const Indice& i) {
-        return nomeGerado(i.constraint)
-                   ? QString()
-                   : QStringLiteral("CONSTRAINT ") + NomeSQL(i.constraint) + QLatin1Char(' ');
-    };
-    const auto usando = [](const Indice& i) {
-        if (i.nome.startsWith(QLatin1String("RDB$")) || i.nome == i.constraint) return QString();
-        return QLatin1String(i.descendente ? " USING DESCENDING INDEX " : " USING INDEX ") +
-               NomeSQL(i.nome);
-    };
-    const QString alterTable = QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" ADD ");
-
-    script << QString() << QStringLiteral("/** CHAVE PRIMARIA - INICIO **/") << QString();
-    for (const Indice& i : indices) {
-        if (i.tipoConstraint != QLatin1String("PRIMARY KEY")) continue;
-        script << alterTable + constraint(i) + QStringLiteral("PRIMARY KEY (") +
-                      linhaCampos(i.campos) + QLatin1Char(')') + usando(i) + QStringLiteral(" @");
-        break;
-    }
-    script << QString() << QStringLiteral("/** CHAVE PRIMARIA - FINAL **/") << QString();
-
-    script << QStringLiteral("/** CHAVE ESTRANGEIRA - INICIO **/") << QString();
-    for (const Indice& i : indices) {
-        if (i.tipoConstraint != QLatin1String("FOREIGN KEY")) continue;
-        // The columns it really references: the segments of the referenced index.
-        const QString q = obj.TabelaReferenciada(i.nome);
-        script << alterTable + constraint(i) + QStringLiteral("FOREIGN KEY (") +
-                      linhaCampos(i.campos) + QStringLiteral(") REFERENCES ") + NomeSQL(q) +
-                      QStringLiteral(" (") + linhaCampos(obj.ListaCamposIndice(i.referenciado)) +
-                      QLatin1Char(')') + obj.RegrasChaveEstrangeira(i.constraint) + usando(i) +
-                      QStringLiteral(" @");
-    }
-    script << QString() << QStringLiteral("/** CHAVE ESTRANGEIRA - FINAL **/") << QString();
-
-    script << QStringLiteral("/** INDICES - INICIO **/") << QString();
-    for (const Indice& i : indices) {
-        if (i.sistema || i.tipoConstraint == QLatin1String("PRIMARY KEY") ||
-            i.tipoConstraint == QLatin1String("FOREIGN KEY"))
-            continue;
-        if (i.tipoConstraint == QLatin1String("UNIQUE")) {
-            script << alterTable + constraint(i) + QStringLiteral("UNIQUE (") +
-                          linhaCampos(i.campos) + QLatin1Char(')') + usando(i) +
-                          QStringLiteral(" @");
-            continue;
-        }
-        QString criar = QStringLiteral("CREATE ");
-        if (i.unico) criar += QStringLiteral("UNIQUE ");
-        if (i.descendente) criar += QStringLiteral("DESCENDING ");
-        criar += QStringLiteral("INDEX ") + NomeSQL(i.nome) + QStringLiteral(" ON ") + tabela;
-        if (!i.expressao.isEmpty())
-            criar += QStringLiteral(" COMPUTED BY ") +
-                     (i.expressao.startsWith(QLatin1Char('('))
-                          ? i.expressao
-                          : QLatin1Char('(') + i.expressao + QLatin1Char(')'));
-        else
-            criar += QStringLiteral(" (") + linhaCampos(i.campos) + QLatin1Char(')');
-        script << criar + QStringLiteral(" @");
-    }
-    script << QString() << QStringLiteral("/** INDICES - FINAL **/") << QString();
-
-    // Triggers.
-    obj.ListaTriggers(Qry, t);
-    if (!Qry.eof()) {
-        script << QString() << QStringLiteral("/** TRIGGERS - INICIO **/") << QString();
-        const int cNome = Qry.fieldIndexOrThrow(QStringLiteral("NOME_TRIGGER"));
-        const int cAtiva = Qry.fieldIndexOrThrow(QStringLiteral("FLAG_ATIVA"));
-        const int cPosicao = Qry.fieldIndexOrThrow(QStringLiteral("POSICAO"));
-        const int cFonte = Qry.fieldIndexOrThrow(QStringLiteral("FONTE"));
-        const int cEvento = Qry.fieldIndexOrThrow(QStringLiteral("EVENTO"));
-        for (; !Qry.eof(); Qry.next()) {
-            const QString n = Qry.asString(cNome).trimmed();
-            const QString e = EventosTrigger(Qry.value(cEvento).toLongLong());
-            const bool ativa = Qry.value(cAtiva).toInt() == 0;
-            auto* no =
-                NovoNo(n + QStringLiteral(" -( ") + e + QStringLiteral(" )"), ativa ? 7 : 11, n, t);
-            TVTriggers->addTopLevelItem(no);
-            script << QStringLiteral("/* Trigger : ") + n + QStringLiteral("  STATUS: ") +
-                          (ativa ? QStringLiteral("ATIVA") : QStringLiteral("INATIVA")) +
-                          QStringLiteral("  */");
-            script << QStringLiteral("CREATE TRIGGER ") + NomeSQL(n) + QStringLiteral(" FOR ") +
-                          tabela;
-            script << QStringLiteral("ACTIVE ") + e + QStringLiteral(" POSITION ") +
-                          Qry.asString(cPosicao).trimmed();
-            script << (Qry.isNull(cFonte) ? QString() : Qry.asString(cFonte));
-            script << QStringLiteral("@");
-        }
-        script << QString() << QStringLiteral("/** TRIGGERS - FINAL **/") << QString();
-    }
-    Qry.close();
-    construida_ = true;
+    for (const TriggerTabela& t : script.triggers)
+        TVTriggers->addTopLevelItem(
+            NovoNo(t.nome + QStringLiteral(" -( ") + t.evento + QStringLiteral(" )"),
+                   t.ativa ? 7 : 11, t.nome, script.tabela));
+    RSQL->setPlainText(script.linhas().join(QLatin1Char('\n')));
 }
 
 void TFVTabela::PageControl1Change() {
@@ -457,14 +335,16 @@ void TFVTabela::SBCommitClick() {
     // A row still in edit goes with the commit: that is what the user asked for.
     if (IBTabela.state() == ib::Table::State::Edit || IBTabela.state() == ib::Table::State::Insert)
         IBTabela.post();
-    if (IBTransacao.inTransaction()) IBTransacao.commit();
-    reabrirTabela();
+    reabrirTabela([this] {
+        if (IBTransacao.inTransaction()) IBTransacao.commit();
+    });
 }
 
 void TFVTabela::SBRolbackClick() {
-    IBTabela.cancel();
-    if (IBTransacao.inTransaction()) IBTransacao.rollback();
-    reabrirTabela();
+    reabrirTabela([this] {
+        IBTabela.cancel();
+        if (IBTransacao.inTransaction()) IBTransacao.rollback();
+    });
 }
 
 void TFVTabela::SBCriarClick() {

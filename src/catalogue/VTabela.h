@@ -2,9 +2,8 @@
 // "Tabela": one table's rows (editable, in the window's own transaction), its
 // structure, indexes, triggers with their sources, and a definition script
 // that runs when pasted into the editor.
-#include <QStringList>
 #include <QWidget>
-#include <vector>
+#include <functional>
 
 #include "ib/Database.h"
 #include "ib/Query.h"
@@ -24,6 +23,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TObjetos;
+struct ScriptTabela;
 
 class TFVTabela : public QWidget {
     Q_OBJECT
@@ -73,16 +73,11 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
-    // What the script needs of each index row of the "Indices" tab.
-    struct Indice {
-        QString nome;
-        QStringList campos;
-        bool unico = false, descendente = false, sistema = false;
-        QString constraint, tipoConstraint, referenciado, expressao;
-    };
     void construir();
-    QString linhaCampos(const QStringList& campos) const;
-    void reabrirTabela();
+    // The grids, the trigger tree and the script text from what was read.
+    void mostrarScript(const ScriptTabela& script);
+    // Runs `antes` (the end of the transaction, ...) and opens the table again.
+    void reabrirTabela(const std::function<void()>& antes = {});
 
     bool construida_ = false;
     bool carregandoMemo_ = false;

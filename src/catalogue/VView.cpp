@@ -3,16 +3,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/DadosTabela.h"
 #include "catalogue/Objetos.h"
+#include "ib/Identifier.h"
 #include "platform/Aplicacao.h"
 #include "workspace/Principal.h"
 
@@ -104,7 +105,7 @@ void TFVView::FormActivate() {
             QCamposView.open();
             QStringList campos;
             for (; !QCamposView.eof(); QCamposView.next())
-                campos << NomeSQL(QCamposView.asString(0).trimmed());
+                campos << ib::quoteIdentifier(QCamposView.asString(0).trimmed());
             QCamposView.close();
             QCamposView.setSql(
                 QStringLiteral("SELECT RDB$VIEW_SOURCE \n"
@@ -115,11 +116,11 @@ void TFVView::FormActivate() {
             const QString fonte =
                 QCamposView.eof() || QCamposView.isNull(0) ? QString() : QCamposView.asString(0);
             RView->clear();
-            RView->setPlainText(
-                QStringList{QStringLiteral("CREATE VIEW ") + NomeSQL(v) + QStringLiteral(" (") +
-                                campos.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                            QStringLiteral("AS "), fonte + QStringLiteral(" @")}
-                    .join(QLatin1Char('\n')));
+            RView->setPlainText(QStringList{
+                QStringLiteral("CREATE VIEW ") + ib::quoteIdentifier(v) + QStringLiteral(" (") +
+                    campos.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                QStringLiteral("AS "), fonte + QStringLiteral(" @")}
+                                    .join(QLatin1Char('\n')));
             QCamposView.close();
             QCamposView.setSql(
                 QStringLiteral("SELECT RDB$RELATION_NAME, RDB$VIEW_CONTEXT \n"
@@ -142,8 +143,7 @@ void TFVView::PageControl1Change() {
     if (PageControl1->currentIndex() != 1) return;
     CursorEspera cursor;
     if (!TIBView.active()) {
-        TIBView.open();
-        DSTIBView->recarregar();
+        DSTIBView->recarregar([this] { TIBView.open(); });
     }
 }
 

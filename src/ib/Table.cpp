@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "ib/Error.h"
+#include "ib/Identifier.h"
 
 namespace ib {
 
@@ -13,10 +14,7 @@ Table::Table(Database* database, Transaction* transaction)
 }
 
 QString Table::quotedName() const {
-    const QString name = tableName.trimmed();
-    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
-    if (plain.match(name).hasMatch()) return name;
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return quoteIdentifier(tableName.trimmed());
 }
 
 void Table::open() {
@@ -171,11 +169,7 @@ void Table::post() {
     query_.requireLinks();
     QStringList names, markers;
     QString sql;
-    const auto columnName = [](const FieldInfo& f) {
-        return QLatin1Char('"') +
-               QString(f.origin).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-               QLatin1Char('"');
-    };
+    const auto columnName = [](const FieldInfo& f) { return quoteIdentifier(f.origin); };
     std::vector<QVariant> values;
     for (int c = 0; c < fieldCount(); ++c) {
         if (!touched_[static_cast<size_t>(c)]) continue;

@@ -6,6 +6,7 @@
 
 #include "catalogue/Objetos.h"
 #include "ib/Error.h"
+#include "ib/Identifier.h"
 #include "support/TestDatabases.h"
 
 namespace {
@@ -90,7 +91,8 @@ TEST(Nomes, QuotingNamesAndLiterals) {
         {"AÇÃO", "\"AÇÃO\""},
     };
     for (const auto& [nome, esperado] : casos)
-        EXPECT_EQ(NomeSQL(QString::fromUtf8(nome)), QString::fromUtf8(esperado)) << nome;
+        EXPECT_EQ(ib::quoteIdentifier(QString::fromUtf8(nome)), QString::fromUtf8(esperado))
+            << nome;
     EXPECT_EQ(LiteralSQL("D'Ávila"), QString::fromUtf8("'D''Ávila'"));
 }
 

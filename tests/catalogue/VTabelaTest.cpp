@@ -17,6 +17,7 @@
 #include "catalogue/DadosTabela.h"
 #include "catalogue/Objetos.h"
 #include "catalogue/VTabela.h"
+#include "ib/Identifier.h"
 
 namespace {
 
@@ -347,6 +348,70 @@ TEST_F(VTabelaTest, NamesInLowerCaseWithBlanksAndQuotes) {
               chavesEIndices(janela->IBBanco, "minha tabela"));
     EXPECT_EQ(chavesEIndices(novo, "minha tabela").size(), 2);
     EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+}
+
+// Reserved words, lower case, blanks, a double quote, 31 characters with and
+// without quotes, and accents: each a table whose key column bears its name,
+// opened in the window with its row, edited, and scripted anew elsewhere.
+TEST_F(VTabelaTest, TablesWhoseNamesNeedQuotes) {
+    const char* const nomes[] = {"ORDER",
+                                 "USER",
+                                 "pedidos",
+                                 "MEU PEDIDO",
+                                 "O \"X\"",
+                                 "T_123456789_123456789_123456789",
+                                 "t_123456789_123456789_123456789",
+                                 "AÇÃO"};
+    testsupport::TempDatabase vazio;
+    ib::Database novo;
+    vazio.open(novo);
+    for (const char* nome : nomes) {
+        const QString n = QString::fromUtf8(nome);
+        const QString q = ib::quoteIdentifier(n);
+        ASSERT_EQ(q == n, n.startsWith('T')) << nome;
+        executar("CREATE TABLE " + q + " (" + q +
+                 " INTEGER NOT NULL PRIMARY KEY, TEXTO VARCHAR(10))");
+        executar("INSERT INTO " + q + " VALUES (1, 'um')");
+
+        TFVTabela* j = abrirTabela(n);
+        ASSERT_TRUE(j->construida()) << nome << roteiro->relatorio().toStdString();
+        EXPECT_EQ(j->windowTitle(), "Tabela - " + n);
+        ModeloTabela* m = j->DSTabela;
+        const int chave = j->IBTabela.fieldIndex(n);
+        const int texto = j->IBTabela.fieldIndex("TEXTO");
+        ASSERT_EQ(m->rowCount(), 1) << nome;
+        EXPECT_EQ(m->index(0, chave).data().toString(), "1") << nome;
+        EXPECT_EQ(m->index(0, texto).data().toString(), "um") << nome;
+        EXPECT_EQ(linhasDaGrade(j->SGEstrutura),
+                  (QStringList{"Campo | Tipo | Nulo", n + " | INTEGER | NÃO",
+                               "TEXTO | VARCHAR(10) | SIM"}))
+            << nome;
+        const QStringList s = script(j);
+        EXPECT_EQ(s.mid(0, 4), (QStringList{"CREATE TABLE " + q + " (",
+                                            "             " + q + " INTEGER NOT NULL,",
+                                            "             TEXTO VARCHAR(10)", " ); @"}))
+            << nome;
+        EXPECT_TRUE(s.contains("ALTER TABLE " + q + " ADD PRIMARY KEY (" + q + ") @")) << nome;
+
+        // Updated, inserted and deleted rows name the table and its columns in statements too.
+        ASSERT_TRUE(m->setData(m->index(0, texto), "dois"));
+        j->DBNavigator1->clicar(NavegadorDados::Inserir);
+        m->setData(m->index(j->IBTabela.recNo(), chave), 2);
+        j->DBNavigator1->clicar(NavegadorDados::Gravar);
+        j->SBCommit->click();
+        EXPECT_EQ(valor("SELECT LIST(" + q + " || TEXTO) FROM " + q), "1dois") << nome;
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM " + q), "2") << nome;
+        ASSERT_TRUE(m->irPara(1));
+        ASSERT_TRUE(m->excluir());
+        j->SBCommit->click();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM " + q), "1") << nome;
+        EXPECT_TRUE(roteiro->exibidos().empty()) << nome << roteiro->relatorio().toStdString();
+
+        rodarScript(novo, j->RSQL->toPlainText());
+        EXPECT_EQ(chavesEIndices(novo, n), chavesEIndices(janela->IBBanco, n)) << nome;
+        EXPECT_EQ(chavesEIndices(novo, n).size(), 1) << nome;
+        j->close();
+    }
 }
 
 TEST_F(VTabelaTest, EmployeeScriptsRunOnAnEmptyDatabase) {

@@ -1,0 +1,222 @@
+#include "catalogue/ScriptTabela.h"
+
+#include <QRegularExpression>
+
+#include "ib/Identifier.h"
+
+namespace {
+
+// Constraint names the server makes up are left to the server again.
+bool nomeGerado(const QString& constraint) {
+    static const QRegularExpression integ(QStringLiteral("^INTEG_[0-9]+$"));
+    return constraint.isEmpty() || integ.match(constraint).hasMatch();
+}
+
+QString linhaCampos(const QStringList& campos) {
+    QStringList nomes;
+    for (const QString& c : campos) nomes << ib::quoteIdentifier(c);
+    return nomes.join(QLatin1Char(',')).trimmed();
+}
+
+// The constraint's own name, when the user gave it one.
+QString constraint(const IndiceTabela& i) {
+    return nomeGerado(i.constraint) ? QString()
+                                    : QStringLiteral("CONSTRAINT ") +
+                                          ib::quoteIdentifier(i.constraint) + QLatin1Char(' ');
+}
+
+// The index that backs a constraint, when it has a name of its own.
+QString usando(const IndiceTabela& i) {
+    if (i.nome.startsWith(QLatin1String("RDB$")) || i.nome == i.constraint) return QString();
+    return QLatin1String(i.descendente ? " USING DESCENDING INDEX " : " USING INDEX ") +
+           ib::quoteIdentifier(i.nome);
+}
+
+SecaoScript& abrirSecao(ScriptTabela& s, SecaoScript::Tipo tipo, const char* inicio,
+                        const char* fim) {
+    SecaoScript secao;
+    secao.tipo = tipo;
+    secao.inicio = QString::fromLatin1(inicio);
+    secao.fim = QString::fromLatin1(fim);
+    s.secoes.push_back(std::move(secao));
+    return s.secoes.back();
+}
+
+void lerColunas(TObjetos& obj, ScriptTabela& s) {
+    SecaoScript& secao = abrirSecao(s, SecaoScript::CriarTabela, "", "");
+    obj.ColunasTabela(s.tabela, s.colunas);
+    // The engine's script mode cuts statements at "@"; the ";" before it is
+    // the server's and stays.
+    secao.comandos.push_back(
+        FecharCreateTable(LinhasColunas(s.tabela, s.colunas), QStringLiteral(" ); @")));
+    secao.completa = true;
+}
+
+void lerIndices(TObjetos& obj, ib::Query& q, ScriptTabela& s) {
+    obj.ListaIndices(q, s.tabela);
+    s.indicesListados = true;
+    const auto ler = [&q](const char* coluna) {
+        const int c = q.fieldIndexOrThrow(QString::fromLatin1(coluna));
+        return q.isNull(c) ? QString() : q.asString(c);
+    };
+    for (; !q.eof(); q.next()) {
+        IndiceTabela i;
+        i.nome = ler("NOME_INDICE").trimmed();
+        i.unico = ler("FLAG_UNICO").trimmed() == QLatin1String("1");
+        i.descendente = ler("FLAG_DESCENDENTE").trimmed().toInt() == 1;
+        i.sistema = ler("FLAG_SISTEMA").trimmed().toInt() > 0;
+        i.constraint = ler("NOME_CONSTRAINT").trimmed();
+        i.tipoConstraint = ler("TIPO_CONSTRAINT").trimmed();
+        i.referenciado = ler("INDICE_REFERENCIADO").trimmed();
+        i.expressao = ler("EXPRESSAO").trimmed();
+        i.campos = obj.ListaCamposIndice(i.nome);
+        s.indices.push_back(std::move(i));
+    }
+}
+
+void lerChaves(TObjetos& obj, ScriptTabela& s) {
+    const QString alterTable =
+        QStringLiteral("ALTER TABLE ") + ib::quoteIdentifier(s.tabela) + QStringLiteral(" ADD ");
+
+    SecaoScript& primaria =
+        abrirSecao(s, SecaoScript::ChavePrimaria, "/** CHAVE PRIMARIA - INICIO **/",
+                   "/** CHAVE PRIMARIA - FINAL **/");
+    for (const IndiceTabela& i : s.indices) {
+        if (i.tipoConstraint != QLatin1String("PRIMARY KEY")) continue;
+        // A table has one primary key: the first index that backs one.
+        primaria.comandos.push_back({alterTable + constraint(i) + QStringLiteral("PRIMARY KEY (") +
+                                     linhaCampos(i.campos) + QLatin1Char(')') + usando(i) +
+                                     QStringLiteral(" @")});
+        break;
+    }
+    primaria.completa = true;
+
+    SecaoScript& estrangeiras =
+        abrirSecao(s, SecaoScript::ChavesEstrangeiras, "/** CHAVE ESTRANGEIRA - INICIO **/",
+                   "/** CHAVE ESTRANGEIRA - FINAL **/");
+    for (const IndiceTabela& i : s.indices) {
+        if (i.tipoConstraint != QLatin1String("FOREIGN KEY")) continue;
+        // The columns it really references: the segments of the referenced
+        // index, which need not be the other table's primary key.
+        const QString q = obj.TabelaReferenciada(i.nome);
+        estrangeiras.comandos.push_back(
+            {alterTable + constraint(i) + QStringLiteral("FOREIGN KEY (") + linhaCampos(i.campos) +
+             QStringLiteral(") REFERENCES ") + ib::quoteIdentifier(q) + QStringLiteral(" (") +
+             linhaCampos(obj.ListaCamposIndice(i.referenciado)) + QLatin1Char(')') +
+             obj.RegrasChaveEstrangeira(i.constraint) + usando(i) + QStringLiteral(" @")});
+    }
+    estrangeiras.completa = true;
+
+    SecaoScript& indices =
+        abrirSecao(s, SecaoScript::Indices, "/** INDICES - INICIO **/", "/** INDICES - FINAL **/");
+    const QString tabela = ib::quoteIdentifier(s.tabela);
+    for (const IndiceTabela& i : s.indices) {
+        if (i.sistema || i.tipoConstraint == QLatin1String("PRIMARY KEY") ||
+            i.tipoConstraint == QLatin1String("FOREIGN KEY"))
+            continue;
+        // A UNIQUE constraint is no index of its own, but it goes with them.
+        if (i.tipoConstraint == QLatin1String("UNIQUE")) {
+            indices.comandos.push_back({alterTable + constraint(i) + QStringLiteral("UNIQUE (") +
+                                        linhaCampos(i.campos) + QLatin1Char(')') + usando(i) +
+                                        QStringLiteral(" @")});
+            continue;
+        }
+        QString criar = QStringLiteral("CREATE ");
+        if (i.unico) criar += QStringLiteral("UNIQUE ");
+        if (i.descendente) criar += QStringLiteral("DESCENDING ");
+        criar += QStringLiteral("INDEX ") + ib::quoteIdentifier(i.nome) + QStringLiteral(" ON ") +
+                 tabela;
+        if (!i.expressao.isEmpty())
+            criar += QStringLiteral(" COMPUTED BY ") +
+                     (i.expressao.startsWith(QLatin1Char('('))
+                          ? i.expressao
+                          : QLatin1Char('(') + i.expressao + QLatin1Char(')'));
+        else
+            criar += QStringLiteral(" (") + linhaCampos(i.campos) + QLatin1Char(')');
+        indices.comandos.push_back({criar + QStringLiteral(" @")});
+    }
+    indices.completa = true;
+}
+
+void lerTriggers(TObjetos& obj, ib::Query& q, ScriptTabela& s) {
+    obj.ListaTriggers(q, s.tabela);
+    // A table without triggers has no trigger section at all, not an empty one.
+    if (q.eof()) return;
+    SecaoScript& secao = abrirSecao(s, SecaoScript::Triggers, "/** TRIGGERS - INICIO **/",
+                                    "/** TRIGGERS - FINAL **/");
+    const int cNome = q.fieldIndexOrThrow(QStringLiteral("NOME_TRIGGER"));
+    const int cAtiva = q.fieldIndexOrThrow(QStringLiteral("FLAG_ATIVA"));
+    const int cPosicao = q.fieldIndexOrThrow(QStringLiteral("POSICAO"));
+    const int cFonte = q.fieldIndexOrThrow(QStringLiteral("FONTE"));
+    const int cEvento = q.fieldIndexOrThrow(QStringLiteral("EVENTO"));
+    const QString tabela = ib::quoteIdentifier(s.tabela);
+    for (; !q.eof(); q.next()) {
+        TriggerTabela t;
+        t.nome = q.asString(cNome).trimmed();
+        t.evento = EventosTrigger(q.value(cEvento).toLongLong());
+        t.ativa = q.value(cAtiva).toInt() == 0;
+        t.posicao = q.asString(cPosicao).trimmed();
+        t.fonte = q.isNull(cFonte) ? QString() : q.asString(cFonte);
+        // The statement says ACTIVE whatever the trigger's state: its state is
+        // in the comment line only, and the script makes every trigger active.
+        // The stored source follows unchanged, and "@" on a line of its own.
+        secao.comandos.push_back(
+            {QStringLiteral("/* Trigger : ") + t.nome + QStringLiteral("  STATUS: ") +
+                 (t.ativa ? QStringLiteral("ATIVA") : QStringLiteral("INATIVA")) +
+                 QStringLiteral("  */"),
+             QStringLiteral("CREATE TRIGGER ") + ib::quoteIdentifier(t.nome) +
+                 QStringLiteral(" FOR ") + tabela,
+             QStringLiteral("ACTIVE ") + t.evento + QStringLiteral(" POSITION ") + t.posicao,
+             t.fonte, QStringLiteral("@")});
+        s.triggers.push_back(std::move(t));
+    }
+    secao.completa = true;
+}
+
+}  // namespace
+
+const SecaoScript* ScriptTabela::secao(SecaoScript::Tipo tipo) const {
+    for (const SecaoScript& s : secoes)
+        if (s.tipo == tipo) return &s;
+    return nullptr;
+}
+
+QStringList ScriptTabela::linhas() const {
+    QStringList l;
+    for (const SecaoScript& s : secoes) {
+        if (s.tipo == SecaoScript::CriarTabela) {
+            if (s.completa)
+                for (const QStringList& c : s.comandos) l << c;
+            else
+                l << LinhasColunas(tabela, colunas);
+            continue;
+        }
+        // The layout the window has always shown: a blank line before the
+        // primary key and the trigger sections (so two before the triggers),
+        // and one on each side of the statements inside the markers.
+        if (s.tipo == SecaoScript::ChavePrimaria || s.tipo == SecaoScript::Triggers) l << QString();
+        l << s.inicio << QString();
+        for (const QStringList& c : s.comandos) l << c;
+        if (s.completa) l << QString() << s.fim << QString();
+    }
+    return l;
+}
+
+void LerScriptTabela(TObjetos& obj, ib::Query& consulta, const QString& tabela,
+                     ScriptTabela& script) {
+    script = ScriptTabela();
+    script.tabela = tabela.trimmed();
+    lerColunas(obj, script);
+    lerIndices(obj, consulta, script);
+    lerChaves(obj, script);
+    lerTriggers(obj, consulta, script);
+    consulta.close();
+    script.completo = true;
+}
+
+ScriptTabela LerScriptTabela(TObjetos& obj, const QString& tabela) {
+    ib::Query consulta(obj.conexao(), obj.transacao());
+    ScriptTabela script;
+    LerScriptTabela(obj, consulta, tabela, script);
+    return script;
+}
