@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 
+#include "platform/CursorDeEspera.h"
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/Imagens.h"
 #include "catalogue/Objetos.h"
@@ -106,14 +107,9 @@ private:
 
 // The busy cursor and the wait window for a scope, removed on every path.
 struct Espera {
-    Espera() {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."), QString());
-    }
-    ~Espera() {
-        MostrarAguarde(false);
-        QApplication::restoreOverrideCursor();
-    }
+    platform::CursorDeEspera cursor{Qt::BusyCursor};
+    Espera() { MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."), QString()); }
+    ~Espera() { MostrarAguarde(false); }
 };
 
 bool ehTabela(const QTreeWidgetItem* n) {

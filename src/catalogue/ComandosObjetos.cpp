@@ -53,14 +53,7 @@ QString nomeDoObjeto(const QString& legenda) {
     return n && n->text(0) == legenda ? NomeDoNo(n) : legenda;
 }
 
-template <class F>
-void protegido(F&& f) {
-    try {
-        f();
-    } catch (...) {
-        platform::mostrarExcecao(std::current_exception());
-    }
-}
+using platform::protegido;
 
 QWidget* mostrarELista(QWidget* janela, const QString& legenda) {
     janela->setWindowTitle(legenda);

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/CursorDeEspera.h"
 #include "catalogue/ArvoreObjetos.h"
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/DadosTabela.h"
@@ -31,11 +32,6 @@
 #include "workspace/ServicoExportacao.h"
 
 namespace {
-
-struct CursorEspera {
-    CursorEspera() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-};
 
 QFont courier() {
     QFont f(QStringLiteral("Courier New"));
@@ -65,14 +61,7 @@ void celula(QTableWidget* g, int linha, int coluna, const QString& texto, bool f
     g->setItem(linha, coluna, item);
 }
 
-template <class F>
-void protegido(F&& f) {
-    try {
-        f();
-    } catch (...) {
-        platform::mostrarExcecao(std::current_exception());
-    }
-}
+using platform::protegido;
 
 }  // namespace
 
@@ -254,7 +243,7 @@ void TFVTabela::construir() {
     RSQL->clear();
     RETrigger->clear();
     TVTriggers->clear();
-    CursorEspera cursor;
+    platform::CursorDeEspera cursor(Qt::BusyCursor);
 
     reabrirTabela([this] {
         if (!IBTransacao.inTransaction()) IBTransacao.start();

@@ -10,21 +10,13 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "platform/CursorDeEspera.h"
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/DadosTabela.h"
 #include "catalogue/Objetos.h"
 #include "ib/Identifier.h"
 #include "platform/Aplicacao.h"
 #include "workspace/Principal.h"
-
-namespace {
-
-struct CursorEspera {
-    CursorEspera() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 void CoresDoEditor(QWidget* alvo) {
     const TFPrincipal* principal = FPrincipal();
@@ -70,13 +62,8 @@ TFVView::TFVView(QWidget* parent)
     raiz->addWidget(PageControl1);
     // FormCreate: the script page first.
     PageControl1->setCurrentIndex(0);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
-        try {
-            PageControl1Change();
-        } catch (...) {
-            platform::mostrarExcecao(std::current_exception());
-        }
-    });
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this] { platform::protegido([this] { PageControl1Change(); }); });
 }
 
 void TFVView::showEvent(QShowEvent* evento) {
@@ -92,7 +79,7 @@ void TFVView::changeEvent(QEvent* evento) {
 void TFVView::FormActivate() {
     const QString v = TIBView.tableName.trimmed();
     {
-        CursorEspera cursor;
+        platform::CursorDeEspera cursor(Qt::BusyCursor);
         if (!construida_) {
             // The columns in their declared order: the script names them in that order.
             QCamposView.close();
@@ -141,7 +128,7 @@ void TFVView::FormActivate() {
 
 void TFVView::PageControl1Change() {
     if (PageControl1->currentIndex() != 1) return;
-    CursorEspera cursor;
+    platform::CursorDeEspera cursor(Qt::BusyCursor);
     if (!TIBView.active()) {
         DSTIBView->recarregar([this] { TIBView.open(); });
     }

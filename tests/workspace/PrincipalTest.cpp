@@ -183,7 +183,8 @@ TEST_F(PrincipalTest, RefusedAndEmptyConnections) {
 
 TEST_F(PrincipalTest, ADatabaseNameStartingWith200SwitchesTheTreeOff) {
     abrir();
-    janela->EDBanco->setText("200.0.0.1:/nowhere.fdb");
+    // A local file that is not there: the test never reaches for the network.
+    janela->EDBanco->setText("200-nao-existe.fdb");
     roteiro->aceitar();  // the refusal's box
     janela->SBCClick();
     EXPECT_FALSE(janela->CBVisualizaObj->isChecked());
