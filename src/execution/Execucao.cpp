@@ -571,9 +571,7 @@ void CriarArquivo1Click(TFPrincipal& janela) {
         texto += QStringLiteral("\r\n");
     }
     QSaveFile arquivo(caminho);
-    const QByteArray bytes = texto.toLocal8Bit();
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() ||
-        !arquivo.commit())
+    if (!GravarArquivoDoPrograma(arquivo, texto.toLocal8Bit()))
         throw std::runtime_error((QStringLiteral("Não foi possível gravar o arquivo ") + caminho +
                                   QStringLiteral(": ") + arquivo.errorString())
                                      .toStdString());
