@@ -1,12 +1,15 @@
 #include "execution/ArquivosSQL.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTextDocument>
-#include <QPlainTextEdit>
 #include <QToolButton>
 
+#include "platform/Codificacao.h"
 #include "platform/Dialogos.h"
 #include "platform/PastaPrograma.h"
 #include "workspace/Principal.h"
@@ -20,7 +23,38 @@ QString caminhoDe(const QString& arquivo) {
                                        : arquivo;
 }
 
+// The encoding each file was last read in, so that saving it again writes the
+// bytes it came with (a Windows-1252 file stays Windows-1252).
+QHash<QString, platform::Codificacao>& codificacoesLidas() {
+    static QHash<QString, platform::Codificacao> lidas;
+    return lidas;
+}
+
+QString chaveDe(const QString& caminho) {
+    return QFileInfo(caminho).absoluteFilePath();
+}
+
+// What the program writes in its own folder may hold passwords typed into the
+// editor (CREATE USER ... PASSWORD): readable by its owner only.
+bool naPastaDoPrograma(const QString& caminho) {
+    return QDir(QFileInfo(caminho).absolutePath()) == QDir(platform::pastaPrograma());
+}
+
 }  // namespace
+
+bool GravarArquivoDoPrograma(QSaveFile& arquivo, const QByteArray& bytes) {
+    if (!arquivo.open(QIODevice::WriteOnly)) return false;
+    if (naPastaDoPrograma(arquivo.fileName()) &&
+        !arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        arquivo.cancelWriting();
+        return false;
+    }
+    if (arquivo.write(bytes) != bytes.size()) {
+        arquivo.cancelWriting();
+        return false;
+    }
+    return arquivo.commit();
+}
 
 QString AvisoSQLNaoSalvo() {
     return QStringLiteral("NÃO FOI POSSÍVEL SALVAR O SQL");
@@ -40,7 +74,10 @@ bool CarregarSQL(QPlainTextEdit* editor, const QString& arquivo) {
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return false;
-    editor->setPlainText(QString::fromLocal8Bit(bytes));
+    platform::Codificacao lida;
+    const QString texto = platform::decodificar(bytes, &lida);
+    codificacoesLidas().insert(chaveDe(f.fileName()), lida);
+    editor->setPlainText(texto);
     Servico<ServicoEditor>::obter().AplicarCores();
     return true;
 }
@@ -51,13 +88,9 @@ bool SalvarSQL(const QString& texto, const QString& arquivo) {
     const QFileInfo info(caminho);
     if (info.exists() && (!info.isFile() || !info.isWritable())) return false;
     QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = texto.toLocal8Bit();
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    const auto codificacao =
+        codificacoesLidas().value(chaveDe(caminho), platform::Codificacao::Utf8);
+    return GravarArquivoDoPrograma(f, platform::codificar(texto, codificacao));
 }
 
 void SBAbrirClick(TFPrincipal& janela) {

@@ -9,16 +9,17 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 #include "execution/ArquivosSQL.h"
@@ -147,7 +148,27 @@ void ajustarColunas(QTableView* grade) {
         if (cabecalho->sectionSize(c) > kLarguraMaxima) cabecalho->resizeSection(c, kLarguraMaxima);
 }
 
-void montarObjetos() { Servico<ServicoArvore>::obter().MontarObjetos(); }
+void montarObjetos() {
+    Servico<ServicoArvore>::obter().MontarObjetos();
+}
+
+// The server reads a statement only up to a NUL: an invisible NUL before a
+// WHERE would run the statement without it. Such a statement is never sent.
+// `texto` is the text handed to the engine; the statement is the part of it
+// from `inicio`, `tamanho` long.
+void recusarNulo(const QString& texto, qsizetype inicio, qsizetype tamanho) {
+    const qsizetype nulo = QStringView(texto).sliced(inicio, tamanho).indexOf(QChar(0));
+    if (nulo < 0) return;
+    const qsizetype posicao = inicio + nulo;
+    const QStringView antes = QStringView(texto).first(posicao);
+    const qsizetype linha = antes.count(QLatin1Char('\n')) + 1;
+    const qsizetype coluna = posicao - antes.lastIndexOf(QLatin1Char('\n'));
+    throw std::runtime_error(
+        QStringLiteral("Caractere nulo na linha %1, coluna %2: o comando não foi executado.")
+            .arg(linha)
+            .arg(coluna)
+            .toStdString());
+}
 
 // One run of the engine over the main window's TextoExecutado, which it edits
 // in place as it goes.
@@ -160,10 +181,12 @@ public:
         MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."), QString());
         bool resultado = false;
         QString& texto = j_.TextoExecutado;
+        original_ = texto;
         bool atualizar = true;
         if (texto.startsWith(QLatin1Char('%'))) {
             texto.remove(0, 1);
             atualizar = false;
+            deslocamento_ = 1;
         }
         if (texto.size() == 6 && texto.compare(QLatin1String("AT_OBJ"), Qt::CaseInsensitive) == 0) {
             try {
@@ -216,6 +239,11 @@ private:
             if (!aparar(linha).isEmpty()) acrescentar(kRecuoComando + linha);
     }
 
+    // `inicio` counts in the text without its leading "%".
+    void verificarNulo(qsizetype inicio, qsizetype tamanho) const {
+        recusarNulo(original_, inicio + deslocamento_, tamanho);
+    }
+
     void pedirParametros() {
         QStringList& nomes = j_.MemoriaParametrosNomes;
         QStringList& valores = j_.MemoriaParametrosValores;
@@ -241,6 +269,7 @@ private:
 
     bool consulta(unsigned palavras) {
         const QString& texto = j_.TextoExecutado;
+        verificarNulo(0, texto.size());
         q_.setParamCheck(!(palavras & kSemParametros));
         q_.close();
         q_.clearSql();
@@ -284,6 +313,7 @@ private:
             for (const auto& [comeco, tamanho] : script.comandos) {
                 const QString comando = copia.mid(comeco, tamanho);
                 try {
+                    verificarNulo(comeco, tamanho);
                     q_.close();
                     q_.setSql(comando);
                     q_.execSql();
@@ -294,6 +324,7 @@ private:
             texto.remove(0, script.resto);
             fimExecucao = LerHoraServidor(j_);
         } else {
+            verificarNulo(0, texto.size());
             if (arroba >= 0) texto.chop(1);
             q_.setSql(texto);
             q_.execSql();
@@ -309,6 +340,8 @@ private:
 
     TFPrincipal& j_;
     ib::Query& q_;
+    QString original_;  // as handed to the engine, for the positions it reports
+    qsizetype deslocamento_ = 0;
 };
 
 // The message list's hint follows the mouse.
@@ -326,7 +359,6 @@ protected:
 private:
     TFPrincipal& j_;
 };
-
 
 QAction* acaoPorTexto(QMenu* menu, const char* texto) {
     for (QAction* a : menu->actions())
@@ -539,9 +571,7 @@ void CriarArquivo1Click(TFPrincipal& janela) {
         texto += QStringLiteral("\r\n");
     }
     QSaveFile arquivo(caminho);
-    const QByteArray bytes = texto.toLocal8Bit();
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() ||
-        !arquivo.commit())
+    if (!GravarArquivoDoPrograma(arquivo, texto.toLocal8Bit()))
         throw std::runtime_error((QStringLiteral("Não foi possível gravar o arquivo ") + caminho +
                                   QStringLiteral(": ") + arquivo.errorString())
                                      .toStdString());

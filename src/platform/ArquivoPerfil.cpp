@@ -1,10 +1,13 @@
 #include "platform/ArquivoPerfil.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <stdexcept>
+
+#include "platform/Codificacao.h"
 
 namespace platform {
 
@@ -53,6 +56,14 @@ bool mesmoNome(QByteArrayView noArquivo, const QString& procurado) {
     QStringDecoder decodificador(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString nome = decodificador.decode(noArquivo);
     return !decodificador.hasError() && nome.compare(procurado, Qt::CaseInsensitive) == 0;
+}
+
+// One spelling for every name mesmoNome takes as the same.
+QString nomeNormal(QByteArrayView nome) {
+    QStringDecoder decodificador(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texto = decodificador.decode(nome);
+    if (!decodificador.hasError()) return QLatin1Char('u') + texto.toCaseFolded();
+    return QLatin1Char('b') + QString::fromLatin1(nome.toByteArray().toLower());
 }
 
 // A UTF-8 mark at the start of the file does not belong to the first line's text.
@@ -114,7 +125,7 @@ std::optional<std::size_t> ArquivoPerfil::linhaDaChave(const Trecho& trecho,
 QString ArquivoPerfil::lerTexto(const QString& secao, const QString& chave,
                                 const QString& padrao) const {
     if (!existeChave(secao, chave)) return padrao;
-    return QString::fromUtf8(lerBytes(secao, chave));
+    return decodificar(lerBytes(secao, chave));
 }
 
 QByteArray ArquivoPerfil::lerBytes(const QString& secao, const QString& chave,
@@ -143,7 +154,59 @@ bool ArquivoPerfil::existeChave(const QString& secao, const QString& chave) cons
 }
 
 void ArquivoPerfil::gravarTexto(const QString& secao, const QString& chave, const QString& valor) {
+    // A Windows-1252 value that was not edited goes back as it came.
+    if (existeChave(secao, chave) && lerTexto(secao, chave) == valor) return;
     gravarBytes(secao, chave, valor.toUtf8());
+}
+
+std::vector<ArquivoPerfil::Valor> ArquivoPerfil::entradas(const QString& secao) const {
+    std::vector<Valor> valores;
+    const auto trecho = trechoDaSecao(secao);
+    if (!trecho) return valores;
+    QHash<QString, bool> vistas;
+    for (std::size_t i = trecho->inicio; i < trecho->fim; ++i) {
+        const auto entrada = entradaDaLinha(linhas_[i]);
+        if (!entrada) continue;
+        const QString nome = nomeNormal(entrada->chave);
+        if (vistas.contains(nome)) continue;
+        vistas.insert(nome, true);
+        valores.push_back({QString::fromUtf8(entrada->chave), entrada->valor.toByteArray()});
+    }
+    return valores;
+}
+
+void ArquivoPerfil::gravarVarios(const QString& secao, const std::vector<Valor>& valores) {
+    if (valores.empty()) return;
+    if (!trechoDaSecao(secao)) linhas_.push_back('[' + secao.trimmed().toUtf8() + ']');
+    const Trecho trecho = *trechoDaSecao(secao);
+    // Lines of the section by key (>= 0), and keys new to it (-1 - index in novas).
+    // The first line of a key is the one written, as in gravarBytes: walking
+    // up, it is the last one put in.
+    QHash<QString, std::ptrdiff_t> linhaDe;
+    for (std::size_t i = trecho.fim; i-- > trecho.inicio;) {
+        const auto entrada = entradaDaLinha(linhas_[i]);
+        if (entrada) linhaDe.insert(nomeNormal(entrada->chave), static_cast<std::ptrdiff_t>(i));
+    }
+    std::vector<QByteArray> novas;
+    for (const Valor& v : valores) {
+        const QByteArray chave = v.chave.trimmed().toUtf8();
+        const QString nome = nomeNormal(chave);
+        const auto achada = linhaDe.constFind(nome);
+        if (achada == linhaDe.cend()) {
+            linhaDe.insert(nome, -1 - static_cast<std::ptrdiff_t>(novas.size()));
+            novas.push_back(linhaDeEntrada(chave, v.valor));
+        } else if (*achada >= 0) {
+            QByteArray& linha = linhas_[static_cast<std::size_t>(*achada)];
+            linha = linhaDeEntrada(entradaDaLinha(linha)->chave, v.valor);
+        } else {
+            QByteArray& linha = novas[static_cast<std::size_t>(-1 - *achada)];
+            linha = linhaDeEntrada(entradaDaLinha(linha)->chave, v.valor);
+        }
+    }
+    std::size_t onde = trecho.fim;
+    while (onde > trecho.inicio && emBranco(linhas_[onde - 1])) --onde;
+    linhas_.insert(linhas_.begin() + static_cast<std::ptrdiff_t>(onde),
+                   std::make_move_iterator(novas.begin()), std::make_move_iterator(novas.end()));
 }
 
 void ArquivoPerfil::gravarInteiro(const QString& secao, const QString& chave, int valor) {

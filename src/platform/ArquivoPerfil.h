@@ -20,9 +20,11 @@
 //   written back ending in CR LF, the lines not changed with their bytes
 //   unchanged. A new key goes after the last entry of its section, a new
 //   section at the end of the file.
-// - Texts are stored as UTF-8, the locale's encoding here. The Bytes calls
-//   read and write the raw bytes, for values that must go back exactly as
-//   they came (a file may hold any 8-bit text).
+// - Texts are stored as UTF-8, the locale's encoding here; a value that is
+//   not valid UTF-8 reads as Windows-1252 (files of older versions), and a
+//   text written over a value it equals leaves the value's bytes as they were.
+//   The Bytes calls read and write the raw bytes, for values that must go back
+//   exactly as they came (a file may hold any 8-bit text).
 #pragma once
 
 #include <QByteArray>
@@ -56,6 +58,17 @@ public:
     void gravarTexto(const QString& secao, const QString& chave, const QString& valor);
     void gravarBytes(const QString& secao, const QString& chave, const QByteArray& valor);
     void gravarInteiro(const QString& secao, const QString& chave, int valor);
+
+    struct Valor {
+        QString chave;     // as the file spells it
+        QByteArray valor;  // raw bytes
+    };
+    // The entries of the section, in file order, each key once (its first
+    // line, the one lerBytes reads). One pass over the section.
+    std::vector<Valor> entradas(const QString& secao) const;
+    // The same as gravarBytes for each value in order, in one pass over the
+    // section: for writing thousands of keys.
+    void gravarVarios(const QString& secao, const std::vector<Valor>& valores);
 
     // Names in file order, each once.
     QStringList secoes() const;

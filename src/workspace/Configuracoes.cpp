@@ -1,14 +1,20 @@
 #include "workspace/Configuracoes.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 
 #include "platform/ArquivoPerfil.h"
+#include "platform/Codificacao.h"
 #include "platform/PastaPrograma.h"
 #include "workspace/Rotinas.h"
 
-QString caminhoBancoExp() { return platform::arquivoNaPasta(QStringLiteral("Banco.exp")); }
-QString caminhoBancosIni() { return platform::arquivoNaPasta(QStringLiteral("Bancos.ini")); }
+QString caminhoBancoExp() {
+    return platform::arquivoNaPasta(QStringLiteral("Banco.exp"));
+}
+QString caminhoBancosIni() {
+    return platform::arquivoNaPasta(QStringLiteral("Bancos.ini"));
+}
 
 Configuracoes LerConfiguracoes(const QString& arquivo) {
     Configuracoes c;
@@ -32,7 +38,7 @@ void GravarConfiguracoes(const Configuracoes& c, const QString& arquivo) {
     const QString dados = QStringLiteral("DADOS"), conf = QStringLiteral("CONF");
     perfil.gravarTexto(dados, QStringLiteral("BANCO"), c.banco);
     perfil.gravarTexto(dados, QStringLiteral("USER"), c.usuario);
-    perfil.gravarTexto(dados, QStringLiteral("SENHA"), CodificarSenha(c.senha));
+    perfil.gravarTexto(dados, QStringLiteral("SENHA"), CodificarSenhaCompleta(c.senha));
     perfil.gravarInteiro(conf, QStringLiteral("FUNDO"), c.fundo);
     perfil.gravarInteiro(conf, QStringLiteral("TEXTO"), c.texto);
     perfil.gravarInteiro(conf, QStringLiteral("RESER"), c.reser);
@@ -41,40 +47,72 @@ void GravarConfiguracoes(const Configuracoes& c, const QString& arquivo) {
 }
 
 namespace {
-constexpr int kMaximoBancos = 1000;
+
+QByteArray bytesDe(const QString& texto, const QByteArray& lidos) {
+    return !lidos.isNull() && platform::decodificar(lidos) == texto ? lidos : texto.toUtf8();
+}
+
 }  // namespace
 
 std::vector<BancoRegistrado> LerBancos(const QString& arquivo) {
     std::vector<BancoRegistrado> bancos;
     platform::ArquivoPerfil perfil(arquivo);
     const int quantos = perfil.lerInteiro(QStringLiteral("BANCOS"), QStringLiteral("QTBANCOS"), 0);
-    // A damaged count must not make the program build millions of "NADA"
-    // entries: nothing is read past the last entry the file really has.
-    int ultimo = -1;
-    for (const QString& chave : perfil.chaves(QStringLiteral("BANCO"))) {
-        const QString nome = chave.trimmed().toUpper();
+    // Every key read once into a table: looking each one up in the file
+    // would make thousands of entries take minutes.
+    QHash<QString, QByteArray> bancosDe, hintsDe;
+    qint64 ultimo = -1;
+    const auto entradas = perfil.entradas(QStringLiteral("BANCO"));
+    for (const auto& [chave, valor] : entradas) {
+        const QString nome = chave.toUpper();
+        QHash<QString, QByteArray>* tabela = nullptr;
+        QString numero;
+        if (nome.startsWith(QLatin1String("BANCO"))) {
+            tabela = &bancosDe;
+            numero = nome.mid(5);
+        } else if (nome.startsWith(QLatin1String("HINT"))) {
+            tabela = &hintsDe;
+            numero = nome.mid(4);
+        }
+        if (!tabela) continue;
         bool ok = false;
-        int i = -1;
-        if (nome.startsWith(QLatin1String("BANCO"))) i = nome.mid(5).toInt(&ok);
-        else if (nome.startsWith(QLatin1String("HINT"))) i = nome.mid(4).toInt(&ok);
-        if (ok && i > ultimo) ultimo = i;
-    }
-    const int limite = std::min({quantos, ultimo + 1, kMaximoBancos});
-    for (int i = 0; i < limite; ++i) {
+        const qint64 i = numero.toLongLong(&ok);
+        if (!ok || i < 0) continue;
+        // The key as GravarBancos spells the number; the first of a number wins.
         const QString n = QString::number(i);
-        bancos.push_back({perfil.lerTexto(QStringLiteral("BANCO"), QStringLiteral("BANCO") + n, QStringLiteral("NADA")),
-                          perfil.lerTexto(QStringLiteral("BANCO"), QStringLiteral("HINT") + n, QStringLiteral("NADA"))});
+        if (n == numero && !tabela->contains(n)) tabela->insert(n, valor);
+        ultimo = std::max(ultimo, i);
+    }
+    // A damaged count must not make the program build millions of "NADA"
+    // entries; what the file holds is always read.
+    const qint64 limite = std::min({qint64(quantos), ultimo + 1, qint64(entradas.size())});
+    bancos.reserve(static_cast<size_t>(std::max<qint64>(limite, 0)));
+    const QByteArray nada("NADA");
+    for (qint64 i = 0; i < limite; ++i) {
+        const QString n = QString::number(i);
+        BancoRegistrado b;
+        b.bytesBanco = bancosDe.value(n, nada);
+        b.bytesHint = hintsDe.value(n, nada);
+        b.banco = platform::decodificar(b.bytesBanco);
+        b.hint = platform::decodificar(b.bytesHint);
+        bancos.push_back(std::move(b));
     }
     return bancos;
 }
 
 void GravarBancos(const std::vector<BancoRegistrado>& bancos, const QString& arquivo) {
     platform::ArquivoPerfil perfil(arquivo);
-    perfil.gravarInteiro(QStringLiteral("BANCOS"), QStringLiteral("QTBANCOS"), static_cast<int>(bancos.size()));
+    perfil.gravarInteiro(QStringLiteral("BANCOS"), QStringLiteral("QTBANCOS"),
+                         static_cast<int>(bancos.size()));
+    std::vector<platform::ArquivoPerfil::Valor> valores;
+    valores.reserve(2 * bancos.size());
     for (size_t i = 0; i < bancos.size(); ++i) {
         const QString n = QString::number(i);
-        perfil.gravarTexto(QStringLiteral("BANCO"), QStringLiteral("BANCO") + n, bancos[i].banco);
-        perfil.gravarTexto(QStringLiteral("BANCO"), QStringLiteral("HINT") + n, bancos[i].hint);
+        valores.push_back(
+            {QStringLiteral("BANCO") + n, bytesDe(bancos[i].banco, bancos[i].bytesBanco)});
+        valores.push_back(
+            {QStringLiteral("HINT") + n, bytesDe(bancos[i].hint, bancos[i].bytesHint)});
     }
+    perfil.gravarVarios(QStringLiteral("BANCO"), valores);
     perfil.salvar(platform::ArquivoPerfil::Acesso::SoDono);
 }

@@ -9,7 +9,7 @@
 struct Configuracoes {
     QString banco;
     QString usuario;
-    QString senha;  // in the clear here; scrambled in the file
+    QString senha;     // in the clear here; scrambled in the file
     QByteArray lista;  // the list file's name, kept byte for byte
     int fundo = 0;
     int texto = 16;
@@ -20,6 +20,10 @@ struct Configuracoes {
 struct BancoRegistrado {
     QString banco;
     QString hint;  // user, "|", scrambled password
+    // The values' bytes as read from the file: written back as they came
+    // while the texts are unchanged (a Windows-1252 path stays Windows-1252).
+    QByteArray bytesBanco;
+    QByteArray bytesHint;
 };
 
 QString caminhoBancoExp();
@@ -31,7 +35,10 @@ Configuracoes LerConfiguracoes(const QString& arquivo = caminhoBancoExp());
 // its owner only. Throws std::runtime_error when the file cannot be written.
 void GravarConfiguracoes(const Configuracoes& c, const QString& arquivo = caminhoBancoExp());
 
-// The entries in file order (BANCO0 first); missing values read "NADA".
+// The entries in file order (BANCO0 first); missing values read "NADA". A
+// damaged QTBANCOS reads no further than the highest index the file holds,
+// nor more entries than it has keys. Linear in the size of the file.
 std::vector<BancoRegistrado> LerBancos(const QString& arquivo = caminhoBancosIni());
 // QTBANCOS and the entries in the order given; leftovers of a longer list stay.
-void GravarBancos(const std::vector<BancoRegistrado>& bancos, const QString& arquivo = caminhoBancosIni());
+void GravarBancos(const std::vector<BancoRegistrado>& bancos,
+                  const QString& arquivo = caminhoBancosIni());

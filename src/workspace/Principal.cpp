@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
@@ -22,12 +23,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "ib/Error.h"
 #include "platform/CursorDeEspera.h"
@@ -49,17 +49,14 @@ QPointer<TFPrincipal>& principal() {
     return janela;
 }
 
-// Typed letters are forced to one case as they arrive.
-class ValidadorCaixa : public QValidator {
+// Typed and pasted letters of the user name are upper-cased as they arrive.
+class ValidadorMaiusculas : public QValidator {
 public:
-    ValidadorCaixa(bool maiusculas, QObject* parent) : QValidator(parent), maiusculas_(maiusculas) {}
+    using QValidator::QValidator;
     State validate(QString& texto, int&) const override {
-        texto = maiusculas_ ? texto.toUpper() : texto.toLower();
+        texto = texto.toUpper();
         return Acceptable;
     }
-
-private:
-    bool maiusculas_;
 };
 
 // The password edit shows every character as "*".
@@ -79,7 +76,8 @@ QFont courier13() {
     return f;
 }
 
-QToolButton* botaoPlano(QWidget* pai, const QString& nome, const QString& dica, QStyle::StandardPixmap icone) {
+QToolButton* botaoPlano(QWidget* pai, const QString& nome, const QString& dica,
+                        QStyle::StandardPixmap icone) {
     auto* b = new QToolButton(pai);
     b->setObjectName(nome);
     b->setAutoRaise(true);
@@ -95,7 +93,9 @@ QString avisoUltimoSQLNaoSalvo() {
 
 }  // namespace
 
-TFPrincipal* FPrincipal() { return principal().data(); }
+TFPrincipal* FPrincipal() {
+    return principal().data();
+}
 
 AvisosPrincipal& TFPrincipal::avisos() {
     static AvisosPrincipal a;
@@ -133,15 +133,18 @@ void TFPrincipal::criarComponentes() {
     IBBanco.beforeDisconnect = [this] { IBBancoBeforeDisconnect(); };
     IBBanco.afterDisconnect = [this] { IBBancoAfterDisconnect(); };
     IBBancoCriar.sqlDialect = 3;
-    for (ib::Service* s : std::initializer_list<ib::Service*>{&IBConfigService1, &IBBackup, &IBRestaura})
+    for (ib::Service* s :
+         std::initializer_list<ib::Service*>{&IBConfigService1, &IBBackup, &IBRestaura})
         s->protocol = ib::Protocol::TCP;
     Timer2 = new QTimer(this);
     Timer2->setInterval(600000);
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
     Timer2->start();
     const QString inicial = QDir::homePath();
-    Abrir = {.titulo = QStringLiteral("Selecione a SQL para abrir"), .filtro = QStringLiteral("SQL|*.sql;*.txt")};
-    Salvar = {.titulo = QStringLiteral("Selecione o nome para salvar"), .filtro = QStringLiteral("SQL|*.sql;*.txt")};
+    Abrir = {.titulo = QStringLiteral("Selecione a SQL para abrir"),
+             .filtro = QStringLiteral("SQL|*.sql;*.txt")};
+    Salvar = {.titulo = QStringLiteral("Selecione o nome para salvar"),
+              .filtro = QStringLiteral("SQL|*.sql;*.txt")};
     AbrirBanco = {.titulo = QStringLiteral("Selecione o banco de dados"),
                   .filtro = QStringLiteral("Banco InterBase|*.gdb"),
                   .pastaInicial = inicial};
@@ -179,12 +182,12 @@ void TFPrincipal::criarControles() {
     esquerda->addWidget(new QLabel(QStringLiteral("Usuário"), Panel1));
     EDUsuario = new QLineEdit(Panel1);
     EDUsuario->setObjectName(QStringLiteral("EDUsuario"));
-    EDUsuario->setValidator(new ValidadorCaixa(true, EDUsuario));
+    EDUsuario->setValidator(new ValidadorMaiusculas(EDUsuario));
     esquerda->addWidget(EDUsuario);
     esquerda->addWidget(new QLabel(QStringLiteral("Senha"), Panel1));
     EDSenha = new QLineEdit(Panel1);
     EDSenha->setObjectName(QStringLiteral("EDSenha"));
-    EDSenha->setValidator(new ValidadorCaixa(false, EDSenha));
+    // Firebird passwords are case-sensitive: kept exactly as typed.
     auto* estiloSenha = new EstiloSenha();
     estiloSenha->setParent(EDSenha);
     EDSenha->setStyle(estiloSenha);
@@ -220,17 +223,24 @@ void TFPrincipal::criarControles() {
     direita->setSpacing(2);
     auto* barra = new QHBoxLayout();
     barra->setSpacing(1);
-    SBExecutar = botaoPlano(PControle, QStringLiteral("SBExecutar"), QStringLiteral("Executar (F9)"), QStyle::SP_MediaPlay);
-    SBCommit = botaoPlano(PControle, QStringLiteral("SBCommit"), QStringLiteral("Commit (F6)"), QStyle::SP_DialogApplyButton);
-    SBRolback = botaoPlano(PControle, QStringLiteral("SBRolback"), QStringLiteral("Rolback (F7)"), QStyle::SP_DialogCancelButton);
-    SBAbrir = botaoPlano(PControle, QStringLiteral("SBAbrir"), QStringLiteral("Abir arquivo"), QStyle::SP_DialogOpenButton);
-    SBSalvar = botaoPlano(PControle, QStringLiteral("SBSalvar"), QStringLiteral("Salvar SQL"), QStyle::SP_DialogSaveButton);
-    SpeedButton1 = botaoPlano(PControle, QStringLiteral("SpeedButton1"), QStringLiteral("Salvar select atual (Ctrl + S)"),
-                              QStyle::SP_DriveFDIcon);
+    SBExecutar = botaoPlano(PControle, QStringLiteral("SBExecutar"),
+                            QStringLiteral("Executar (F9)"), QStyle::SP_MediaPlay);
+    SBCommit = botaoPlano(PControle, QStringLiteral("SBCommit"), QStringLiteral("Commit (F6)"),
+                          QStyle::SP_DialogApplyButton);
+    SBRolback = botaoPlano(PControle, QStringLiteral("SBRolback"), QStringLiteral("Rolback (F7)"),
+                           QStyle::SP_DialogCancelButton);
+    SBAbrir = botaoPlano(PControle, QStringLiteral("SBAbrir"), QStringLiteral("Abir arquivo"),
+                         QStyle::SP_DialogOpenButton);
+    SBSalvar = botaoPlano(PControle, QStringLiteral("SBSalvar"), QStringLiteral("Salvar SQL"),
+                          QStyle::SP_DialogSaveButton);
+    SpeedButton1 =
+        botaoPlano(PControle, QStringLiteral("SpeedButton1"),
+                   QStringLiteral("Salvar select atual (Ctrl + S)"), QStyle::SP_DriveFDIcon);
     SBLoc = botaoPlano(PControle, QStringLiteral("SBLoc"), QStringLiteral("Localizar palavra (F3)"),
                        QStyle::SP_FileDialogContentsView);
     SpeedButton1->setEnabled(false);
-    for (QToolButton* b : {SBExecutar, SBCommit, SBRolback, SBAbrir, SBSalvar, SpeedButton1, SBLoc}) barra->addWidget(b);
+    for (QToolButton* b : {SBExecutar, SBCommit, SBRolback, SBAbrir, SBSalvar, SpeedButton1, SBLoc})
+        barra->addWidget(b);
     CBCont = new QCheckBox(QStringLiteral("Contar registros"), PControle);
     CBCont->setObjectName(QStringLiteral("CBCont"));
     barra->addSpacing(12);
@@ -316,7 +326,8 @@ void TFPrincipal::criarControles() {
     connect(SBC, &QToolButton::clicked, this, [this] { SBCClick(); });
     connect(SBArquivo, &QToolButton::clicked, this, [this] { SBArquivoClick(); });
     connect(PageControl2, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
-    connect(GridSQL, &QTableView::clicked, this, [this](const QModelIndex& i) { GridSQLCellClick(i.column()); });
+    connect(GridSQL, &QTableView::clicked, this,
+            [this](const QModelIndex& i) { GridSQLCellClick(i.column()); });
     connect(RSQL, &QPlainTextEdit::textChanged, this, [this] { AtualizarEstados(); });
 }
 
@@ -347,16 +358,19 @@ void TFPrincipal::criarMenus() {
     PMenuLista = new QMenu(this);
     QAction* abrir = PMenuLista->addAction(QStringLiteral("Abrir"));
     PMenuLista->setDefaultAction(abrir);
-    for (const char* t : {"Copiar", "Create", "Delete", "Ativar", "Procurar"}) PMenuLista->addAction(QString::fromUtf8(t));
+    for (const char* t : {"Copiar", "Create", "Delete", "Ativar", "Procurar"})
+        PMenuLista->addAction(QString::fromUtf8(t));
     PRSQL = new QMenu(this);
     for (const char* t : {"Copiar", "Recortar", "Colar", "Cores", "Voltar", "Lista de comandos"})
         PRSQL->addAction(QString::fromUtf8(t));
     PopupDados = new QMenu(this);
-    for (const char* t : {"Criar planilha", "Criar txt", "Criar banco"}) PopupDados->addAction(QString::fromUtf8(t));
+    for (const char* t : {"Criar planilha", "Criar txt", "Criar banco"})
+        PopupDados->addAction(QString::fromUtf8(t));
     PopupMenuReg = new QMenu(this);
     RegistrarEsteBanco1 = PopupMenuReg->addAction(QStringLiteral("Registrar este banco"));
-    connect(RegistrarEsteBanco1, &QAction::triggered, this,
-            [this] { RegistrarBanco({EDBanco->text(), EDUsuario->text(), EDSenha->text()}); });
+    connect(RegistrarEsteBanco1, &QAction::triggered, this, [this] {
+        RegistrarBanco({EDBanco->text(), EDUsuario->text(), EDSenha->text()});
+    });
     connect(EDBanco, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenuReg->popup(EDBanco->mapToGlobal(p)); });
     connect(LBMensagens, &QWidget::customContextMenuRequested, this,
@@ -427,15 +441,16 @@ void TFPrincipal::FormActivate() {
 }
 
 void TFPrincipal::closeEvent(QCloseEvent* evento) {
-    if (IBBanco.connected() &&
-        !platform::dialogos().confirmar(QStringLiteral("O banco de dados esta conectado. Deseja sair realmente?"))) {
+    if (IBBanco.connected() && !platform::dialogos().confirmar(QStringLiteral(
+                                   "O banco de dados esta conectado. Deseja sair realmente?"))) {
         evento->ignore();
         return;
     }
     // Every other window goes, except the colours window, which lives to the end.
     try {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w == this || !w->isVisible() || w->objectName() == QLatin1String("FCores")) continue;
+            if (w == this || !w->isVisible() || w->objectName() == QLatin1String("FCores"))
+                continue;
             if (qobject_cast<TFAguarde*>(w)) continue;
             w->close();
         }
@@ -451,9 +466,9 @@ void TFPrincipal::closeEvent(QCloseEvent* evento) {
     }
     IBBanco.close();
     // The disconnect could not save the editor's text: leaving now would lose it.
-    if (UltimoSQLNaoSalvo &&
-        !platform::dialogos().confirmar(QStringLiteral(
-            "Não foi possível salvar o SQL em ULT.SQL. Deseja sair mesmo assim? O texto do editor será perdido."))) {
+    if (UltimoSQLNaoSalvo && !platform::dialogos().confirmar(QStringLiteral(
+                                 "Não foi possível salvar o SQL em ULT.SQL. Deseja sair mesmo "
+                                 "assim? O texto do editor será perdido."))) {
         evento->ignore();
         return;
     }
@@ -476,14 +491,18 @@ void TFPrincipal::closeEvent(QCloseEvent* evento) {
 // ---------------------------------------------------------------------------
 // States and keys
 
-QString TFPrincipal::painel(int i) const { return Paineis[i]->text(); }
+QString TFPrincipal::painel(int i) const {
+    return Paineis[i]->text();
+}
 
 void TFPrincipal::definirPainel(int i, const QString& texto, bool repintar) {
     Paineis[i]->setText(texto);
     if (repintar) BarraS->repaint();
 }
 
-QString TFPrincipal::textoEditor() const { return RSQL->toPlainText(); }
+QString TFPrincipal::textoEditor() const {
+    return RSQL->toPlainText();
+}
 
 // Whether the editor holds anything but blanks, without copying its text: this
 // runs on every key, and the text may be megabytes long.
@@ -506,9 +525,13 @@ void TFPrincipal::AtualizarEstados() {
     CBCont->setEnabled(pagina0);
 }
 
-bool TFPrincipal::ExecutarSQL(const QString& texto) { return Servico<ServicoSQL>::obter().ExecutarSQL(texto); }
+bool TFPrincipal::ExecutarSQL(const QString& texto) {
+    return Servico<ServicoSQL>::obter().ExecutarSQL(texto);
+}
 
-void TFPrincipal::SBExecutarClick() { Servico<ServicoSQL>::obter().Executar(); }
+void TFPrincipal::SBExecutarClick() {
+    Servico<ServicoSQL>::obter().Executar();
+}
 
 void TFPrincipal::PageControl2Change() {
     SBExecutar->setEnabled(PageControl2->currentIndex() == 0);
@@ -527,7 +550,8 @@ bool TFPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
         auto* w = qobject_cast<QWidget*>(alvo);
         if (w && w->window() == this && FormKeyDown(static_cast<QKeyEvent*>(evento))) return true;
     }
-    if (tipo == QEvent::KeyRelease || tipo == QEvent::MouseButtonRelease || tipo == QEvent::FocusIn) agendarOcioso();
+    if (tipo == QEvent::KeyRelease || tipo == QEvent::MouseButtonRelease || tipo == QEvent::FocusIn)
+        agendarOcioso();
     return QMainWindow::eventFilter(alvo, evento);
 }
 
@@ -608,7 +632,9 @@ void TFPrincipal::SBCClick() {
     MostrarAguarde(false);
 }
 
-void TFPrincipal::IBBancoBeforeConnect() { definirPainel(1, QStringLiteral("CONECTANDO..."), true); }
+void TFPrincipal::IBBancoBeforeConnect() {
+    definirPainel(1, QStringLiteral("CONECTANDO..."), true);
+}
 
 void TFPrincipal::IBBancoAfterConnect() {
     ServicoEditor& editor = Servico<ServicoEditor>::obter();
@@ -649,7 +675,8 @@ void TFPrincipal::IBBancoAfterDisconnect() {
 }
 
 void TFPrincipal::estadoConectado(bool conectado) {
-    for (QWidget* w : std::initializer_list<QWidget*>{EDBanco, SBArquivo, EDUsuario, EDSenha}) w->setEnabled(!conectado);
+    for (QWidget* w : std::initializer_list<QWidget*>{EDBanco, SBArquivo, EDUsuario, EDSenha})
+        w->setEnabled(!conectado);
     NovoBanco1->setEnabled(!conectado);
     DER1->setEnabled(conectado);
     LocalizarINTEG1->setEnabled(conectado);
@@ -670,7 +697,8 @@ void TFPrincipal::Timer2Timer() {
         // The clock's own transaction ends here: a snapshot held open for ten
         // minutes at a time would keep the server from collecting garbage.
         IBTransacaoHora.commit();
-        definirPainel(4, QStringLiteral("Data e hora do Servidor: ") + agora.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+        definirPainel(4, QStringLiteral("Data e hora do Servidor: ") +
+                             agora.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
     } catch (...) {
     }
 }
@@ -690,15 +718,22 @@ QMenu* TFPrincipal::novaEntradaBanco(const QString& banco, const QString& hint) 
     return entrada;
 }
 
+namespace {
+// The bytes an entry's caption and hint were read from (see BancoRegistrado).
+constexpr char kBytesBanco[] = "vandrelBytesBanco";
+constexpr char kBytesHint[] = "vandrelBytesHint";
+}  // namespace
+
 void TFPrincipal::CarregarMenuBancos() {
     MenuBancos->clear();
-    for (const BancoRegistrado& b : LerBancos()) {
-        QMenu* entrada = novaEntradaBanco(b.banco, b.hint);
-        const QList<QAction*> atuais = MenuBancos->actions();
-        if (atuais.isEmpty())
-            MenuBancos->addMenu(entrada);
-        else
-            MenuBancos->insertMenu(atuais.first(), entrada);
+    // Each entry goes to the top, so the menu lists the file backwards: built
+    // from the last entry down, without moving what is already there.
+    const std::vector<BancoRegistrado> bancos = LerBancos();
+    for (auto b = bancos.rbegin(); b != bancos.rend(); ++b) {
+        QMenu* entrada = novaEntradaBanco(b->banco, b->hint);
+        entrada->setProperty(kBytesBanco, b->bytesBanco);
+        entrada->setProperty(kBytesHint, b->bytesHint);
+        MenuBancos->addMenu(entrada);
     }
 }
 
@@ -711,20 +746,25 @@ std::vector<QMenu*> TFPrincipal::entradasBancos() const {
 
 void TFPrincipal::GravarMenuBancos() {
     std::vector<BancoRegistrado> bancos;
-    for (QMenu* e : entradasBancos()) bancos.push_back({e->title(), e->menuAction()->data().toString()});
+    for (QMenu* e : entradasBancos())
+        bancos.push_back({e->title(), e->menuAction()->data().toString(),
+                          e->property(kBytesBanco).toByteArray(),
+                          e->property(kBytesHint).toByteArray()});
     GravarBancos(bancos);
 }
 
 void TFPrincipal::RegistrarBanco(const TBanco& banco) {
     for (QMenu* e : entradasBancos())
         if (e->title() == banco.banco) return;
-    MenuBancos->addMenu(novaEntradaBanco(banco.banco, banco.usuario + QLatin1Char('|') + CodificarSenha(banco.senha)));
+    MenuBancos->addMenu(novaEntradaBanco(
+        banco.banco, banco.usuario + QLatin1Char('|') + CodificarSenhaCompleta(banco.senha)));
 }
 
 void TFPrincipal::ConectarRegistrado(QMenu* entrada) {
     if (IBBanco.connected()) {
-        if (!platform::dialogos().confirmar(QStringLiteral(
-                "Para Conectar-se com este banco você precisa desconectar-se do atual. Continuar?")))
+        if (!platform::dialogos().confirmar(
+                QStringLiteral("Para Conectar-se com este banco você precisa desconectar-se do "
+                               "atual. Continuar?")))
             return;
         IBBanco.close();
     }
@@ -732,8 +772,10 @@ void TFPrincipal::ConectarRegistrado(QMenu* entrada) {
     const int barra = hint.indexOf(QLatin1Char('|'));
     EDBanco->setText(entrada->title());
     EDUsuario->setText(barra < 0 ? hint : hint.left(barra));
-    EDSenha->setText(barra < 0 ? QString() : DecodificarSenha(hint.mid(barra + 1, 50).trimmed()));
+    EDSenha->setText(barra < 0 ? QString() : DecodificarSenha(hint.mid(barra + 1).trimmed()));
     SBCClick();
 }
 
-void TFPrincipal::ShutDownClick(QMenu* entrada) { Servico<ServicoAdministracao>::obter().DesligarBanco(entrada); }
+void TFPrincipal::ShutDownClick(QMenu* entrada) {
+    Servico<ServicoAdministracao>::obter().DesligarBanco(entrada);
+}

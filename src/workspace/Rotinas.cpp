@@ -31,16 +31,16 @@ void swapBits(Bytes& b) {
     }
 }
 
-unsigned char mask(int i) { return i % 2 ? kMaskOdd : kMaskEven; }
+unsigned char mask(int i) {
+    return i % 2 ? kMaskOdd : kMaskEven;
+}
 
-}  // namespace
-
-QString CodificarSenha(const QString& senha) {
-    // Characters outside Latin-1 have no byte of their own here: they become '?'.
-    const QByteArray latin = senha.left(kLength).toLatin1();
+// One group: ten Latin-1 characters (blank-padded) as 20 digits.
+QString codificarGrupo(const QByteArray& latin) {
     Bytes b;
     b.fill(' ');
-    for (int i = 0; i < latin.size(); ++i) b[i] = static_cast<unsigned char>(latin[i]);
+    for (int i = 0; i < latin.size() && i < kLength; ++i)
+        b[i] = static_cast<unsigned char>(latin[i]);
     for (int i = 1; i < kLength; ++i) b[i] = static_cast<unsigned char>(b[i] + shiftFor(b[0], i));
     for (int i = 0; i < kLength; ++i) b[i] = static_cast<unsigned char>(b[i] + mask(i));
     swapBits(b);
@@ -49,13 +49,13 @@ QString CodificarSenha(const QString& senha) {
     return out;
 }
 
-QString DecodificarSenha(const QString& texto) {
-    if (texto.size() != 2 * kLength) return {};
-    Bytes b;
+// The ten bytes of one group of 20 digits, blanks kept; false when damaged.
+bool decodificarGrupo(QStringView texto, Bytes& b) {
     for (int i = 0; i < kLength; ++i) {
         bool ok = false;
         const uint v = texto.mid(2 * i, 2).toUInt(&ok, 16);
-        if (!ok || texto[2 * i] == QLatin1Char('+') || texto[2 * i] == QLatin1Char('-')) return {};
+        if (!ok || texto[2 * i] == QLatin1Char('+') || texto[2 * i] == QLatin1Char('-'))
+            return false;
         b[i] = static_cast<unsigned char>(v);
     }
     swapBits(b);
@@ -63,9 +63,37 @@ QString DecodificarSenha(const QString& texto) {
     // Undo the shift over all ten bytes before trimming: a shifted byte that
     // happens to be a blank is still a character of the password.
     for (int i = 1; i < kLength; ++i) b[i] = static_cast<unsigned char>(b[i] - shiftFor(b[0], i));
-    // Blanks are spaces and control characters, as the settings files have always had them.
-    int from = 0, to = kLength;
-    while (from < to && b[from] <= ' ') ++from;
-    while (to > from && b[to - 1] <= ' ') --to;
-    return QString::fromLatin1(reinterpret_cast<const char*>(b.data()) + from, to - from);
+    return true;
+}
+
+}  // namespace
+
+QString CodificarSenha(const QString& senha) {
+    // Characters outside Latin-1 have no byte of their own here: they become '?'.
+    return codificarGrupo(senha.left(kLength).toLatin1());
+}
+
+QString CodificarSenhaCompleta(const QString& senha) {
+    const QByteArray latin = senha.toLatin1();
+    QString out = codificarGrupo(latin.left(kLength));
+    for (qsizetype i = kLength; i < latin.size(); i += kLength)
+        out += codificarGrupo(latin.mid(i, kLength));
+    return out;
+}
+
+QString DecodificarSenha(const QString& texto) {
+    const qsizetype digitos = 2 * kLength;
+    if (texto.isEmpty() || texto.size() % digitos != 0) return {};
+    QByteArray latin;
+    for (qsizetype g = 0; g < texto.size(); g += digitos) {
+        Bytes b;
+        if (!decodificarGrupo(QStringView(texto).sliced(g, digitos), b)) return {};
+        latin.append(reinterpret_cast<const char*>(b.data()), kLength);
+    }
+    // Blanks are spaces and control characters, as the settings files have
+    // always had them; only the ends of the whole password are trimmed.
+    qsizetype from = 0, to = latin.size();
+    while (from < to && static_cast<unsigned char>(latin[from]) <= ' ') ++from;
+    while (to > from && static_cast<unsigned char>(latin[to - 1]) <= ' ') --to;
+    return QString::fromLatin1(latin.constData() + from, to - from);
 }

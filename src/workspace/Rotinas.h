@@ -7,5 +7,15 @@
 // as 20 upper-case hexadecimal digits. It hides a password from a casual look
 // at the file; it is not encryption.
 QString CodificarSenha(const QString& senha);
-// The inverse; anything that is not 20 hexadecimal digits decodes to "".
+// What the settings files hold, for passwords of any length: the first ten
+// characters exactly as CodificarSenha gives them, then one more group of 20
+// digits, scrambled the same way, for each next ten characters (the last one
+// blank-padded). A password of up to ten characters is therefore written as it
+// always was, and any value starts with the old scramble of its first ten
+// characters. Characters outside Latin-1 are '?' in every group, as they have
+// always been in the first.
+QString CodificarSenhaCompleta(const QString& senha);
+// The inverse of both; anything that is not one or more groups of 20
+// hexadecimal digits decodes to "". Blanks are trimmed at the ends of the
+// whole password only.
 QString DecodificarSenha(const QString& texto);

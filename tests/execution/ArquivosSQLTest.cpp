@@ -3,6 +3,7 @@
 // across disconnect and connect.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -171,7 +172,8 @@ TEST_F(ArquivosSQL, ClosingWithATextThatCannotBeSavedAsksFirst) {
     roteiro->responderSim().responderNao();
     EXPECT_FALSE(janela->close());
     EXPECT_EQ(roteiro->textos().last(),
-              "Não foi possível salvar o SQL em ULT.SQL. Deseja sair mesmo assim? O texto do editor será perdido.");
+              "Não foi possível salvar o SQL em ULT.SQL. Deseja sair mesmo assim? O texto do "
+              "editor será perdido.");
     EXPECT_FALSE(janela->IBBanco.connected());
     EXPECT_EQ(janela->RSQL->toPlainText(), "SELECT 1 FROM RDB$DATABASE");
     roteiro->responderSim();
@@ -186,6 +188,52 @@ TEST_F(ArquivosSQL, TheGridEmptiesWhenTheConnectionCloses) {
     janela->SBCClick();
     EXPECT_EQ(modelo().rowCount(), 0);
     EXPECT_EQ(modelo().columnCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A file of another program, in Windows-1252: shown right, run right, and
+// saved back as it came.
+TEST_F(ArquivosSQL, Windows1252FilesAreReadRunAndSavedInTheirEncoding) {
+    conectar();
+    const QByteArray bytes("INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('A\xe7\xe3o', '\x80')");
+    const QString arquivo = pasta.file("antigo.sql");
+    gravar(arquivo, bytes);
+    ASSERT_TRUE(CarregarSQL(janela->RSQL, arquivo));
+    EXPECT_EQ(TextoDoEditor(janela->RSQL),
+              "INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Ação', '€')");
+    ASSERT_TRUE(SalvarSQL(TextoDoEditor(janela->RSQL), arquivo));
+    EXPECT_EQ(ler(arquivo), bytes);
+    executar(TextoDoEditor(janela->RSQL));
+    EXPECT_EQ(consultar("SELECT CURRENCY FROM COUNTRY WHERE COUNTRY = 'Ação'"), "€");
+    // A character Windows-1252 has no byte for is never lost: the file becomes UTF-8.
+    ASSERT_TRUE(SalvarSQL("ação ł", arquivo));
+    EXPECT_EQ(ler(arquivo), QString("ação ł").toUtf8());
+}
+
+// What the program writes in its folder may hold passwords typed in the editor.
+TEST_F(ArquivosSQL, FilesInTheProgramFolderAreTheOwnersOnly) {
+    const auto soDono = [](const QString& caminho) {
+        const QFileDevice::Permissions p = QFileInfo(caminho).permissions();
+        return (p & (QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ==
+                   (QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+               !(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    };
+    gravar(ult(), "antigo");
+    QFile::setPermissions(ult(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(SalvarSQL("CREATE USER ANA PASSWORD 'segredo'", QString()));
+    EXPECT_TRUE(soDono(ult()));
+    ASSERT_TRUE(SalvarSQL("SELECT 1 FROM RDB$DATABASE", pasta.file("meu.sql")));
+    EXPECT_TRUE(soDono(pasta.file("meu.sql")));
+    janela->LBMensagens->addItem("CREATE USER ANA PASSWORD 'segredo'");
+    roteiro->responderSim();
+    CriarArquivo1Click(*janela);
+    EXPECT_TRUE(soDono(pasta.file("Informacoes.txt")));
+    EXPECT_EQ(ler(pasta.file("Informacoes.txt")), "CREATE USER ANA PASSWORD 'segredo'\r\n");
 }
 
 }  // namespace

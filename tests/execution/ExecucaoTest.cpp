@@ -550,3 +550,36 @@ TEST_F(ListaMensagens, CriarArquivoWritesInformacoesTxtAfterItsQuestion) {
 }
 
 }  // namespace
+
+// The server reads a statement only up to a NUL: the statement that holds one
+// must never reach it, wherever the NUL is.
+TEST_F(Motor, AStatementWithANulIsNeverSent) {
+    const QChar nul(0);
+    const QString apaga = QString("DELETE FROM COUNTRY") + nul + " WHERE COUNTRY = 'nenhum'";
+    const QString naoExecutado =
+        "Caractere nulo na linha %1, coluna %2: o comando não foi executado.";
+    const struct {
+        QString texto;
+        QStringList linhas;
+        const char* paises;  // COUNTRY rows afterwards
+    } casos[] = {
+        {apaga, {naoExecutado.arg(1).arg(20), "SQL status: Não executado"}, "16"},
+        {"%" + apaga, {naoExecutado.arg(1).arg(21), "SQL status: Não executado"}, "16"},
+        {"SELECT *\n  FROM COUNTRY" + QString(nul) + " WHERE 1 = 0",
+         {naoExecutado.arg(2).arg(15), "SQL status: Não executado"},
+         "16"},
+        // In a script it fails like any other statement, and the others run.
+        {"INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Brasil', 'Real')@\n" + apaga +
+             "@\nINSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Chile', 'Peso')@\n",
+         {"Tempo de execução: <hora>", "             Erro: " + naoExecutado.arg(2).arg(20),
+          "                   " + apaga, "    Reg. afetados: 1"},
+         "18"},
+    };
+    conectar();
+    for (const auto& c : casos) {
+        executar(c.texto);
+        EXPECT_TRUE(linhasConferem(mensagens(), c.linhas)) << c.texto.toStdString();
+        EXPECT_EQ(consultar("SELECT COUNT(*) FROM COUNTRY"), c.paises) << c.texto.toStdString();
+        janela->IBTransacao.rollback();
+    }
+}

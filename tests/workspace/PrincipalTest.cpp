@@ -4,14 +4,16 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -100,18 +102,20 @@ TEST_F(PrincipalTest, StartsDisconnectedWithItsControlsAndMenus) {
     EXPECT_EQ(janela->menuBar()->actions()[2]->menu(), janela->MenuJanelas);
     EXPECT_EQ(janela->menuBar()->actions()[3]->menu(), janela->MenuBancos);
     QStringList opcoes;
-    for (QAction* a : janela->MenuOpcoes->actions()) opcoes << a->text() + (a->isEnabled() ? "" : "-");
-    EXPECT_EQ(opcoes, (QStringList{"Novo Banco de dados", "Criar banco vazio", "DER-", "Corrigir banco",
-                                   "Localizar INTEG-", "Opções administrativas"}));
+    for (QAction* a : janela->MenuOpcoes->actions())
+        opcoes << a->text() + (a->isEnabled() ? "" : "-");
+    EXPECT_EQ(opcoes,
+              (QStringList{"Novo Banco de dados", "Criar banco vazio", "DER-", "Corrigir banco",
+                           "Localizar INTEG-", "Opções administrativas"}));
     EXPECT_FALSE(janela->Cores1->isEnabled());
     EXPECT_TRUE(janela->isMaximized());
-    // Typed text is forced to the cases of the two edits; the password shows as "*".
+    // The user name is upper-cased as typed, the password kept as typed and shown as "*".
     janela->EDUsuario->clear();
     QTest::keyClicks(janela->EDUsuario, "sysdba");
     EXPECT_EQ(janela->EDUsuario->text(), "SYSDBA");
     janela->EDSenha->clear();
     QTest::keyClicks(janela->EDSenha, "MasterKey");
-    EXPECT_EQ(janela->EDSenha->text(), "masterkey");
+    EXPECT_EQ(janela->EDSenha->text(), "MasterKey");
     EXPECT_EQ(janela->EDSenha->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(roteiro->exibidos().empty());
 }
@@ -125,13 +129,15 @@ TEST_F(PrincipalTest, F2ConnectsAndDisconnects) {
     EXPECT_EQ(janela->painel(1), "");
     EXPECT_EQ(janela->SBC->text(), "Desconectar (F2)");
     EXPECT_TRUE(janela->PControle->isEnabled());
-    for (QWidget* w : std::initializer_list<QWidget*>{janela->EDBanco, janela->SBArquivo, janela->EDUsuario, janela->EDSenha})
+    for (QWidget* w : std::initializer_list<QWidget*>{janela->EDBanco, janela->SBArquivo,
+                                                      janela->EDUsuario, janela->EDSenha})
         EXPECT_FALSE(w->isEnabled());
     EXPECT_FALSE(janela->NovoBanco1->isEnabled());
     EXPECT_TRUE(janela->DER1->isEnabled());
     EXPECT_TRUE(janela->LocalizarINTEG1->isEnabled());
     EXPECT_EQ(AguardeAtual(), nullptr);
-    EXPECT_TRUE(janela->painel(4).startsWith("Data e hora do Servidor: ")) << janela->painel(4).toStdString();
+    EXPECT_TRUE(janela->painel(4).startsWith("Data e hora do Servidor: "))
+        << janela->painel(4).toStdString();
     // The tree's load reads the catalogue in the user's transaction; the clock
     // never starts it (below, with the tree off).
     EXPECT_TRUE(janela->IBTransacao.inTransaction());
@@ -155,7 +161,8 @@ TEST_F(PrincipalTest, RefusedAndEmptyConnections) {
     ASSERT_EQ(roteiro->exibidos().size(), 1u);
     const platform::CaixaExibida& caixa = roteiro->exibidos()[0];
     EXPECT_EQ(caixa.tipo, TipoCaixa::Erro);
-    EXPECT_TRUE(caixa.texto.startsWith("Erro ao conectar-se com o banco especificado.\r")) << caixa.texto.toStdString();
+    EXPECT_TRUE(caixa.texto.startsWith("Erro ao conectar-se com o banco especificado.\r"))
+        << caixa.texto.toStdString();
     EXPECT_TRUE(caixa.texto.contains("No such file or directory"));
     EXPECT_FALSE(janela->IBBanco.connected());
     EXPECT_EQ(janela->painel(0), "DESCONECTADO");
@@ -175,7 +182,8 @@ TEST_F(PrincipalTest, RefusedAndEmptyConnections) {
     janela->EDSenha->setText("wrong");
     janela->SBCClick();
     ASSERT_EQ(roteiro->exibidos().size(), 1u);
-    EXPECT_TRUE(roteiro->exibidos()[0].texto.contains("Your user name and password are not defined"));
+    EXPECT_TRUE(
+        roteiro->exibidos()[0].texto.contains("Your user name and password are not defined"));
     janela->EDSenha->setText(s.password);
     janela->SBCClick();
     EXPECT_TRUE(janela->IBBanco.connected());
@@ -206,7 +214,8 @@ TEST_F(PrincipalTest, TheClockKeepsItsTextWhenTheQueryFails) {
     janela->IBTransacaoHora.params.clear();
     janela->Timer2Timer();
     const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
-    EXPECT_TRUE(janela->painel(4).startsWith("Data e hora do Servidor: " + hoje)) << janela->painel(4).toStdString();
+    EXPECT_TRUE(janela->painel(4).startsWith("Data e hora do Servidor: " + hoje))
+        << janela->painel(4).toStdString();
     EXPECT_EQ(janela->Timer2->interval(), 600000);
     EXPECT_TRUE(janela->Timer2->isActive());
     // The clock runs in its own transaction, never in the user's.
@@ -226,7 +235,8 @@ TEST_F(PrincipalTest, ClosingWhileConnectedAsksAndCommits) {
         q.execSql();
     }
     EXPECT_FALSE(fechar(false));
-    EXPECT_EQ(roteiro->textos(), QStringList{"O banco de dados esta conectado. Deseja sair realmente?"});
+    EXPECT_EQ(roteiro->textos(),
+              QStringList{"O banco de dados esta conectado. Deseja sair realmente?"});
     EXPECT_TRUE(janela->IBBanco.connected());
     EXPECT_TRUE(janela->IBTransacao.inTransaction());
     EXPECT_FALSE(QFile::exists(arquivo("Banco.exp")));
@@ -328,7 +338,7 @@ TEST_F(PrincipalTest, SettingsSurviveARestart) {
     abrir();
     EXPECT_EQ(janela->EDBanco->text(), "servidor:/dados/banco.gdb");
     EXPECT_EQ(janela->EDUsuario->text(), "ANA");
-    EXPECT_EQ(janela->EDSenha->text(), "segredo-");  // ten characters kept, then blanks gone
+    EXPECT_EQ(janela->EDSenha->text(), "segredo-muito-longo");  // blanks at the ends gone
     EXPECT_EQ(janela->CorFundo, 27);
     EXPECT_EQ(janela->CorTexto, 3);
     EXPECT_EQ(janela->CorReser, 49);
@@ -339,7 +349,8 @@ TEST_F(PrincipalTest, DamagedSettingsFilesStillStartTheProgram) {
     const QByteArray damaged[] = {
         QByteArray(),
         QByteArray("\x00\xff\xfe garbage \x01\x02", 14),
-        QByteArray("[DADOS]\r\nBANCO\r\nUSER=\r\nSENHA=NADA\r\n[CONF]\r\nFUNDO=abc\r\nTEXTO=99999999999999\r\n"),
+        QByteArray("[DADOS]\r\nBANCO\r\nUSER=\r\nSENHA=NADA\r\n[CONF]\r\nFUNDO=abc\r\nTEXTO="
+                   "99999999999999\r\n"),
         QByteArray("[BANCOS]\r\nQTBANCOS=-5\r\n"),
         QByteArray("[BANCOS]\r\nQTBANCOS=999999999\r\n[BANCO]\r\nBANCO0=x\r\n"),
         QByteArray("no sections at all\nBANCO=x\n"),
@@ -358,8 +369,10 @@ TEST_F(PrincipalTest, DamagedSettingsFilesStillStartTheProgram) {
 
 TEST_F(PrincipalTest, RegisteredDatabasesMenu) {
     gravarArquivo(arquivo("Bancos.ini"),
-                  "[BANCOS]\r\nQTBANCOS=3\r\n[BANCO]\r\nBANCO0=zero.gdb\r\nHINT0=A|" + CodificarSenha("a").toLatin1() +
-                      "\r\nBANCO1=um.gdb\r\nBANCO2=dois.gdb\r\nHINT2=C|x\r\nBANCO3=sobra.gdb\r\nHINT3=D|y\r\n");
+                  "[BANCOS]\r\nQTBANCOS=3\r\n[BANCO]\r\nBANCO0=zero.gdb\r\nHINT0=A|" +
+                      CodificarSenha("a").toLatin1() +
+                      "\r\nBANCO1=um.gdb\r\nBANCO2=dois.gdb\r\nHINT2=C|x\r\nBANCO3=sobra."
+                      "gdb\r\nHINT3=D|y\r\n");
     abrir();
     std::vector<QMenu*> entradas = janela->entradasBancos();
     ASSERT_EQ(entradas.size(), 3u);
@@ -438,6 +451,94 @@ TEST_F(PrincipalTest, KeysAndStates) {
     QCoreApplication::processEvents();
     EXPECT_EQ(janela->painel(2), "Lin: 2");
     EXPECT_EQ(janela->painel(3), "Col: 2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrincipalTest, PasswordsKeepTheirCaseAndEveryCharacter) {
+    abrir();
+    QTest::keyClicks(janela->EDUsuario, "sysdba");
+    EXPECT_EQ(janela->EDUsuario->text(), "SYSDBA");
+    QTest::keyClicks(janela->EDSenha, "AbC12");
+    EXPECT_EQ(janela->EDSenha->text(), "AbC12");
+    janela->EDSenha->clear();
+    QGuiApplication::clipboard()->setText("XyZ");
+    janela->EDSenha->paste();
+    EXPECT_EQ(janela->EDSenha->text(), "XyZ");
+    janela->EDSenha->clear();
+    QTest::keyClicks(janela->EDSenha, "AbC12");
+    // The embedded engine checks no password: what matters is that the typed one is used.
+    janela->EDBanco->setText(testsupport::copyOfEmployee(pasta));
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(janela->IBBanco.params.contains("password=AbC12"));
+    ASSERT_TRUE(fechar(true));
+    abrir();
+    EXPECT_EQ(janela->EDSenha->text(), "AbC12");
+
+    const QString longa = "Senha16Caracter!";
+    const QString banco = testsupport::copyOfEmployee(pasta, "LONGA.fdb");
+    janela->EDSenha->setText(longa);
+    janela->RegistrarBanco({banco, "SYSDBA", longa});
+    ASSERT_TRUE(fechar(true));
+    // Older versions find their own 20-digit scramble of the first ten characters first.
+    const QByteArray exp = lerArquivo(arquivo("Banco.exp"));
+    EXPECT_TRUE(exp.contains("SENHA=" + CodificarSenha(longa).toLatin1() +
+                             CodificarSenha(longa.mid(10)).toLatin1() + "\r\n"));
+    abrir();
+    EXPECT_EQ(janela->EDSenha->text(), longa);
+    janela->EDSenha->clear();
+    const std::vector<QMenu*> entradas = janela->entradasBancos();
+    ASSERT_EQ(entradas.size(), 1u);
+    entradas[0]->actions()[0]->trigger();
+    EXPECT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(janela->EDSenha->text(), longa);
+}
+
+// Files written by older versions in Windows-1252: shown right, and written
+// back with the bytes they came with.
+TEST_F(PrincipalTest, Windows1252PathsAreShownAndKeptByteForByte) {
+    const QByteArray exp("[DADOS]\r\nBANCO=/dados/a\xe7\xe3o.gdb\r\nUSER=ANA\r\n");
+    const QByteArray ini(
+        "[BANCOS]\r\nQTBANCOS=1\r\n[BANCO]\r\nBANCO0=/dados/cora\xe7\xe3o.gdb\r\n"
+        "HINT0=Jos\xe9|" +
+        CodificarSenha("x").toLatin1() + "\r\n");
+    gravarArquivo(arquivo("Banco.exp"), exp);
+    gravarArquivo(arquivo("Bancos.ini"), ini);
+    abrir();
+    EXPECT_EQ(janela->EDBanco->text(), "/dados/ação.gdb");
+    const std::vector<QMenu*> entradas = janela->entradasBancos();
+    ASSERT_EQ(entradas.size(), 1u);
+    EXPECT_EQ(entradas[0]->title(), "/dados/coração.gdb");
+    EXPECT_EQ(entradas[0]->menuAction()->toolTip(), "José|" + CodificarSenha("x"));
+    ASSERT_TRUE(fechar(true));
+    EXPECT_EQ(lerArquivo(arquivo("Bancos.ini")), ini);
+    EXPECT_TRUE(lerArquivo(arquivo("Banco.exp")).startsWith(exp));
+}
+
+TEST_F(PrincipalTest, ThousandsOfRegisteredDatabasesAllSurvive) {
+    QByteArray ini("[BANCOS]\r\nQTBANCOS=3000\r\n[BANCO]\r\n");
+    for (int i = 0; i < 3000; ++i)
+        ini += "BANCO" + QByteArray::number(i) + "=/dados/b" + QByteArray::number(i) +
+               ".fdb\r\nHINT" + QByteArray::number(i) + "=U" + QByteArray::number(i) + "|" +
+               CodificarSenha("s").toLatin1() + "\r\n";
+    gravarArquivo(arquivo("Bancos.ini"), ini);
+    abrir();
+    std::vector<QMenu*> entradas = janela->entradasBancos();
+    ASSERT_EQ(entradas.size(), 3000u);
+    EXPECT_EQ(entradas.front()->title(), "/dados/b2999.fdb");
+    EXPECT_EQ(entradas.back()->menuAction()->toolTip(), "U0|" + CodificarSenha("s"));
+    ASSERT_TRUE(fechar(true));
+    // The menu lists the file backwards and is saved from the top: two round
+    // trips give the very same file.
+    EXPECT_TRUE(lerArquivo(arquivo("Bancos.ini"))
+                    .contains("QTBANCOS=3000\r\n[BANCO]\r\nBANCO0=/dados/b2999.fdb\r\n"));
+    abrir();
+    ASSERT_EQ(janela->entradasBancos().size(), 3000u);
+    ASSERT_TRUE(fechar(true));
+    EXPECT_EQ(lerArquivo(arquivo("Bancos.ini")), ini);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 namespace {
 
 TEST(Senha, RoundTripsPasswordsOfUpToTenCharacters) {
-    const QString cases[] = {"", "a", "masterkey", "0123456789", "ação!", "p@ss word", "~~~~~~~~~~",
-                             QString(10, QChar(0xFF))};
+    const QString cases[] = {"",      "a",         "masterkey",  "0123456789",
+                             "ação!", "p@ss word", "~~~~~~~~~~", QString(10, QChar(0xFF))};
     const QRegularExpression hex20("^[0-9A-F]{20}$");
     for (const QString& pw : cases) {
         const QString coded = CodificarSenha(pw);
@@ -26,9 +26,11 @@ TEST(Senha, RoundTripsPasswordsOfUpToTenCharacters) {
 // Every Banco.exp and Bancos.ini ever saved holds these: a change of the
 // scrambler's constants must fail here, not in the users' files.
 TEST(Senha, GoldenValuesOfSavedFiles) {
-    const std::pair<const char*, const char*> golden[] = {
-        {"masterkey", "14CB2FF03B005B1583EA"}, {"", "D34F83A3DB97F5A70ECB"}, {"a", "0806886AA26EBC6CD692"},
-        {"0123456789", "D7C003245F2C7B2E9758"}, {"ação!", "0CD509B7A366BC6ED696"}};
+    const std::pair<const char*, const char*> golden[] = {{"masterkey", "14CB2FF03B005B1583EA"},
+                                                          {"", "D34F83A3DB97F5A70ECB"},
+                                                          {"a", "0806886AA26EBC6CD692"},
+                                                          {"0123456789", "D7C003245F2C7B2E9758"},
+                                                          {"ação!", "0CD509B7A366BC6ED696"}};
     for (const auto& [senha, codificada] : golden) {
         EXPECT_EQ(CodificarSenha(QString::fromUtf8(senha)), codificada) << senha;
         EXPECT_EQ(DecodificarSenha(codificada), QString::fromUtf8(senha)) << senha;
@@ -41,9 +43,25 @@ TEST(Senha, KeepsTenCharactersAndDropsSurroundingBlanks) {
     EXPECT_NE(CodificarSenha("abc"), CodificarSenha("abd"));
 }
 
+// Longer passwords: the old scramble of the first ten characters, then a
+// group of 20 digits for each next ten, blanks inside kept.
+TEST(Senha, LongerPasswordsRoundTripAfterTheOldScramble) {
+    const QString cases[] = {"abcdefghijK", "Senha16Caracter!", "abcdefghi jklmnopqrs tu",
+                             "AbC12xYz09" + QString(20, 'Q')};
+    for (const QString& pw : cases) {
+        const QString coded = CodificarSenhaCompleta(pw);
+        EXPECT_EQ(coded.size(), 20 * ((pw.size() + 9) / 10)) << pw.toStdString();
+        EXPECT_EQ(coded.left(20), CodificarSenha(pw)) << pw.toStdString();
+        EXPECT_EQ(DecodificarSenha(coded), pw) << pw.toStdString();
+    }
+    EXPECT_EQ(CodificarSenhaCompleta("masterkey"), CodificarSenha("masterkey"));
+    EXPECT_EQ(DecodificarSenha(CodificarSenhaCompleta("abcdefghij").repeated(2).left(39)), "");
+}
+
 TEST(Senha, DamagedValuesDecodeToEmpty) {
-    const char* damaged[] = {"NADA", "", "123", "0123456789ABCDEF012G", "0123456789ABCDEF01234",
-                             "+1234567890ABCDEF012", "zz"};
+    const char* damaged[] = {
+        "NADA", "", "123", "0123456789ABCDEF012G", "0123456789ABCDEF01234", "+1234567890ABCDEF012",
+        "zz"};
     for (const char* text : damaged) EXPECT_EQ(DecodificarSenha(text), "") << text;
     // Lower-case hexadecimal is still hexadecimal.
     EXPECT_EQ(DecodificarSenha(CodificarSenha("abc").toLower()), "abc");
