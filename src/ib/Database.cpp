@@ -82,8 +82,7 @@ QByteArray Database::buildDpb() const {
             appendString(dpb, item->code, value.toUtf8());
         }
     }
-    if (!hasCharset && !characterSet.isEmpty())
-        appendString(dpb, isc_dpb_lc_ctype, characterSet.toLatin1());
+    if (!hasCharset) appendString(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
     appendNumber(dpb, isc_dpb_sql_dialect, static_cast<quint32>(sqlDialect));
     return dpb;
 }
