@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace ib {
@@ -70,6 +71,8 @@ private:
     void releaseEverything(bool rollback);
 
     isc_db_handle handle_ = 0;
+    // Held where the handle is set or freed, and by a cancel from another thread.
+    std::mutex handleMutex_;
     std::vector<Transaction*> transactions_;
     std::vector<Statement*> statements_;
     QString lastCloseError_;

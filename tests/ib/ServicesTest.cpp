@@ -2,8 +2,11 @@
 
 #include <QFile>
 #include <QUuid>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <ostream>
+#include <thread>
 
 #include "ib/Database.h"
 #include "ib/DatabaseInfo.h"
@@ -653,6 +656,74 @@ TEST(ServiceLog, ReadsToTheEnd) {
     log.readAllLines();
     EXPECT_TRUE(log.eof());
     EXPECT_FALSE(log.isRunning());
+}
+
+}  // namespace
+
+namespace {
+
+// A run whose output nobody reads stays running (the server holds it until the
+// output is read): the wait for its end asks at growing intervals, not in a
+// loop, and gives up at its limit; once the output is read it ends at once.
+TEST(ServiceWait, WaitingForARunAsksAtIntervalsAndEndsWithTheRun) {
+    REQUIRE_TEST_SERVER();
+    const Place place(ib::Protocol::TCP);
+    ib::BackupService backup;
+    place.login(backup);
+    backup.attach();
+    backup.databaseName = place.employee("wait.fdb");
+    backup.backupFiles = {{place.file("wait.fbk"), 0}};
+    backup.verbose = true;
+    backup.start();
+    long long before = backup.queriesSent();
+    EXPECT_FALSE(backup.waitUntilStopped(std::chrono::milliseconds(300)));
+    // 1, 2, 4 ... 50 ms apart: about a dozen questions in 300 ms.
+    EXPECT_LE(backup.queriesSent() - before, 20);
+    EXPECT_GE(backup.queriesSent() - before, 2);
+
+    const QStringList lines = backup.readAllLines();
+    EXPECT_TRUE(anyContains(lines, "writing data for table EMPLOYEE"));
+    before = backup.queriesSent();
+    EXPECT_TRUE(backup.waitUntilStopped(std::chrono::milliseconds(300)));
+    EXPECT_EQ(backup.queriesSent() - before, 1);
+    // A finished run has no more lines to wait for.
+    EXPECT_EQ(backup.pollLine(std::chrono::seconds(1)), QString());
+}
+
+// Stopping from another thread: a detach racing the owner's own calls, and a
+// cancel racing a close of the connection, never use a handle being freed.
+TEST(ServiceWait, DetachAndCancelFromAnotherThreadRaceTheOwnersCalls) {
+    REQUIRE_TEST_SERVER();
+    const Place place(ib::Protocol::TCP);
+    const QString source = place.employee("race.fdb");
+    for (int round = 0; round < 20; ++round) {
+        ib::BackupService backup;
+        place.login(backup);
+        backup.attach();
+        backup.databaseName = source;
+        backup.backupFiles = {{place.file("race.fbk"), 0}};
+        backup.verbose = true;
+        backup.start();
+        std::thread stopper([&] { backup.detach(); });
+        // Either the output ends or the service is gone under it; nothing else.
+        const QString error = errorOf([&] { backup.readAllLines(); });
+        stopper.join();
+        EXPECT_TRUE(error.isEmpty() || error.contains("não está conectado")) << error.toStdString();
+        EXPECT_FALSE(backup.attached());
+        backup.detach();
+    }
+    ib::Database db;
+    for (int round = 0; round < 20; ++round) {
+        place.open(db, source);
+        std::atomic<bool> closed{false};
+        std::thread canceller([&] {
+            while (!closed) db.cancelOperation();
+        });
+        db.close();
+        closed = true;
+        canceller.join();
+        EXPECT_FALSE(db.connected());
+    }
 }
 
 }  // namespace
