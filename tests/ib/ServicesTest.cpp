@@ -625,24 +625,29 @@ TEST(ServiceSecurity, AddModifyDisplayDelete) {
     EXPECT_TRUE(errorOf([&] { s.modifyUser(); }).contains("not found"));
 }
 
-TEST(ServiceSecurity, LocalDisplayListsUsersOrReportsTheLockedSecurityDatabase) {
-    // Embedded, the engine opens the machine's security database itself; that
-    // fails while a server holds it. Either way the answer is clean.
-    const Place place(ib::Protocol::Local);
+TEST(ServiceSecurity, DisplayListsTheTestServersUsers) {
+    // The private test server keeps its own security database, where the only
+    // user made by its start is SYSDBA (other tests add and remove their own).
+    REQUIRE_TEST_SERVER();
+    const Place place(ib::Protocol::TCP);
     ib::SecurityService s;
     place.login(s);
     s.attach();
-    QList<ib::UserRecord> users;
-    const QString message = errorOf([&] { users = s.displayUsers(); });
-    if (message.isEmpty()) {
-        bool sysdba = false;
-        for (const ib::UserRecord& u : users) sysdba |= u.userName == QLatin1String("SYSDBA");
-        EXPECT_TRUE(sysdba);
-    } else {
-        EXPECT_TRUE(message.contains("security")) << message.toStdString();
+    for (bool adminInfo : {false, true}) {
+        s.adminInfo = adminInfo;
+        const QList<ib::UserRecord> users = s.displayUsers();
+        int sysdba = 0;
+        for (const ib::UserRecord& u : users) {
+            if (u.userName != QLatin1String("SYSDBA")) continue;
+            ++sysdba;
+            // SYSDBA has its powers by name; the admin flag is the RDB$ADMIN role, not granted
+            // here.
+            EXPECT_FALSE(u.admin) << adminInfo;
+        }
+        EXPECT_EQ(sysdba, 1) << adminInfo;
+        EXPECT_TRUE(s.eof());
     }
-    EXPECT_TRUE(s.eof());
-    EXPECT_FALSE(s.serverVersion().isEmpty());
+    EXPECT_TRUE(s.serverVersion().contains("Firebird")) << s.serverVersion().toStdString();
 }
 
 TEST(ServiceLog, ReadsToTheEnd) {
