@@ -1,6 +1,7 @@
 #include "ib/Database.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "ib/Client.h"
 #include "ib/Error.h"
@@ -82,8 +83,7 @@ QByteArray Database::buildDpb() const {
             appendString(dpb, item->code, value.toUtf8());
         }
     }
-    if (!hasCharset && !characterSet.isEmpty())
-        appendString(dpb, isc_dpb_lc_ctype, characterSet.toLatin1());
+    if (!hasCharset) appendString(dpb, isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
     appendNumber(dpb, isc_dpb_sql_dialect, static_cast<quint32>(sqlDialect));
     return dpb;
 }
@@ -121,7 +121,10 @@ void Database::open() {
         }
         throw error;
     }
-    handle_ = h;
+    {
+        std::lock_guard lock(handleMutex_);
+        handle_ = h;
+    }
     if (afterConnect) afterConnect();
 }
 
@@ -148,14 +151,18 @@ void Database::close() {
     releaseEverything(true);
     const Api& a = api();
     Status status;
-    a.isc_detach_database(&status, &handle_);
-    if (status.failed()) {
-        lastCloseError_ = Error::fromStatus(status.vector).message();
-        // A refused detach leaves the attachment dead; a second detach frees it.
-        Status again;
-        if (handle_) a.isc_detach_database(&again, &handle_);
-        handle_ = 0;
+    {
+        // A cancel from another thread uses the handle under the same lock.
+        std::lock_guard lock(handleMutex_);
+        a.isc_detach_database(&status, &handle_);
+        if (status.failed()) {
+            // A refused detach leaves the attachment dead; a second detach frees it.
+            Status again;
+            if (handle_) a.isc_detach_database(&again, &handle_);
+            handle_ = 0;
+        }
     }
+    if (status.failed()) lastCloseError_ = Error::fromStatus(status.vector).message();
     if (afterDisconnect) afterDisconnect();
 }
 
@@ -178,9 +185,12 @@ void Database::dropDatabase() {
     if (!connected()) throw Error(QStringLiteral("O banco de dados não está conectado."));
     releaseEverything(true);
     Status status;
-    api().isc_drop_database(&status, &handle_);
+    {
+        std::lock_guard lock(handleMutex_);
+        api().isc_drop_database(&status, &handle_);
+        if (!status.failed()) handle_ = 0;
+    }
     status.check();
-    handle_ = 0;
 }
 
 void Database::cancelOperation() {
@@ -188,9 +198,12 @@ void Database::cancelOperation() {
     if (!a.fb_cancel_operation)
         throw Error(QStringLiteral(
             "Esta biblioteca cliente não permite cancelar uma operação em andamento."));
-    if (!connected()) return;
+    // Under the lock close() detaches with, so the handle is never one being freed.
+    std::lock_guard lock(handleMutex_);
+    if (!handle_) return;
     Status status;
-    a.fb_cancel_operation(&status, &handle_, fb_cancel_raise);
+    isc_db_handle h = handle_;
+    a.fb_cancel_operation(&status, &h, fb_cancel_raise);
 }
 
 void Database::attachTransaction(Transaction* t) {

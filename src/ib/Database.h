@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace ib {
@@ -12,10 +13,11 @@ class Transaction;
 class Statement;
 
 // One connection to one database. The parameter lines are kept exactly as set
-// ("user_name=SYSDBA", "password=..."); the connection character set is a
-// setting of its own, not one of those lines. Destroying it closes it and
-// detaches every transaction and statement registered with it, so that they
-// may be destroyed later without harm.
+// ("user_name=SYSDBA", "password=..."). The connection speaks UTF8 (sent
+// without being one of those lines): the layer reads and writes all text as
+// UTF-8, and text of character set NONE or OCTETS as the bytes it holds. Destroying it closes it
+// and detaches every transaction and statement registered with it, so that they may be destroyed
+// later without harm.
 class Database {
 public:
     Database() = default;
@@ -26,7 +28,6 @@ public:
     QString databaseName;  // a local path, or server:path / server/port:path
     QStringList params;    // "name=value" lines
     int sqlDialect = 3;
-    QString characterSet = QStringLiteral("UTF8");
     // The platform's login prompt is a window, which this layer knows nothing of:
     // a caller that wants one installs it here. Returning false cancels the open.
     bool loginPrompt = false;
@@ -70,6 +71,8 @@ private:
     void releaseEverything(bool rollback);
 
     isc_db_handle handle_ = 0;
+    // Held where the handle is set or freed, and by a cancel from another thread.
+    std::mutex handleMutex_;
     std::vector<Transaction*> transactions_;
     std::vector<Statement*> statements_;
     QString lastCloseError_;

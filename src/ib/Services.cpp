@@ -16,6 +16,11 @@ constexpr int kLineReply = 32 * 1024;
 constexpr int kUsersReply = 60 * 1024;
 // About five seconds of waiting for the server to free the attachment.
 constexpr int kBusyRetries = 5000;
+// How long the end of a run is waited for once its output has ended.
+constexpr std::chrono::milliseconds kStopWait(30000);
+constexpr std::chrono::milliseconds kLongestPause(50);
+// Each turn of the waits that read a run to its end.
+constexpr std::chrono::seconds kLineWait(1);
 
 // Parameter blocks of a started service: strings carry a two-byte length,
 // numbers are four bytes, both little-endian as the server expects.
@@ -219,13 +224,23 @@ void Service::attach() {
         }
         throw error;
     }
-    handle_ = h;
+    {
+        std::lock_guard lock(mutex_);
+        handle_ = h;
+    }
     eof_ = true;
+    partial_.clear();
+}
+
+bool Service::attached() const {
+    std::lock_guard lock(mutex_);
+    return handle_ != 0;
 }
 
 void Service::detach() {
     eof_ = true;
-    if (!attached()) return;
+    std::lock_guard lock(mutex_);
+    if (!handle_) return;
     Status status;
     api().isc_service_detach(&status, &handle_);
     // A failed detach means the attachment is already gone (a lost connection).
@@ -241,16 +256,20 @@ void Service::startService(const QByteArray& block) {
     // The server refuses a new run as busy while the last one is still going;
     // output nobody read is dropped, and so is a failure nobody asked for.
     try {
-        while (!eof_) nextLine();
-        while (isRunning()) {
-        }
+        waitForEnd();
+        waitUntilStopped(kStopWait);
     } catch (const Error&) {
     }
     eof_ = true;
+    partial_.clear();
     for (int attempt = 0;; ++attempt) {
         Status status;
-        api().isc_service_start(&status, &handle_, nullptr,
-                                static_cast<unsigned short>(block.size()), block.constData());
+        {
+            std::lock_guard lock(mutex_);
+            if (!handle_) throw Error(QStringLiteral("O serviço não está conectado."));
+            api().isc_service_start(&status, &handle_, nullptr,
+                                    static_cast<unsigned short>(block.size()), block.constData());
+        }
         if (!status.failed()) break;
         // Firebird reports the last run as ended a moment before it takes the
         // next one on the same attachment.
@@ -263,13 +282,25 @@ void Service::startService(const QByteArray& block) {
     eof_ = false;
 }
 
-QByteArray Service::query(const QByteArray& items, int replySize) {
-    requireAttached();
+QByteArray Service::query(const QByteArray& items, int replySize, int waitSeconds) {
+    QByteArray send;
+    if (waitSeconds > 0) {
+        send.append(char(isc_info_svc_timeout));
+        for (int i = 0; i < 4; ++i) send.append(static_cast<char>((waitSeconds >> (8 * i)) & 0xFF));
+    }
     QByteArray reply(replySize, '\0');
     Status status;
-    api().isc_service_query(&status, &handle_, nullptr, 0, nullptr,
-                            static_cast<unsigned short>(items.size()), items.constData(),
-                            static_cast<unsigned short>(reply.size()), reply.data());
+    {
+        // Held for the call: a detach from another thread waits for it (a second
+        // at most while output is awaited) and never frees the handle under it.
+        std::lock_guard lock(mutex_);
+        if (!handle_) throw Error(QStringLiteral("O serviço não está conectado."));
+        ++queries_;
+        api().isc_service_query(
+            &status, &handle_, nullptr, static_cast<unsigned short>(send.size()),
+            send.isEmpty() ? nullptr : send.constData(), static_cast<unsigned short>(items.size()),
+            items.constData(), static_cast<unsigned short>(reply.size()), reply.data());
+    }
     if (status.failed()) {
         // The started service's own failure is reported by whichever query comes
         // first, and it ends that service's output.
@@ -285,35 +316,79 @@ bool Service::isRunning() {
     return findItem(serviceReply(reply), isc_info_svc_running, item) && item.integer() != 0;
 }
 
-QString Service::nextLine() {
-    if (eof_) return {};
-    const QByteArray reply = query(QByteArray(1, char(isc_info_svc_line)), kLineReply);
-    InfoItem item;
-    if (!findItem(serviceReply(reply), isc_info_svc_line, item)) {
-        eof_ = true;
-        return {};
+bool Service::waitUntilStopped(std::chrono::milliseconds limit) {
+    // The running state is answered at once, so the pause between questions is
+    // ours: short at first, as a run usually stops a moment after its output.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::chrono::milliseconds pause(1);
+    while (isRunning()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, kLongestPause);
     }
-    if (item.data.isEmpty()) {
-        eof_ = true;
-        // The output ends a moment before the run does; wait for it, so that
-        // what the service wrote is complete when the caller goes on.
-        while (isRunning()) {
+    return true;
+}
+
+std::optional<QString> Service::pollLine(std::chrono::seconds wait) {
+    if (eof_) return QString();
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        // The server waits for output a second at a time, so another thread that
+        // detaches is never kept waiting long.
+        const QByteArray reply = query(QByteArray(1, char(isc_info_svc_line)), kLineReply, 1);
+        InfoReader reader = serviceReply(reply);
+        bool line = false, waiting = false;
+        for (InfoItem item; reader.next(item);) {
+            if (item.tag == isc_info_svc_line) {
+                line = true;
+                partial_.append(item.data.data(), item.data.size());
+            }
+            waiting |= item.tag == isc_info_svc_timeout || item.tag == isc_info_data_not_ready;
         }
+        if (!line) {
+            eof_ = true;
+            partial_.clear();
+            return QString();
+        }
+        if (!waiting) {
+            const QString text = QString::fromUtf8(partial_);
+            const bool end = partial_.isEmpty();
+            partial_.clear();
+            if (end) {
+                eof_ = true;
+                // The output ends a moment before the run does; wait for it, so
+                // that what the service wrote is complete when the caller goes on.
+                waitUntilStopped(kStopWait);
+            }
+            return text;
+        }
+        // Nothing whole yet (a line cut by the wait stays in partial_).
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     }
-    return item.text();
+}
+
+QString Service::nextLine(std::chrono::seconds wait) {
+    if (const std::optional<QString> line = pollLine(wait)) return *line;
+    throw Error(QStringLiteral("O serviço não enviou nenhuma linha em %1 s.").arg(wait.count()));
 }
 
 QStringList Service::readAllLines() {
     QStringList lines;
     while (!eof_) {
-        const QString line = nextLine();
-        if (!eof_) lines << line;
+        const std::optional<QString> line = pollLine(kLineWait);
+        if (line && !eof_) lines << *line;
     }
     return lines;
 }
 
 void Service::waitForEnd() {
-    while (!eof_) nextLine();
+    while (!eof_) pollLine(kLineWait);
+}
+
+long long Service::queriesSent() const {
+    return queries_;
 }
 
 QString Service::serverVersion() {

@@ -8,7 +8,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace ib {
@@ -46,16 +49,25 @@ public:
 
     void attach();
     // Safe when not attached; never throws (the handle is dropped either way).
+    // May be called from another thread to stop the service: a call waiting for
+    // output there sees it within a second and fails as not attached.
     void detach();
-    bool attached() const { return handle_ != 0; }
+    bool attached() const;
 
     bool isRunning();
-    // The next line of the running service's output, waiting for it, as the
-    // server sends it (Firebird puts a blank where the line break was, so a blank
-    // line reads " "). The empty line marks the end of the output, after which
-    // eof() is true and the run has finished. A failure of the service is thrown
-    // by start() or by the next query (this, isRunning(), ...), and ends the output.
-    QString nextLine();
+    // Asks for the running state at growing intervals (up to 50 ms apart) until
+    // the run has stopped; false when it still runs after the limit.
+    bool waitUntilStopped(std::chrono::milliseconds limit);
+    // The next line of the running service's output, waiting up to `wait` for
+    // it, as the server sends it (Firebird puts a blank where the line break
+    // was, so a blank line reads " "). The empty line marks the end of the
+    // output, after which eof() is true and the run has finished. Nothing when no
+    // whole line came in the wait; the run goes on and can be asked again. A
+    // failure of the service is thrown by start() or by the next query (this,
+    // isRunning(), ...), and ends the output.
+    std::optional<QString> pollLine(std::chrono::seconds wait);
+    // The same, throwing an ib::Error when no line came in the wait.
+    QString nextLine(std::chrono::seconds wait = std::chrono::seconds(60));
     // True until a service is started, and again once its output has ended.
     bool eof() const { return eof_; }
     // Every remaining line, without the empty end marker; waits for the end.
@@ -64,9 +76,9 @@ public:
     // "LI-V3.0.11.33637 Firebird 3.0" style text.
     QString serverVersion();
 
-    // For a caller on another thread that must stop the service (by detaching).
-    isc_svc_handle* handle() { return &handle_; }
     QByteArray attachParameters() const;
+    // Queries sent to the service manager by this object.
+    long long queriesSent() const;
 
 protected:
     void requireAttached() const;
@@ -75,11 +87,16 @@ protected:
     // Reads the output to its end, so that the run is over and its error, if
     // any, is thrown.
     void waitForEnd();
-    QByteArray query(const QByteArray& items, int replySize);
+    // The server answers at once, or within waitSeconds when it has to wait for output.
+    QByteArray query(const QByteArray& items, int replySize, int waitSeconds = 0);
 
 private:
+    // Guards the handle between this object's calls and a detach from another thread.
+    mutable std::mutex mutex_;
     isc_svc_handle handle_ = 0;
-    bool eof_ = true;
+    std::atomic<bool> eof_{true};
+    std::atomic<long long> queries_{0};
+    QByteArray partial_;  // a line the wait cut short
 };
 
 // A backup file with its size in bytes; 0 leaves the last file unbounded.

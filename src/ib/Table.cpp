@@ -83,6 +83,18 @@ QByteArray Table::dbKeyOf(int row) const {
     return query_.rawBytes(source, 0);
 }
 
+bool Table::isLegacyText(int col) const {
+    const FieldInfo& f = fields_[static_cast<size_t>(col)];
+    return f.isString() && isLegacyCharset(f.charsetId);
+}
+
+bool Table::readAsUtf8(int row, int col) const {
+    if (const Override* o = overrideOf(row))
+        return static_cast<size_t>(col) < o->utf8.size() && o->utf8[static_cast<size_t>(col)];
+    const int source = order_.at(static_cast<size_t>(row));
+    return legacyEncodingOf(query_.rawBytes(source, col + 1)) == LegacyEncoding::Utf8;
+}
+
 bool Table::isNull(int row, int col) const {
     fieldInfo(col);
     if (const Override* o = overrideOf(row)) return o->values[static_cast<size_t>(col)].isNull();
@@ -134,7 +146,8 @@ QByteArray Table::blob(int row, int col) {
 void Table::insert() {
     if (state_ == State::Inactive) throw Error(QStringLiteral("A tabela não está aberta."));
     if (state_ != State::Browse) post();
-    pending_ = Override{std::vector<QVariant>(fields_.size()), {}};
+    pending_ = Override{
+        std::vector<QVariant>(fields_.size()), {}, std::vector<bool>(fields_.size(), false)};
     touched_.assign(fields_.size(), false);
     added_.push_back(pending_);
     order_.push_back(-static_cast<int>(added_.size()));
@@ -148,8 +161,12 @@ void Table::edit() {
     if (state_ == State::Inactive) throw Error(QStringLiteral("A tabela não está aberta."));
     if (state_ != State::Browse) return;
     if (row_ < 0) throw Error(QStringLiteral("Não há registro para editar."));
-    Override current{std::vector<QVariant>(fields_.size()), dbKeyOf(row_)};
-    for (int c = 0; c < fieldCount(); ++c) current.values[static_cast<size_t>(c)] = value(row_, c);
+    Override current{std::vector<QVariant>(fields_.size()), dbKeyOf(row_),
+                     std::vector<bool>(fields_.size(), false)};
+    for (int c = 0; c < fieldCount(); ++c) {
+        current.values[static_cast<size_t>(c)] = value(row_, c);
+        if (isLegacyText(c)) current.utf8[static_cast<size_t>(c)] = readAsUtf8(row_, c);
+    }
     pending_ = current;
     touched_.assign(fields_.size(), false);
     state_ = State::Edit;
@@ -174,7 +191,14 @@ void Table::post() {
     for (int c = 0; c < fieldCount(); ++c) {
         if (!touched_[static_cast<size_t>(c)]) continue;
         names << columnName(fields_[static_cast<size_t>(c)]);
-        values.push_back(pending_.values[static_cast<size_t>(c)]);
+        QVariant v = pending_.values[static_cast<size_t>(c)];
+        // Legacy text goes back in the code page it was read in, as raw bytes the
+        // server stores untouched; bytes given as bytes go as they are.
+        if (isLegacyText(c) && v.typeId() == QMetaType::QString)
+            v = encodeLegacy(v.toString(), pending_.utf8[static_cast<size_t>(c)]
+                                               ? LegacyEncoding::Utf8
+                                               : LegacyEncoding::Windows1252);
+        values.push_back(v);
     }
     const QString table = quotedName();
     QByteArray key = pending_.dbKey;
@@ -208,18 +232,24 @@ void Table::post() {
         }
     }
     // Read the row back: defaults, triggers and computed columns have their say.
-    Override stored{std::vector<QVariant>(fields_.size()), key};
+    Override stored{std::vector<QVariant>(fields_.size()), key,
+                    std::vector<bool>(fields_.size(), false)};
     if (!key.isEmpty()) {
         Query back(database(), transaction());
         back.setSql(QStringLiteral("SELECT T.* FROM %1 T WHERE RDB$DB_KEY = :K").arg(table));
         back.paramByName(QStringLiteral("K")).setValue(key);
         back.open();
         if (!back.eof()) {
-            for (int c = 0; c < fieldCount(); ++c)
+            for (int c = 0; c < fieldCount(); ++c) {
                 stored.values[static_cast<size_t>(c)] = back.value(0, c);
+                if (isLegacyText(c))
+                    stored.utf8[static_cast<size_t>(c)] =
+                        legacyEncodingOf(back.rawBytes(0, c)) == LegacyEncoding::Utf8;
+            }
         }
     } else {
         stored.values = pending_.values;
+        stored.utf8 = pending_.utf8;
     }
     const int source = order_.at(static_cast<size_t>(row_));
     if (source < 0)

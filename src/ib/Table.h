@@ -64,11 +64,16 @@ private:
     struct Override {
         std::vector<QVariant> values;
         QByteArray dbKey;
+        // By column: text of character set NONE or OCTETS that was read as UTF-8
+        // (and is written back so); the rest is Windows-1252.
+        std::vector<bool> utf8;
     };
     int fieldIndexOrThrow(const QString& name) const;
     QString quotedName() const;
     const Override* overrideOf(int row) const;
     QByteArray dbKeyOf(int row) const;
+    bool isLegacyText(int col) const;
+    bool readAsUtf8(int row, int col) const;
     void setCursor(int row);
     int rowsHeld() const override { return rowCount(); }
     void leavingRow() override;

@@ -15,9 +15,12 @@ const qint64 kIscEpochJulian = QDate(1858, 11, 17).toJulianDay();
 
 int bytesPerCharacter(int charsetId) {
     switch (charsetId) {
-        case 3: return 3;  // UNICODE_FSS
-        case 4: return 4;  // UTF8
-        default: return 1;
+        case 3:
+            return 3;  // UNICODE_FSS
+        case 4:
+            return 4;  // UTF8
+        default:
+            return 1;
     }
 }
 }  // namespace
@@ -36,25 +39,53 @@ FieldInfo describeField(const XSQLVAR& v) {
     f.required = (v.sqltype & 1) == 0;
     f.size = v.sqllen;
     switch (f.sqlType) {
-        case SQL_SHORT: f.kind = v.sqlscale < 0 ? FieldKind::Numeric : FieldKind::SmallInt; f.size = v.sqlscale < 0 ? 4 : 2; break;
-        case SQL_LONG: f.kind = v.sqlscale < 0 ? FieldKind::Numeric : FieldKind::Integer; f.size = v.sqlscale < 0 ? 9 : 4; break;
-        case SQL_INT64: f.kind = v.sqlscale < 0 ? FieldKind::Numeric : FieldKind::BigInt; f.size = v.sqlscale < 0 ? 18 : 8; break;
-        case SQL_FLOAT: f.kind = FieldKind::Float; break;
+        case SQL_SHORT:
+            f.kind = v.sqlscale < 0 ? FieldKind::Numeric : FieldKind::SmallInt;
+            f.size = v.sqlscale < 0 ? 4 : 2;
+            break;
+        case SQL_LONG:
+            f.kind = v.sqlscale < 0 ? FieldKind::Numeric : FieldKind::Integer;
+            f.size = v.sqlscale < 0 ? 9 : 4;
+            break;
+        case SQL_INT64:
+            f.kind = v.sqlscale < 0 ? FieldKind::Numeric : FieldKind::BigInt;
+            f.size = v.sqlscale < 0 ? 18 : 8;
+            break;
+        case SQL_FLOAT:
+            f.kind = FieldKind::Float;
+            break;
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: f.kind = FieldKind::Double; break;
-        case SQL_TYPE_DATE: f.kind = FieldKind::Date; break;
-        case SQL_TYPE_TIME: f.kind = FieldKind::Time; break;
-        case SQL_TIMESTAMP: f.kind = FieldKind::Timestamp; break;
+        case SQL_D_FLOAT:
+            f.kind = FieldKind::Double;
+            break;
+        case SQL_TYPE_DATE:
+            f.kind = FieldKind::Date;
+            break;
+        case SQL_TYPE_TIME:
+            f.kind = FieldKind::Time;
+            break;
+        case SQL_TIMESTAMP:
+            f.kind = FieldKind::Timestamp;
+            break;
         case SQL_TEXT:
         case SQL_VARYING:
             f.kind = f.sqlType == SQL_TEXT ? FieldKind::Char : FieldKind::VarChar;
             f.charsetId = v.sqlsubtype & 0xFF;
             f.size = v.sqllen / bytesPerCharacter(f.charsetId);
             break;
-        case SQL_BLOB: f.kind = v.sqlsubtype == 1 ? FieldKind::TextBlob : FieldKind::Blob; f.size = 8; break;
-        case SQL_ARRAY: f.kind = FieldKind::Array; break;
-        case SQL_BOOLEAN: f.kind = FieldKind::Boolean; break;
-        default: f.kind = FieldKind::Unknown; break;
+        case SQL_BLOB:
+            f.kind = v.sqlsubtype == 1 ? FieldKind::TextBlob : FieldKind::Blob;
+            f.size = 8;
+            break;
+        case SQL_ARRAY:
+            f.kind = FieldKind::Array;
+            break;
+        case SQL_BOOLEAN:
+            f.kind = FieldKind::Boolean;
+            break;
+        default:
+            f.kind = FieldKind::Unknown;
+            break;
     }
     if (f.sqlType == SQL_TEXT && f.name == QLatin1String("DB_KEY")) f.kind = FieldKind::Char;
     return f;
@@ -78,27 +109,74 @@ int findFieldOrThrow(const std::vector<FieldInfo>& fields, const QString& name) 
     return i;
 }
 
+namespace {
+
+// Windows-1252 is Latin-1 but for 0x80-0x9F; the five bytes it leaves
+// undefined keep the control character of their number.
+constexpr char16_t kHigh1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool isAscii(const char* data, qsizetype size) {
+    for (qsizetype i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) >= 0x80) return false;
+    return true;
+}
+
+bool isValidUtf8(const char* data, qsizetype size) {
+    // A leading byte-order mark stays in the text, so that it is written back.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8.decode(QByteArrayView(data, size));
+    return !utf8.hasError();
+}
+
+}  // namespace
+
 QString decodeWindows1252(const char* data, qsizetype size) {
-    // Windows-1252 is Latin-1 but for 0x80-0x9F.
-    static const char16_t high[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
     QString out(size, Qt::Uninitialized);
     QChar* d = out.data();
     for (qsizetype i = 0; i < size; ++i) {
         const unsigned char c = static_cast<unsigned char>(data[i]);
-        d[i] = (c >= 0x80 && c < 0xA0) ? QChar(high[c - 0x80]) : QChar(c);
+        d[i] = (c >= 0x80 && c < 0xA0) ? QChar(kHigh1252[c - 0x80]) : QChar(c);
+    }
+    return out;
+}
+
+LegacyEncoding legacyEncodingOf(const char* data, qsizetype size) {
+    if (isAscii(data, size)) return LegacyEncoding::Windows1252;
+    return isValidUtf8(data, size) ? LegacyEncoding::Utf8 : LegacyEncoding::Windows1252;
+}
+
+QByteArray encodeLegacy(const QString& text, LegacyEncoding encoding) {
+    if (encoding == LegacyEncoding::Utf8) return text.toUtf8();
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        int byte = -1;
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            byte = u;
+        } else {
+            for (int k = 0; k < 32 && byte < 0; ++k)
+                if (kHigh1252[k] == u) byte = 0x80 + k;
+        }
+        if (byte < 0)
+            throw Error(
+                QStringLiteral(
+                    "O caractere \"%1\" não existe na página de código Windows-1252 da coluna.")
+                    .arg(text[i]));
+        out[i] = static_cast<char>(byte);
     }
     return out;
 }
 
 QString decodeText(const char* data, qsizetype size, int charsetId) {
-    if (charsetId == 0 || charsetId == 1) {
-        bool ascii = true;
-        for (qsizetype i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(data[i]) < 0x80;
-        if (ascii) return QString::fromLatin1(data, size);
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    if (isLegacyCharset(charsetId)) {
+        if (isAscii(data, size)) return QString::fromLatin1(data, size);
+        // A leading byte-order mark stays in the text, so that it is written back.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
         QString text = utf8.decode(QByteArrayView(data, size));
         if (!utf8.hasError()) return text;
         return decodeWindows1252(data, size);
@@ -123,7 +201,9 @@ QString fixedPointText(qint64 value, int scale) {
     return text;
 }
 
-QDate dateFromIsc(ISC_DATE date) { return QDate::fromJulianDay(kIscEpochJulian + date); }
+QDate dateFromIsc(ISC_DATE date) {
+    return QDate::fromJulianDay(kIscEpochJulian + date);
+}
 
 QTime timeFromIsc(ISC_TIME time) {
     // Units of 1/10000 second.

@@ -35,11 +35,11 @@ struct FieldInfo {
     QString relation;      // the table it comes from, when it does
     QString origin;        // the column it comes from
     FieldKind kind = FieldKind::Unknown;
-    short sqlType = 0;     // the XSQLVAR type without the null bit
+    short sqlType = 0;  // the XSQLVAR type without the null bit
     short subType = 0;
     short scale = 0;
-    int length = 0;        // bytes in the server's buffer
-    int size = 0;          // characters for strings, digits for fixed point, else bytes
+    int length = 0;  // bytes in the server's buffer
+    int size = 0;    // characters for strings, digits for fixed point, else bytes
     int charsetId = 0;
     bool required = false;  // does not accept null
     bool hidden = false;    // RDB$DB_KEY of a table data set
@@ -60,7 +60,27 @@ int findFieldOrThrow(const std::vector<FieldInfo>& fields, const QString& name);
 // it is valid UTF-8, otherwise as Windows-1252, the code page such databases
 // were most often written in.
 QString decodeText(const char* data, qsizetype size, int charsetId);
+// Every byte has a character, so that the text encodes back to the same bytes:
+// the five bytes Windows-1252 leaves undefined stand for the control
+// characters of the same number.
 QString decodeWindows1252(const char* data, qsizetype size);
+
+inline bool isLegacyCharset(int charsetId) {
+    return charsetId == 0 || charsetId == 1;
+}
+
+// The code page that decodeText read legacy bytes in.
+enum class LegacyEncoding { Utf8, Windows1252 };
+// UTF-8 for valid UTF-8 with a byte above 0x7F; otherwise, plain ASCII included,
+// Windows-1252.
+LegacyEncoding legacyEncodingOf(const char* data, qsizetype size);
+inline LegacyEncoding legacyEncodingOf(const QByteArray& bytes) {
+    return legacyEncodingOf(bytes.constData(), bytes.size());
+}
+// Text back to bytes in that code page, so that text read and not changed is
+// written back as the same bytes. Throws when a character has no byte in
+// Windows-1252.
+QByteArray encodeLegacy(const QString& text, LegacyEncoding encoding);
 
 // Fixed point numbers as exact decimal text ("-12.50" for -1250 with scale -2).
 QString fixedPointText(qint64 value, int scale);

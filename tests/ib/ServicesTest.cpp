@@ -2,8 +2,11 @@
 
 #include <QFile>
 #include <QUuid>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <ostream>
+#include <thread>
 
 #include "ib/Database.h"
 #include "ib/DatabaseInfo.h"
@@ -622,24 +625,29 @@ TEST(ServiceSecurity, AddModifyDisplayDelete) {
     EXPECT_TRUE(errorOf([&] { s.modifyUser(); }).contains("not found"));
 }
 
-TEST(ServiceSecurity, LocalDisplayListsUsersOrReportsTheLockedSecurityDatabase) {
-    // Embedded, the engine opens the machine's security database itself; that
-    // fails while a server holds it. Either way the answer is clean.
-    const Place place(ib::Protocol::Local);
+TEST(ServiceSecurity, DisplayListsTheTestServersUsers) {
+    // The private test server keeps its own security database, where the only
+    // user made by its start is SYSDBA (other tests add and remove their own).
+    REQUIRE_TEST_SERVER();
+    const Place place(ib::Protocol::TCP);
     ib::SecurityService s;
     place.login(s);
     s.attach();
-    QList<ib::UserRecord> users;
-    const QString message = errorOf([&] { users = s.displayUsers(); });
-    if (message.isEmpty()) {
-        bool sysdba = false;
-        for (const ib::UserRecord& u : users) sysdba |= u.userName == QLatin1String("SYSDBA");
-        EXPECT_TRUE(sysdba);
-    } else {
-        EXPECT_TRUE(message.contains("security")) << message.toStdString();
+    for (bool adminInfo : {false, true}) {
+        s.adminInfo = adminInfo;
+        const QList<ib::UserRecord> users = s.displayUsers();
+        int sysdba = 0;
+        for (const ib::UserRecord& u : users) {
+            if (u.userName != QLatin1String("SYSDBA")) continue;
+            ++sysdba;
+            // SYSDBA has its powers by name; the admin flag is the RDB$ADMIN role, not granted
+            // here.
+            EXPECT_FALSE(u.admin) << adminInfo;
+        }
+        EXPECT_EQ(sysdba, 1) << adminInfo;
+        EXPECT_TRUE(s.eof());
     }
-    EXPECT_TRUE(s.eof());
-    EXPECT_FALSE(s.serverVersion().isEmpty());
+    EXPECT_TRUE(s.serverVersion().contains("Firebird")) << s.serverVersion().toStdString();
 }
 
 TEST(ServiceLog, ReadsToTheEnd) {
@@ -653,6 +661,74 @@ TEST(ServiceLog, ReadsToTheEnd) {
     log.readAllLines();
     EXPECT_TRUE(log.eof());
     EXPECT_FALSE(log.isRunning());
+}
+
+}  // namespace
+
+namespace {
+
+// A run whose output nobody reads stays running (the server holds it until the
+// output is read): the wait for its end asks at growing intervals, not in a
+// loop, and gives up at its limit; once the output is read it ends at once.
+TEST(ServiceWait, WaitingForARunAsksAtIntervalsAndEndsWithTheRun) {
+    REQUIRE_TEST_SERVER();
+    const Place place(ib::Protocol::TCP);
+    ib::BackupService backup;
+    place.login(backup);
+    backup.attach();
+    backup.databaseName = place.employee("wait.fdb");
+    backup.backupFiles = {{place.file("wait.fbk"), 0}};
+    backup.verbose = true;
+    backup.start();
+    long long before = backup.queriesSent();
+    EXPECT_FALSE(backup.waitUntilStopped(std::chrono::milliseconds(300)));
+    // 1, 2, 4 ... 50 ms apart: about a dozen questions in 300 ms.
+    EXPECT_LE(backup.queriesSent() - before, 20);
+    EXPECT_GE(backup.queriesSent() - before, 2);
+
+    const QStringList lines = backup.readAllLines();
+    EXPECT_TRUE(anyContains(lines, "writing data for table EMPLOYEE"));
+    before = backup.queriesSent();
+    EXPECT_TRUE(backup.waitUntilStopped(std::chrono::milliseconds(300)));
+    EXPECT_EQ(backup.queriesSent() - before, 1);
+    // A finished run has no more lines to wait for.
+    EXPECT_EQ(backup.pollLine(std::chrono::seconds(1)), QString());
+}
+
+// Stopping from another thread: a detach racing the owner's own calls, and a
+// cancel racing a close of the connection, never use a handle being freed.
+TEST(ServiceWait, DetachAndCancelFromAnotherThreadRaceTheOwnersCalls) {
+    REQUIRE_TEST_SERVER();
+    const Place place(ib::Protocol::TCP);
+    const QString source = place.employee("race.fdb");
+    for (int round = 0; round < 20; ++round) {
+        ib::BackupService backup;
+        place.login(backup);
+        backup.attach();
+        backup.databaseName = source;
+        backup.backupFiles = {{place.file("race.fbk"), 0}};
+        backup.verbose = true;
+        backup.start();
+        std::thread stopper([&] { backup.detach(); });
+        // Either the output ends or the service is gone under it; nothing else.
+        const QString error = errorOf([&] { backup.readAllLines(); });
+        stopper.join();
+        EXPECT_TRUE(error.isEmpty() || error.contains("não está conectado")) << error.toStdString();
+        EXPECT_FALSE(backup.attached());
+        backup.detach();
+    }
+    ib::Database db;
+    for (int round = 0; round < 20; ++round) {
+        place.open(db, source);
+        std::atomic<bool> closed{false};
+        std::thread canceller([&] {
+            while (!closed) db.cancelOperation();
+        });
+        db.close();
+        closed = true;
+        canceller.join();
+        EXPECT_FALSE(db.connected());
+    }
 }
 
 }  // namespace
