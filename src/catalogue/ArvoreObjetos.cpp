@@ -7,11 +7,11 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 
-#include "platform/CursorDeEspera.h"
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/Imagens.h"
 #include "catalogue/Objetos.h"
 #include "platform/Aplicacao.h"
+#include "platform/CursorDeEspera.h"
 #include "platform/Dialogos.h"
 #include "workspace/Aguarde.h"
 #include "workspace/Global.h"
@@ -108,7 +108,9 @@ private:
 // The busy cursor and the wait window for a scope, removed on every path.
 struct Espera {
     platform::CursorDeEspera cursor{Qt::BusyCursor};
-    Espera() { MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."), QString()); }
+    Espera() {
+        MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."), QString());
+    }
     ~Espera() { MostrarAguarde(false); }
 };
 

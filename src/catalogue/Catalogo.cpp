@@ -14,7 +14,9 @@ namespace {
 // general error box; whoever asked for it goes on.
 class ArvoreDaJanela final : public ServicoArvore {
 public:
-    void MontarObjetos() override { platform::protegido([] { ::MontarObjetos(); }); }
+    void MontarObjetos() override {
+        platform::protegido([] { ::MontarObjetos(); });
+    }
 };
 
 }  // namespace
@@ -25,8 +27,9 @@ void InstalarCatalogo() {
     instalado = true;
     static ArvoreDaJanela arvore;
     Servico<ServicoArvore>::instalar(arvore);
-    QObject::connect(&TFPrincipal::avisos(), &AvisosPrincipal::janelaCriada, [](TFPrincipal& janela) {
-        LigarArvore(janela);
-        LigarComandos(janela);
-    });
+    QObject::connect(&TFPrincipal::avisos(), &AvisosPrincipal::janelaCriada,
+                     [](TFPrincipal& janela) {
+                         LigarArvore(janela);
+                         LigarComandos(janela);
+                     });
 }

@@ -33,7 +33,9 @@ QString antesDoParentese(const QString& legenda) {
     return i < 0 ? QString() : legenda.left(i).trimmed();
 }
 
-bool executar(const QString& texto) { return Servico<ServicoSQL>::obter().ExecutarSQL(texto); }
+bool executar(const QString& texto) {
+    return Servico<ServicoSQL>::obter().ExecutarSQL(texto);
+}
 
 // A trigger's name as the statement needs it, with the blank that stood before
 // the parenthesis of a "Triggers" caption kept where it was.
@@ -196,7 +198,8 @@ QWidget* AbrirObjeto(int tipo, const QString& legenda) {
             return mostrarELista(new TFVProcedure(FPrincipal()),
                                  QStringLiteral("Procedure - ") + legenda);
         case 3: {
-            QWidget* j = Servico<ServicoConstrutores>::obter().AbrirGenerator(nomeDoObjeto(legenda));
+            QWidget* j =
+                Servico<ServicoConstrutores>::obter().AbrirGenerator(nomeDoObjeto(legenda));
             return j ? mostrarELista(j, QStringLiteral("Generator - ") + legenda) : nullptr;
         }
         case 7:
@@ -229,7 +232,9 @@ QWidget* AbrirObjeto(int tipo, const QString& legenda) {
 void CriarObjeto() {
     QTreeWidgetItem* n = selecionado();
     if (!n) return;
-    const auto construtores = []() -> ServicoConstrutores& { return Servico<ServicoConstrutores>::obter(); };
+    const auto construtores = []() -> ServicoConstrutores& {
+        return Servico<ServicoConstrutores>::obter();
+    };
     switch (ImagemDoNo(n)) {
         case 0:
             construtores().CriarTabela();

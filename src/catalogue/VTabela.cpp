@@ -18,13 +18,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "platform/CursorDeEspera.h"
 #include "catalogue/ArvoreObjetos.h"
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/DadosTabela.h"
 #include "catalogue/Objetos.h"
 #include "catalogue/ScriptTabela.h"
 #include "platform/Aplicacao.h"
+#include "platform/CursorDeEspera.h"
 #include "platform/Dialogos.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
@@ -339,8 +339,10 @@ void TFVTabela::SBRolbackClick() {
 void TFVTabela::SBCriarClick() {
     const QString t = IBTabela.tableName.trimmed();
     bool mudou = false;
-    if (PageControl1->currentIndex() == 1) mudou = Servico<ServicoConstrutores>::obter().NovoCampo(this, t);
-    if (PageControl1->currentIndex() == 3) mudou = Servico<ServicoConstrutores>::obter().NovoIndice(this, t);
+    if (PageControl1->currentIndex() == 1)
+        mudou = Servico<ServicoConstrutores>::obter().NovoCampo(this, t);
+    if (PageControl1->currentIndex() == 3)
+        mudou = Servico<ServicoConstrutores>::obter().NovoIndice(this, t);
     if (mudou) Reconstruir();
 }
 

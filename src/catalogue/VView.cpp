@@ -10,12 +10,12 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "platform/CursorDeEspera.h"
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/DadosTabela.h"
 #include "catalogue/Objetos.h"
 #include "ib/Identifier.h"
 #include "platform/Aplicacao.h"
+#include "platform/CursorDeEspera.h"
 #include "workspace/Principal.h"
 
 void CoresDoEditor(QWidget* alvo) {

@@ -10,10 +10,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -468,7 +468,9 @@ namespace {
 // of the one main window.
 class EditorDaJanela final : public ServicoEditor {
 public:
-    void CriarDesfazer() override { editor().CtrlZ = std::make_unique<TCtrlZ>(editor().janela.RSQL); }
+    void CriarDesfazer() override {
+        editor().CtrlZ = std::make_unique<TCtrlZ>(editor().janela.RSQL);
+    }
     void LiberarDesfazer() override { editor().CtrlZ.reset(); }
     void CoresDaConexao() override { editor().CoresDaConexao(); }
     void AplicarCores() override { editor().AplicarCores(); }
@@ -493,8 +495,9 @@ void InstalarEditor() {
     if (instalado) return;
     instalado = true;
     Servico<ServicoEditor>::instalar(servico);
-    QObject::connect(&TFPrincipal::avisos(), &AvisosPrincipal::janelaCriada, [](TFPrincipal& janela) {
-        MontarReservadas();
-        new TEditorPrincipal(janela);
-    });
+    QObject::connect(&TFPrincipal::avisos(), &AvisosPrincipal::janelaCriada,
+                     [](TFPrincipal& janela) {
+                         MontarReservadas();
+                         new TEditorPrincipal(janela);
+                     });
 }

@@ -10,9 +10,9 @@ namespace ib {
 // (EXECUTE BLOCK, procedures, triggers, functions, packages), where ":x" is a
 // variable of the block.
 struct TranslatedParameters {
-    QString text;               // what goes to the server
-    QStringList positions;      // the name at each "?" in order (upper case unless quoted)
-    QStringList names;          // each name once, in order of first use
+    QString text;           // what goes to the server
+    QStringList positions;  // the name at each "?" in order (upper case unless quoted)
+    QStringList names;      // each name once, in order of first use
 };
 
 TranslatedParameters translateParameters(const QString& sql);

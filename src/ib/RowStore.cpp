@@ -12,9 +12,18 @@ namespace {
 // their slot holds where (from the row start) and how many bytes.
 bool isVariable(short sqlType) {
     switch (sqlType) {
-        case SQL_SHORT: case SQL_LONG: case SQL_INT64: case SQL_FLOAT: case SQL_DOUBLE:
-        case SQL_D_FLOAT: case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TIMESTAMP:
-        case SQL_BOOLEAN: case SQL_BLOB: case SQL_ARRAY:
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_TIMESTAMP:
+        case SQL_BOOLEAN:
+        case SQL_BLOB:
+        case SQL_ARRAY:
             return false;
         default:
             return true;
@@ -24,10 +33,17 @@ bool isVariable(short sqlType) {
 uint32_t fixedSlotSize(const FieldInfo& f) {
     if (isVariable(f.sqlType)) return 8;
     switch (f.sqlType) {
-        case SQL_SHORT: return 2;
-        case SQL_BOOLEAN: return 1;
-        case SQL_LONG: case SQL_FLOAT: case SQL_TYPE_DATE: case SQL_TYPE_TIME: return 4;
-        default: return 8;
+        case SQL_SHORT:
+            return 2;
+        case SQL_BOOLEAN:
+            return 1;
+        case SQL_LONG:
+        case SQL_FLOAT:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+            return 4;
+        default:
+            return 8;
     }
 }
 
@@ -42,7 +58,8 @@ T load(const char* p) {
 // their byte length; keep the padding a CHAR(n) has in characters only.
 QString charText(const FieldInfo& f, const char* data, uint32_t len) {
     QString text = decodeText(data, len, f.charsetId);
-    if (f.kind == FieldKind::Char && (f.charsetId == 3 || f.charsetId == 4) && text.size() > f.size) {
+    if (f.kind == FieldKind::Char && (f.charsetId == 3 || f.charsetId == 4) &&
+        text.size() > f.size) {
         qsizetype end = text.size();
         while (end > f.size && text[end - 1] == QLatin1Char(' ')) --end;
         text.truncate(end);
@@ -125,7 +142,8 @@ void RowStore::append(const XSQLDA* da) {
 }
 
 const char* RowStore::rowData(int row) const {
-    if (row < 0 || row >= count_) throw Error(QStringLiteral("Linha %1 fora do resultado.").arg(row));
+    if (row < 0 || row >= count_)
+        throw Error(QStringLiteral("Linha %1 fora do resultado.").arg(row));
     const Chunk& c = chunks_[static_cast<size_t>(row / kChunkRows)];
     return c.data.data() + c.starts[static_cast<size_t>(row % kChunkRows)];
 }
@@ -138,30 +156,48 @@ bool RowStore::isNull(int row, int col) const {
 QByteArray RowStore::bytes(int row, int col) const {
     if (isNull(row, col)) return {};
     const char* r = rowData(row);
-    if (!isVariable(fields_[col].sqlType)) return QByteArray(r + slots_[col], fixedSlotSize(fields_[col]));
+    if (!isVariable(fields_[col].sqlType))
+        return QByteArray(r + slots_[col], fixedSlotSize(fields_[col]));
     const uint32_t offset = load<uint32_t>(r + slots_[col]);
     const uint32_t len = load<uint32_t>(r + slots_[col] + 4);
     return QByteArray(r + offset, len);
 }
 
-ISC_QUAD RowStore::quad(int row, int col) const { return load<ISC_QUAD>(slot(row, col)); }
+ISC_QUAD RowStore::quad(int row, int col) const {
+    return load<ISC_QUAD>(slot(row, col));
+}
 
 QString RowStore::text(int row, int col) const {
     if (isNull(row, col)) return {};
     const FieldInfo& f = fields_[col];
     const char* p = slot(row, col);
     switch (f.sqlType) {
-        case SQL_SHORT: return f.scale < 0 ? fixedPointText(load<short>(p), f.scale) : QString::number(load<short>(p));
-        case SQL_LONG: return f.scale < 0 ? fixedPointText(load<ISC_LONG>(p), f.scale) : QString::number(load<ISC_LONG>(p));
-        case SQL_INT64: return fixedPointText(load<ISC_INT64>(p), f.scale);
-        case SQL_FLOAT: return QString::number(load<float>(p), 'g', 7);
-        case SQL_DOUBLE: case SQL_D_FLOAT: return QString::number(load<double>(p), 'g', 15);
-        case SQL_TYPE_DATE: return dateFromIsc(load<ISC_DATE>(p)).toString(QStringLiteral("dd/MM/yyyy"));
-        case SQL_TYPE_TIME: return timeFromIsc(load<ISC_TIME>(p)).toString(QStringLiteral("hh:mm:ss"));
-        case SQL_TIMESTAMP: return timestampText(timestampFrom(p));
-        case SQL_BOOLEAN: return *p ? QStringLiteral("True") : QStringLiteral("False");
-        case SQL_BLOB: return f.kind == FieldKind::TextBlob ? QStringLiteral("(MEMO)") : QStringLiteral("(BLOB)");
-        case SQL_ARRAY: return QStringLiteral("(ARRAY)");
+        case SQL_SHORT:
+            return f.scale < 0 ? fixedPointText(load<short>(p), f.scale)
+                               : QString::number(load<short>(p));
+        case SQL_LONG:
+            return f.scale < 0 ? fixedPointText(load<ISC_LONG>(p), f.scale)
+                               : QString::number(load<ISC_LONG>(p));
+        case SQL_INT64:
+            return fixedPointText(load<ISC_INT64>(p), f.scale);
+        case SQL_FLOAT:
+            return QString::number(load<float>(p), 'g', 7);
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return QString::number(load<double>(p), 'g', 15);
+        case SQL_TYPE_DATE:
+            return dateFromIsc(load<ISC_DATE>(p)).toString(QStringLiteral("dd/MM/yyyy"));
+        case SQL_TYPE_TIME:
+            return timeFromIsc(load<ISC_TIME>(p)).toString(QStringLiteral("hh:mm:ss"));
+        case SQL_TIMESTAMP:
+            return timestampText(timestampFrom(p));
+        case SQL_BOOLEAN:
+            return *p ? QStringLiteral("True") : QStringLiteral("False");
+        case SQL_BLOB:
+            return f.kind == FieldKind::TextBlob ? QStringLiteral("(MEMO)")
+                                                 : QStringLiteral("(BLOB)");
+        case SQL_ARRAY:
+            return QStringLiteral("(ARRAY)");
         default: {
             const char* r = rowData(row);
             return charText(f, r + load<uint32_t>(p), load<uint32_t>(p + 4));
@@ -180,23 +216,37 @@ QVariant RowStore::value(int row, int col) const {
         return d;
     };
     switch (f.sqlType) {
-        case SQL_SHORT: return f.scale < 0 ? scaled(load<short>(p)) : QVariant(int(load<short>(p)));
-        case SQL_LONG: return f.scale < 0 ? scaled(load<ISC_LONG>(p)) : QVariant(int(load<ISC_LONG>(p)));
-        case SQL_INT64: return scaled(load<ISC_INT64>(p));
-        case SQL_FLOAT: return double(load<float>(p));
-        case SQL_DOUBLE: case SQL_D_FLOAT: return load<double>(p);
-        case SQL_TYPE_DATE: return dateFromIsc(load<ISC_DATE>(p));
-        case SQL_TYPE_TIME: return timeFromIsc(load<ISC_TIME>(p));
-        case SQL_TIMESTAMP: return timestampFrom(p);
-        case SQL_BOOLEAN: return bool(*p);
-        case SQL_BLOB: case SQL_ARRAY: return text(row, col);
-        default: return text(row, col);
+        case SQL_SHORT:
+            return f.scale < 0 ? scaled(load<short>(p)) : QVariant(int(load<short>(p)));
+        case SQL_LONG:
+            return f.scale < 0 ? scaled(load<ISC_LONG>(p)) : QVariant(int(load<ISC_LONG>(p)));
+        case SQL_INT64:
+            return scaled(load<ISC_INT64>(p));
+        case SQL_FLOAT:
+            return double(load<float>(p));
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return load<double>(p);
+        case SQL_TYPE_DATE:
+            return dateFromIsc(load<ISC_DATE>(p));
+        case SQL_TYPE_TIME:
+            return timeFromIsc(load<ISC_TIME>(p));
+        case SQL_TIMESTAMP:
+            return timestampFrom(p);
+        case SQL_BOOLEAN:
+            return bool(*p);
+        case SQL_BLOB:
+        case SQL_ARRAY:
+            return text(row, col);
+        default:
+            return text(row, col);
     }
 }
 
 size_t RowStore::memoryUsed() const {
     size_t total = chunks_.capacity() * sizeof(Chunk);
-    for (const Chunk& c : chunks_) total += c.data.capacity() + c.starts.capacity() * sizeof(uint32_t);
+    for (const Chunk& c : chunks_)
+        total += c.data.capacity() + c.starts.capacity() * sizeof(uint32_t);
     return total;
 }
 

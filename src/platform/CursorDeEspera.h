@@ -7,7 +7,9 @@ namespace platform {
 
 class CursorDeEspera {
 public:
-    explicit CursorDeEspera(Qt::CursorShape forma = Qt::WaitCursor) { QApplication::setOverrideCursor(forma); }
+    explicit CursorDeEspera(Qt::CursorShape forma = Qt::WaitCursor) {
+        QApplication::setOverrideCursor(forma);
+    }
     ~CursorDeEspera() { restaurar(); }
     CursorDeEspera(const CursorDeEspera&) = delete;
     CursorDeEspera& operator=(const CursorDeEspera&) = delete;

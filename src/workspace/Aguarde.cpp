@@ -27,9 +27,15 @@ Animacao::Animacao(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) 
     setFixedSize(40, 40);
 }
 
-void Animacao::iniciar() { timer_->start(); }
-void Animacao::parar() { timer_->stop(); }
-bool Animacao::ativa() const { return timer_->isActive(); }
+void Animacao::iniciar() {
+    timer_->start();
+}
+void Animacao::parar() {
+    timer_->stop();
+}
+bool Animacao::ativa() const {
+    return timer_->isActive();
+}
 
 void Animacao::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -45,7 +51,8 @@ void Animacao::paintEvent(QPaintEvent*) {
 }
 
 TFAguarde::TFAguarde(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FAguarde"));
     setModal(false);
     setFixedSize(281, 90);
@@ -106,7 +113,8 @@ void TFAguarde::mostrar(const QString& titulo, const QString& mensagem, const QS
     }
 }
 
-void MostrarAguarde(bool mostrar, const QString& titulo, const QString& mensagem, const QString& detalhe) {
+void MostrarAguarde(bool mostrar, const QString& titulo, const QString& mensagem,
+                    const QString& detalhe) {
     QPointer<TFAguarde>& janela = atual();
     // The window the user was working in gets its focus back when the wait is over.
     static QPointer<QWidget> ativaAntes;
@@ -130,4 +138,6 @@ void MostrarAguarde(bool mostrar, const QString& titulo, const QString& mensagem
     janela->mostrar(titulo, mensagem, detalhe);
 }
 
-TFAguarde* AguardeAtual() { return atual().data(); }
+TFAguarde* AguardeAtual() {
+    return atual().data();
+}

@@ -44,7 +44,7 @@ private:
 };
 
 // Shows, updates (show true) or removes (show false) the one wait window.
-void MostrarAguarde(bool mostrar, const QString& titulo = QString(), const QString& mensagem = QString(),
-                    const QString& detalhe = QString());
+void MostrarAguarde(bool mostrar, const QString& titulo = QString(),
+                    const QString& mensagem = QString(), const QString& detalhe = QString());
 // The wait window now shown, or none.
 TFAguarde* AguardeAtual();

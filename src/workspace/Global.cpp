@@ -15,8 +15,9 @@ bool ConectarBanco(ib::Database& conexao, const QString& banco, const QString& u
         try {
             conexao.open();
         } catch (const ib::Error& e) {
-            platform::dialogos().erro(QStringLiteral("Erro ao conectar-se com o banco especificado.") +
-                                      QLatin1Char('\r') + e.message());
+            platform::dialogos().erro(
+                QStringLiteral("Erro ao conectar-se com o banco especificado.") +
+                QLatin1Char('\r') + e.message());
         }
     } else {
         conexao.params.clear();

@@ -41,7 +41,9 @@ public:
     // scope, and the one before comes back after it.
     class Substituto {
     public:
-        explicit Substituto(Interface& implementacao) : anterior_(atual_) { atual_ = &implementacao; }
+        explicit Substituto(Interface& implementacao) : anterior_(atual_) {
+            atual_ = &implementacao;
+        }
         ~Substituto() { atual_ = anterior_; }
         Substituto(const Substituto&) = delete;
         Substituto& operator=(const Substituto&) = delete;

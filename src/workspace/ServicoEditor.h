@@ -5,11 +5,11 @@ struct ServicoEditor {
     static constexpr const char* kNome = "o editor de SQL";
     virtual ~ServicoEditor() = default;
 
-    virtual void CriarDesfazer() = 0;    // the undo ring over the editor
+    virtual void CriarDesfazer() = 0;  // the undo ring over the editor
     virtual void LiberarDesfazer() = 0;
-    virtual void CoresDaConexao() = 0;   // editor colours from the stored indexes
-    virtual void AplicarCores() = 0;     // background, line numbers, caret at the end
-    virtual void MontarReservadas() = 0; // the built-in reserved words, anew
+    virtual void CoresDaConexao() = 0;    // editor colours from the stored indexes
+    virtual void AplicarCores() = 0;      // background, line numbers, caret at the end
+    virtual void MontarReservadas() = 0;  // the built-in reserved words, anew
     // The displayed line (a wrapped line counts as several) that holds an
     // editor position, and the position that line starts at.
     virtual void LinhaExibida(int posicao, int& linha, int& inicioDaLinha) = 0;

@@ -50,7 +50,8 @@ void TFsplash::paintEvent(QPaintEvent*) {
     titulo.setBold(true);
     p.setFont(titulo);
     p.setPen(Qt::white);
-    p.drawText(QRect(240, 120, 400, 100), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vandrel"));
+    p.drawText(QRect(240, 120, 400, 100), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Vandrel"));
     QFont sub(QStringLiteral("Liberation Sans"));
     sub.setPixelSize(20);
     p.setFont(sub);

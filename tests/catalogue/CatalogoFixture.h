@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTest>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <memory>
@@ -16,11 +16,11 @@
 
 #include "catalogue/ArvoreObjetos.h"
 #include "catalogue/Catalogo.h"
-#include "programa/Subsistemas.h"
 #include "ib/Error.h"
 #include "ib/Query.h"
 #include "platform/DialogosRoteirizados.h"
 #include "platform/PastaPrograma.h"
+#include "programa/Subsistemas.h"
 #include "support/TestDatabases.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"

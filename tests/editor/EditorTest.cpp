@@ -15,10 +15,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -30,13 +30,13 @@
 #include "editor/Lista.h"
 #include "platform/DialogosRoteirizados.h"
 #include "platform/PastaPrograma.h"
+#include "programa/Subsistemas.h"
 #include "support/TestDatabases.h"
 #include "workspace/Global.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoArvore.h"
 #include "workspace/ServicoSQL.h"
-#include "programa/Subsistemas.h"
 #include "workspace/splash.h"
 
 namespace {

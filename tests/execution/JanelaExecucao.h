@@ -7,9 +7,9 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolButton>
 #include <memory>
@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "execution/Execucao.h"
-#include "programa/Subsistemas.h"
 #include "execution/GradeResultado.h"
 #include "ib/Query.h"
 #include "platform/DialogosRoteirizados.h"
 #include "platform/PastaPrograma.h"
+#include "programa/Subsistemas.h"
 #include "support/TestDatabases.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"

@@ -27,7 +27,8 @@ QString scalar(ib::Database& db, const QString& sql) {
 }
 
 TEST(Client, LoadsTheSystemLibrary) {
-    EXPECT_EQ(ib::Client::state(), ib::ClientState::Loaded) << ib::Client::loadError().toStdString();
+    EXPECT_EQ(ib::Client::state(), ib::ClientState::Loaded)
+        << ib::Client::loadError().toStdString();
     EXPECT_TRUE(ib::Client::version().contains(QStringLiteral("Firebird")));
 }
 
@@ -45,12 +46,15 @@ TEST(Connection, EmbeddedConnectsAndRunsCallbacksInOrder) {
     EXPECT_TRUE(db.connected());
     // The parameter lines stay exactly as given; the character set is not among them.
     EXPECT_EQ(db.params, (QStringList{"user_name=SYSDBA", "password=ignored"}));
-    EXPECT_EQ(scalar(db, "SELECT MON$CHARACTER_SET_ID FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"), "4");  // UTF8
+    EXPECT_EQ(scalar(db,
+                     "SELECT MON$CHARACTER_SET_ID FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = "
+                     "CURRENT_CONNECTION"),
+              "4");  // UTF8
     EXPECT_EQ(scalar(db, "SELECT MON$SQL_DIALECT FROM MON$DATABASE"), "3");
     db.close();
     EXPECT_FALSE(db.connected());
-    EXPECT_EQ(calls, (QStringList{"beforeConnect", "down", "afterConnect", "up", "beforeDisconnect", "up",
-                                  "afterDisconnect", "down"}));
+    EXPECT_EQ(calls, (QStringList{"beforeConnect", "down", "afterConnect", "up", "beforeDisconnect",
+                                  "up", "afterDisconnect", "down"}));
 }
 
 TEST(Connection, RefusalsCarryTheServersText) {
@@ -77,7 +81,8 @@ TEST(Connection, RefusalsCarryTheServersText) {
             db.open();
             ADD_FAILURE() << "connected to " << c.name.toStdString();
         } catch (const ib::Error& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.expected))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.expected)))
+                << e.message().toStdString();
             EXPECT_NE(e.gdsCode(), 0);
         }
         EXPECT_FALSE(db.connected());
@@ -91,7 +96,9 @@ TEST(Connection, TcpConnectsWithThePassword) {
     db.databaseName = s.databaseName(s.copyOfEmployee("tcp.fdb"));
     testsupport::setCredentials(db, "SYSDBA", s.password);
     db.open();
-    EXPECT_EQ(scalar(db, "SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+    EXPECT_EQ(scalar(db,
+                     "SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = "
+                     "CURRENT_CONNECTION"),
               "TCPv4");
     EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM EMPLOYEE"), "42");
 }
@@ -187,7 +194,9 @@ TEST(Transaction, ReadCommittedSeesOtherCommits) {
 TEST(Connection, CreateDatabaseFromStatementText) {
     TempFolder folder;
     const QString path = folder.file("NOVO_BANCO.gdb");
-    ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER \"SYSDBA\"\nPASSWORD \"x\"\n PAGE_SIZE 2048").arg(path));
+    ib::Database::createDatabase(
+        QStringLiteral("CREATE DATABASE '%1' USER \"SYSDBA\"\nPASSWORD \"x\"\n PAGE_SIZE 2048")
+            .arg(path));
     ib::Database db;
     db.databaseName = path;
     testsupport::setCredentials(db, "SYSDBA", "x");
@@ -195,7 +204,8 @@ TEST(Connection, CreateDatabaseFromStatementText) {
     const ib::DatabaseInfo info = ib::DatabaseInfo::read(db);
     EXPECT_EQ(info.pageSize, 4096);  // Firebird 3 rounds small pages up
     EXPECT_EQ(info.sqlDialect, 3);
-    EXPECT_THROW(ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1'").arg(path)), ib::Error);
+    EXPECT_THROW(ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1'").arg(path)),
+                 ib::Error);
 }
 
 }  // namespace
@@ -210,7 +220,8 @@ TEST(Connection, ARunningStatementCanBeCancelledFromAnotherThread) {
     tdb.open(db);
     ib::Transaction tr(&db);
     ib::Query q(&db, &tr);
-    q.setSql("EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 4000000000) DO I = I + 1; END");
+    q.setSql(
+        "EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 4000000000) DO I = I + 1; END");
     std::atomic<bool> parar{false};
     std::thread cancelador([&] {
         // Keep asking until the statement is under way and stops.

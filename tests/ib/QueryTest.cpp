@@ -16,9 +16,7 @@ namespace {
 
 class EmployeeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        testsupport::openCopyOfEmployee(folder, db);
-    }
+    void SetUp() override { testsupport::openCopyOfEmployee(folder, db); }
     void exec(const QString& sql) {
         ib::Query q(&db, &tr);
         q.setSql(sql);
@@ -31,7 +29,9 @@ protected:
 
 TEST_F(EmployeeTest, NamedParametersAndPlan) {
     ib::Query q(&db, &tr);
-    q.setSql("SELECT FULL_NAME FROM EMPLOYEE\nWHERE EMP_NO = :EMP_NO OR (JOB_COUNTRY = :pais AND EMP_NO = :emp_no)");
+    q.setSql(
+        "SELECT FULL_NAME FROM EMPLOYEE\nWHERE EMP_NO = :EMP_NO OR (JOB_COUNTRY = :pais AND EMP_NO "
+        "= :emp_no)");
     ASSERT_EQ(q.paramCount(), 2);
     EXPECT_EQ(q.param(0).name, "EMP_NO");
     EXPECT_EQ(q.param(1).name, "PAIS");
@@ -138,7 +138,8 @@ TEST_F(EmployeeTest, EveryColumnKindOfTheSample) {
     // Tables with blobs (text and binary), an array, dates, timestamps, numerics,
     // chars, computed columns and NULLs: read every cell of every row.
     ib::Query tables(&db, &tr);
-    tables.setSql("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1");
+    tables.setSql(
+        "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1");
     tables.open();
     QStringList names;
     for (; !tables.eof(); tables.next()) names << tables.asString(0);
@@ -174,9 +175,11 @@ TEST_F(EmployeeTest, EveryColumnKindOfTheSample) {
 
 TEST_F(EmployeeTest, TypedValuesAndTheirText) {
     ib::Query q(&db, &tr);
-    q.setSql("SELECT EMP_NO, FIRST_NAME, HIRE_DATE, SALARY, JOB_CODE, FULL_NAME, "
-             "CAST(HIRE_DATE AS DATE) AS D, CAST(NULL AS INTEGER) AS N, CAST(-0.05 AS NUMERIC(9,2)) AS SMALL_NEG, "
-             "TRUE AS B, CAST(1.5 AS DOUBLE PRECISION) AS DBL FROM EMPLOYEE WHERE EMP_NO = 2");
+    q.setSql(
+        "SELECT EMP_NO, FIRST_NAME, HIRE_DATE, SALARY, JOB_CODE, FULL_NAME, "
+        "CAST(HIRE_DATE AS DATE) AS D, CAST(NULL AS INTEGER) AS N, CAST(-0.05 AS NUMERIC(9,2)) AS "
+        "SMALL_NEG, "
+        "TRUE AS B, CAST(1.5 AS DOUBLE PRECISION) AS DBL FROM EMPLOYEE WHERE EMP_NO = 2");
     q.open();
     EXPECT_EQ(q.fieldInfo(0).kind, ib::FieldKind::SmallInt);
     EXPECT_TRUE(q.fieldInfo(0).required);
@@ -209,13 +212,16 @@ TEST_F(EmployeeTest, TypedValuesAndTheirText) {
 
 TEST_F(EmployeeTest, BlobsAreReadWholeOnDemand) {
     ib::Query q(&db, &tr);
-    q.setSql("SELECT PROJ_DESC, CAST(PROJ_DESC AS BLOB SUB_TYPE 0) AS RAW FROM PROJECT WHERE PROJ_ID = 'VBASE'");
+    q.setSql(
+        "SELECT PROJ_DESC, CAST(PROJ_DESC AS BLOB SUB_TYPE 0) AS RAW FROM PROJECT WHERE PROJ_ID = "
+        "'VBASE'");
     q.open();
     EXPECT_EQ(q.fieldInfo(0).kind, ib::FieldKind::TextBlob);
     EXPECT_EQ(q.fieldInfo(1).kind, ib::FieldKind::Blob);
     EXPECT_EQ(q.displayText(0, 0), "(MEMO)");
     const QString text = q.asString(0);
-    EXPECT_TRUE(text.startsWith("Design a video data base management system")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("Design a video data base management system"))
+        << text.toStdString();
     EXPECT_EQ(q.blob(0, 1), text.toUtf8());
 
     // A blob larger than one segment, written through a parameter and read back.
@@ -261,7 +267,9 @@ TEST(QueryFetch, RowsArriveInChunksOfAThousand) {
     q.setSql("CREATE TABLE N (I INTEGER)");
     q.execSql();
     tr.commit();
-    q.setSql("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2500) DO BEGIN INSERT INTO N VALUES (:I); I = I + 1; END END");
+    q.setSql(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2500) DO BEGIN INSERT INTO N "
+        "VALUES (:I); I = I + 1; END END");
     q.execSql();
     q.setSql("SELECT I FROM N ORDER BY I");
     q.open();
@@ -299,7 +307,8 @@ TEST(QueryFetch, ExecuteProcedureAndReturningGiveOneRow) {
     q.open();
     EXPECT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.fieldInfo(0).name, "PROJ_ID");
-    q.setSql("INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Atlantis', 'Shell') RETURNING CURRENCY");
+    q.setSql(
+        "INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Atlantis', 'Shell') RETURNING CURRENCY");
     q.open();
     EXPECT_EQ(q.asString(0), "Shell");
     // A statement without rows run as a query executes and leaves an empty result.

@@ -19,16 +19,19 @@ QString workRoot() {
 }
 
 TempFolder::TempFolder() : dir_(workRoot() + QStringLiteral("/t-XXXXXX")) {
-    if (!dir_.isValid()) ADD_FAILURE() << "cannot make a temporary folder under " << workRoot().toStdString();
+    if (!dir_.isValid())
+        ADD_FAILURE() << "cannot make a temporary folder under " << workRoot().toStdString();
 }
 
 void setCredentials(ib::Database& db, const QString& user, const QString& password) {
-    db.params = QStringList{QStringLiteral("user_name=") + user, QStringLiteral("password=") + password};
+    db.params =
+        QStringList{QStringLiteral("user_name=") + user, QStringLiteral("password=") + password};
 }
 
 TempDatabase::TempDatabase(const QString& extraClauses) {
     path_ = folder_.file(QStringLiteral("test.fdb"));
-    ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' %2").arg(path_, extraClauses));
+    ib::Database::createDatabase(
+        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' %2").arg(path_, extraClauses));
 }
 
 void TempDatabase::open(ib::Database& db) const {
@@ -50,7 +53,8 @@ QString employeeTemplate() {
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral(VANDREL_SOURCE_DIR "/scripts/make-sample.sh"), {target});
         p.waitForFinished(120000);
-        if (p.exitCode() != 0) ADD_FAILURE() << "make-sample.sh failed: " << p.readAll().toStdString();
+        if (p.exitCode() != 0)
+            ADD_FAILURE() << "make-sample.sh failed: " << p.readAll().toStdString();
     }
     if (fd >= 0) {
         ::flock(fd, LOCK_UN);
@@ -62,7 +66,8 @@ QString employeeTemplate() {
 bool copyFile(const QString& from, const QString& to) {
     QFile::remove(to);
     if (!QFile::copy(from, to)) return false;
-    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    QFile::setPermissions(
+        to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     return true;
 }
 
@@ -70,7 +75,8 @@ bool copyFile(const QString& from, const QString& to) {
 
 QString copyOfEmployee(const TempFolder& folder, const QString& name) {
     const QString target = folder.file(name);
-    if (!copyFile(employeeTemplate(), target)) ADD_FAILURE() << "cannot copy EMPLOYEE to " << target.toStdString();
+    if (!copyFile(employeeTemplate(), target))
+        ADD_FAILURE() << "cannot copy EMPLOYEE to " << target.toStdString();
     return target;
 }
 
@@ -86,7 +92,8 @@ bool TestServer::available() {
 }
 
 TestServer TestServer::get() {
-    if (!available()) ADD_FAILURE() << "the private test server is not running (run scripts/test.sh)";
+    if (!available())
+        ADD_FAILURE() << "the private test server is not running (run scripts/test.sh)";
     TestServer s;
     s.host = qEnvironmentVariable("VANDREL_TEST_SERVER");
     s.password = qEnvironmentVariable("VANDREL_TEST_PASSWORD");
@@ -98,8 +105,10 @@ TestServer TestServer::get() {
 
 QString TestServer::copyOfEmployee(const QString& name) const {
     const QString target = dataDir + QLatin1Char('/') +
-                           QUuid::createUuid().toString(QUuid::Id128).left(8) + QLatin1Char('-') + name;
-    if (!copyFile(employeeTemplate(), target)) ADD_FAILURE() << "cannot copy EMPLOYEE to " << target.toStdString();
+                           QUuid::createUuid().toString(QUuid::Id128).left(8) + QLatin1Char('-') +
+                           name;
+    if (!copyFile(employeeTemplate(), target))
+        ADD_FAILURE() << "cannot copy EMPLOYEE to " << target.toStdString();
     return target;
 }
 

@@ -41,7 +41,8 @@ private:
 
 // The EMPLOYEE sample, built once per run from Firebird's example script;
 // every call gives a fresh copy in the caller's folder.
-QString copyOfEmployee(const TempFolder& folder, const QString& name = QStringLiteral("employee.fdb"));
+QString copyOfEmployee(const TempFolder& folder,
+                       const QString& name = QStringLiteral("employee.fdb"));
 
 // Opens db as SYSDBA on the embedded engine on a fresh copy of EMPLOYEE.
 void openCopyOfEmployee(const TempFolder& folder, ib::Database& db);
@@ -64,7 +65,7 @@ void setCredentials(ib::Database& db, const QString& user, const QString& passwo
 }  // namespace testsupport
 
 // Skips nothing: a test that needs the server and does not find it fails.
-#define REQUIRE_TEST_SERVER()                                                          \
-    if (!testsupport::TestServer::available()) {                                       \
-        FAIL() << "the private test server is not running (run scripts/test.sh)";    \
+#define REQUIRE_TEST_SERVER()                                                     \
+    if (!testsupport::TestServer::available()) {                                  \
+        FAIL() << "the private test server is not running (run scripts/test.sh)"; \
     }

@@ -74,19 +74,19 @@ TEST(Ciclo, EveryListenerHearsTheWindowAndItsConnectionInOrder) {
     TFsplash::duracaoMs() = 0;
     platform::definirPastaPrograma(pasta.path());
     QStringList ouvidos;
-    const auto criada = QObject::connect(&TFPrincipal::avisos(), &AvisosPrincipal::janelaCriada,
-                                         [&](TFPrincipal& j) {
-                                             ouvidos << "criada";
-                                             for (int i = 0; i < 2; ++i) {  // two listeners of one signal
-                                                 QObject::connect(&j, &TFPrincipal::conectado, [&] { ouvidos << "conectado"; });
-                                                 QObject::connect(&j, &TFPrincipal::arvoreMontada, [&] { ouvidos << "arvore"; });
-                                             }
-                                             QObject::connect(&j, &TFPrincipal::desconectando, [&j, &ouvidos] {
-                                                 ouvidos << (j.IBBanco.connected() ? "desconectando" : "tarde");
-                                             });
-                                             QObject::connect(&j, &TFPrincipal::desconectado, [&] { ouvidos << "desconectado"; });
-                                             QObject::connect(&j, &TFPrincipal::fechando, [&] { ouvidos << "fechando"; });
-                                         });
+    const auto criada = QObject::connect(
+        &TFPrincipal::avisos(), &AvisosPrincipal::janelaCriada, [&](TFPrincipal& j) {
+            ouvidos << "criada";
+            for (int i = 0; i < 2; ++i) {  // two listeners of one signal
+                QObject::connect(&j, &TFPrincipal::conectado, [&] { ouvidos << "conectado"; });
+                QObject::connect(&j, &TFPrincipal::arvoreMontada, [&] { ouvidos << "arvore"; });
+            }
+            QObject::connect(&j, &TFPrincipal::desconectando, [&j, &ouvidos] {
+                ouvidos << (j.IBBanco.connected() ? "desconectando" : "tarde");
+            });
+            QObject::connect(&j, &TFPrincipal::desconectado, [&] { ouvidos << "desconectado"; });
+            QObject::connect(&j, &TFPrincipal::fechando, [&] { ouvidos << "fechando"; });
+        });
     auto janela = std::make_unique<TFPrincipal>();
     QObject::disconnect(criada);
     janela->show();
@@ -98,8 +98,8 @@ TEST(Ciclo, EveryListenerHearsTheWindowAndItsConnectionInOrder) {
     ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
     janela->SBCClick();
     janela->close();
-    EXPECT_EQ(ouvidos, (QStringList{"criada", "arvore", "arvore", "conectado", "conectado", "desconectando",
-                                    "desconectado", "fechando"}));
+    EXPECT_EQ(ouvidos, (QStringList{"criada", "arvore", "arvore", "conectado", "conectado",
+                                    "desconectando", "desconectado", "fechando"}));
     janela.reset();
     platform::definirPastaPrograma(QString());
 }
