@@ -440,6 +440,9 @@ void TEditorPrincipal::AbrirListaComandos() {
         espera.quit();
     });
     connect(lista, &QObject::destroyed, &espera, &QEventLoop::quit);
+    // Its words belong to the connection: it closes before the editor's text
+    // is saved and emptied, so nothing it holds can go into the next text.
+    connect(&janela, &TFPrincipal::desconectando, lista, &TLista::fechar);
     lista->preencher(ListaReservadas(), NomesTabelas());
     // The rest of the window keeps working while the list is open.
     if (ListaAberta) espera.exec();

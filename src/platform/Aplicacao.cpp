@@ -36,8 +36,9 @@ void mostrarErro(const QString& texto) {
 
 Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
     // Also names the per-user data folder (QStandardPaths::AppDataLocation).
+    // Boxes take it for their title too. No display name is set: Qt would
+    // append it to every window's own caption (" — Vandrel").
     setApplicationName(QStringLiteral("Vandrel"));
-    setApplicationDisplayName(QStringLiteral("Vandrel"));
 }
 
 bool Aplicacao::notify(QObject* receptor, QEvent* evento) {

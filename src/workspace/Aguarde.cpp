@@ -1,6 +1,8 @@
 #include "workspace/Aguarde.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +18,19 @@ QPointer<TFAguarde>& atual() {
 }
 // Repaints of the detail alone during a long loop are spaced by this much.
 constexpr int kIntervaloPinturaMs = 30;
+// How long a new wait window may wait for the window system to map it.
+constexpr int kEsperaExposicaoMs = 500;
+
+// The work that follows runs no events: a window painted before the window
+// system has mapped it stays a black rectangle until the work ends. The
+// window system's own events run until it is exposed; the user's input waits.
+void esperarExposicao(QWidget& janela) {
+    QWindow* w = janela.windowHandle();
+    QElapsedTimer relogio;
+    relogio.start();
+    while (w && !w->isExposed() && relogio.elapsed() < kEsperaExposicaoMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
 }  // namespace
 
 Animacao::Animacao(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
@@ -134,6 +149,7 @@ void MostrarAguarde(bool mostrar, const QString& titulo, const QString& mensagem
         // It only shows how the work goes: it never takes the keyboard.
         janela->setAttribute(Qt::WA_ShowWithoutActivating);
         janela->show();
+        esperarExposicao(*janela);
     }
     janela->mostrar(titulo, mensagem, detalhe);
 }

@@ -480,6 +480,24 @@ TEST_F(EditorTest, CommandListSortsAndInserts) {
     EXPECT_FALSE(editor->ListaAberta);
 }
 
+TEST_F(EditorTest, TheCommandListClosesWithTheConnection) {
+    carregar("SELECT * FROM ");
+    bool abertaAntes = false;
+    QTimer::singleShot(0, [&] {
+        abertaAntes = rsql->findChild<QTreeWidget*>("ListaComandos") != nullptr;
+        QTest::keyClick(rsql, Qt::Key_F2);  // disconnects with the list open
+    });
+    tecla(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(abertaAntes);
+    EXPECT_FALSE(janela->IBBanco.connected());
+    EXPECT_FALSE(editor->ListaAberta);
+    EXPECT_EQ(rsql->findChild<QTreeWidget*>("ListaComandos"), nullptr);
+    // The text saved at the disconnect comes back whole at the next connect.
+    janela->SBCClick();
+    ASSERT_TRUE(janela->IBBanco.connected());
+    EXPECT_EQ(texto(), "SELECT * FROM ");
+}
+
 TEST_F(EditorTest, KeysHandedToTheOtherCommands) {
     struct ArquivoContado final : ServicoSQL {
         ServicoSQL* real;
