@@ -15,10 +15,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -30,13 +30,13 @@
 #include "editor/Lista.h"
 #include "platform/DialogosRoteirizados.h"
 #include "platform/PastaPrograma.h"
+#include "programa/Subsistemas.h"
 #include "support/TestDatabases.h"
 #include "workspace/Global.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoArvore.h"
 #include "workspace/ServicoSQL.h"
-#include "programa/Subsistemas.h"
 #include "workspace/splash.h"
 
 namespace {
@@ -513,3 +513,35 @@ TEST_F(EditorTest, KeysHandedToTheOtherCommands) {
 }
 
 }  // namespace
+
+// One pasted line of 5 MB with no blank to break at: it wraps, is counted and
+// takes keys after it like any other line.
+TEST_F(EditorTest, AFiveMegabyteLinePastedAndTypedAfter) {
+    const QString linha = "SELECT '" + QString(5 * 1024 * 1024, 'x') + "'";
+    QApplication::clipboard()->setText(linha);
+    tecla(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(texto(), linha);
+    tecla(Qt::Key_A);
+    tecla(Qt::Key_Space);
+    tecla(Qt::Key_Shift);
+    ASSERT_EQ(texto(), linha + "A ");
+    ASSERT_EQ(caret(), int(linha.size()) + 2);
+    const QTextBlock b = rsql->document()->firstBlock();
+    const QTextLayout* l = b.layout();
+    const int linhas = l->lineCount();
+    // Monospace, broken anywhere: every displayed line but the last is full.
+    const int porLinha = l->lineAt(0).textLength();
+    ASSERT_GT(porLinha, 8);
+    EXPECT_EQ(linhas, (int(linha.size()) + 2 + porLinha - 1) / porLinha);
+    EXPECT_EQ(janela->LBLinhas->count(), linhas);
+    EXPECT_EQ(janela->LBLinhas->item(linhas - 1)->text(), QString::number(linhas));
+    EXPECT_EQ(janela->painel(2), "Lin: " + QString::number(linhas));
+    EXPECT_EQ(janela->painel(3),
+              "Col: " + QString::number(caret() - l->lineAt(linhas - 1).textStart()));
+    EXPECT_EQ(janela->LBLinhas->currentRow(), linhas - 1);
+    // The Space coloured it: one quoted string, then the typed letter.
+    const QColor cor = editor->CorDePalavra;
+    EXPECT_EQ(formato(0), FormatoDaClasse(Classe::Reservada, cor));
+    EXPECT_EQ(formato(int(linha.size()) / 2), FormatoDaClasse(Classe::Texto, cor));
+    EXPECT_EQ(formato(int(linha.size())), FormatoDaClasse(Classe::Palavra, cor));
+}
