@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -27,6 +28,7 @@
 #include "editor/Colorir.h"
 #include "editor/Cores.h"
 #include "editor/Editor.h"
+#include "editor/Linhas.h"
 #include "editor/Lista.h"
 #include "platform/DialogosRoteirizados.h"
 #include "platform/PastaPrograma.h"
@@ -544,4 +546,50 @@ TEST_F(EditorTest, AFiveMegabyteLinePastedAndTypedAfter) {
     EXPECT_EQ(formato(0), FormatoDaClasse(Classe::Reservada, cor));
     EXPECT_EQ(formato(int(linha.size()) / 2), FormatoDaClasse(Classe::Texto, cor));
     EXPECT_EQ(formato(int(linha.size())), FormatoDaClasse(Classe::Palavra, cor));
+}
+
+// Blocks the editor has not laid out yet are counted from their characters;
+// laid out afterwards, each has the lines it was counted with.
+TEST(ContadorLinhasTest, BlocksNotShownAreCountedAsLaidOut) {
+    QPlainTextEdit e;
+    e.setWordWrapMode(QTextOption::WrapAnywhere);
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(13);
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    e.setFont(f);
+    e.resize(300, 200);
+    e.show();
+    QCoreApplication::processEvents();
+    QRandomGenerator rng(5);
+    const QString letras = QStringLiteral("xxxxxxxxxxSELECT açõ'(),    ");
+    QStringList blocos;
+    for (int i = 0; i < 400; ++i) {
+        QString b;
+        const int n = int(rng.bounded(i % 10 == 0 ? 3000 : 300));
+        for (int k = 0; k < n; ++k) b += letras[int(rng.bounded(letras.size()))];
+        blocos << b;
+    }
+    blocos << QStringLiteral("\tcom tabulação") << QString(90, ' ') << QString();
+    e.setPlainText(blocos.join('\n'));
+    QCoreApplication::processEvents();
+    auto* contador = editor::ContadorLinhas::de(&e);
+    const int total = contador->total();
+    QTextDocument* doc = e.document();
+    std::vector<int> contados;
+    int naoDispostos = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        contados.push_back(b.lineCount());
+        naoDispostos += b.layout()->lineCount() == 0;
+    }
+    ASSERT_GT(naoDispostos, 300);
+    ASSERT_GT(total, 2000);
+    auto* plano = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+    ASSERT_NE(plano, nullptr);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        plano->blockBoundingRect(b);
+        EXPECT_EQ(b.layout()->lineCount(), contados[size_t(b.blockNumber())])
+            << "block " << b.blockNumber() << ": " << b.text().left(40).toStdString();
+    }
+    EXPECT_EQ(doc->lineCount(), total);
 }
