@@ -110,8 +110,12 @@ void ContadorLinhas::disporSeEstimado(const QTextBlock& b) {
 void ContadorLinhas::atualizar() {
     if (!editor_) return;
     const int largura = larguraDoTexto(editor_);
-    if (largura != largura_ || doc_->defaultFont() != fonte_) {
+    auto* edicao = qobject_cast<QPlainTextEdit*>(editor_.data());
+    const int modo = int(doc_->defaultTextOption().wrapMode()) * 2 +
+                     (edicao && edicao->lineWrapMode() == QPlainTextEdit::NoWrap);
+    if (largura != largura_ || doc_->defaultFont() != fonte_ || modo != modo_) {
         largura_ = largura;
+        modo_ = modo;
         fonte_ = doc_->defaultFont();
         porLinha_ = porLinha();
         faixa_.tudo();

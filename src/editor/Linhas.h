@@ -75,6 +75,7 @@ private:
     QTextDocument* doc_;
     FaixaAlterada faixa_;
     int largura_ = -1;
+    int modo_ = -1;  // how the text wraps
     QFont fonte_;
     int porLinha_ = -1;
 };
