@@ -1,8 +1,9 @@
 // The SQL editor's hot paths: the lexer on a 2 MB script against a pass that
 // only counts its line breaks; the trigger key after one edit in the middle of
 // that script in the real main window, coloured against "Validar Palavras"
-// unticked; and the undo ring's memory over 10,000 keys and 10,000 undos on a
-// 1 MB text, with every restored text checked against a ring of full copies.
+// unticked; a 5 MB line with no blank pasted and typed after; and the undo
+// ring's memory over 10,000 keys and 10,000 undos on a 1 MB text, with every
+// restored text checked against a ring of full copies.
 //
 //   editor [--runs K]
 // Without a DISPLAY the window benchmark starts an Xvfb display of its own.
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -37,6 +39,7 @@
 #include "editor/Reservadas.h"
 #include "ib/Database.h"
 #include "platform/PastaPrograma.h"
+#include "programa/Subsistemas.h"
 #include "workspace/Global.h"
 #include "workspace/Principal.h"
 #include "workspace/splash.h"
@@ -177,13 +180,60 @@ double espacoAposEdicao(Editor* e, int linhas) {
     return p95(tempos);
 }
 
-bench::Result medirTecla(const QString& texto, const QStringList& tabelas) {
+// One 5 MB line with no blank pasted into an empty editor with Ctrl+V, then one
+// letter typed after it, against the same paste into a bare editor that wraps
+// the same way.
+bench::Result medirLinhaLonga(TFPrincipal& janela) {
+    const QString linha =
+        QStringLiteral("SELECT '") + QString(5 * 1024 * 1024, QLatin1Char('x')) + QLatin1Char('\'');
+    auto colar = [&linha](QPlainTextEdit* e, bool digitar) {
+        e->setPlainText(QString());
+        e->setFocus();
+        QCoreApplication::processEvents();
+        QApplication::clipboard()->setText(linha);
+        const double t0 = bench::now();
+        QKeyEvent p(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(e, &p);
+        QKeyEvent r(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(e, &r);
+        QCoreApplication::processEvents();
+        if (digitar) tecla(e, Qt::Key_A, QStringLiteral("a"));
+        const double t = bench::now() - t0;
+        if (!e->document()->toRawText().startsWith(linha))
+            throw std::runtime_error("the long line did not arrive whole");
+        return t;
+    };
+    const double ours = colar(janela.RSQL, true);
+    const double letra = [&] {
+        const double t0 = bench::now();
+        tecla(janela.RSQL, Qt::Key_B, QStringLiteral("b"));
+        return bench::now() - t0;
+    }();
+    bench::info("long line: %d displayed lines, caret %s %s; a second letter took %.3f s",
+                janela.LBLinhas->count(), qPrintable(janela.painel(2)),
+                qPrintable(janela.painel(3)), letra);
+    QPlainTextEdit plano;
+    plano.setWordWrapMode(janela.RSQL->wordWrapMode());
+    plano.setFont(janela.RSQL->font());
+    plano.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    plano.resize(janela.RSQL->size());
+    plano.show();
+    const double base = colar(&plano, false);
+    janela.RSQL->setPlainText(QString());
+    QCoreApplication::processEvents();
+    return {"long_line_5mb", ours, base};
+}
+
+bench::Result medirTecla(const QString& texto, const QStringList& tabelas,
+                         std::vector<bench::Result>& resultados) {
     const QString banco = bench::workDir() + QStringLiteral("/editor.fdb");
     QFile::remove(banco);
     ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA'").arg(banco));
     TFsplash::duracaoMs() = 0;
     platform::definirPastaPrograma(bench::workDir());
-    InstalarEditor();
+    // The whole workbench, as the program has it: connecting loads the tree and
+    // the last SQL.
+    InstalarSubsistemas();
     TFPrincipal janela;
     janela.show();
     QCoreApplication::processEvents();
@@ -229,8 +279,10 @@ bench::Result medirTecla(const QString& texto, const QStringList& tabelas) {
         "main window: key with colouring p95 %.4f s, without %.4f s (goal: <= 0.016 and <= base + "
         "0.008)",
         ours, base);
+    const bench::Result tecla = {"colour_key_2mb", ours, base};
+    resultados.push_back(medirLinhaLonga(janela));
     janela.IBBanco.close();
-    return {"colour_key_2mb", ours, base};
+    return tecla;
 }
 
 // ---------------------------------------------------------------------------
@@ -361,7 +413,9 @@ int main(int argc, char** argv) {
         const QString texto = script(tabelas, 2 * 1024 * 1024);
         std::vector<bench::Result> resultados;
         resultados.push_back(medirLexico(texto, tabelas, opt.runs));
-        resultados.push_back(medirTecla(texto, tabelas));
+        std::vector<bench::Result> longa;
+        resultados.push_back(medirTecla(texto, tabelas, longa));
+        resultados.insert(resultados.end(), longa.begin(), longa.end());
         const Anel conferido = medirAnel("--undo-check");
         bench::info("undo ring, 10 KB variant: %ld of 10000 restored texts differ from full copies",
                     conferido.diferentes);

@@ -138,6 +138,7 @@ QFont FonteColorida() {
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::Monospace);
     f.setPixelSize(13);
+    f.setStyleStrategy(QFont::PreferNoShaping);  // as the editor's own font
     return f;
 }
 

@@ -1,10 +1,14 @@
 #include "editor/Linhas.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextOption>
 #include <QWidget>
 #include <climits>
 
@@ -31,6 +35,33 @@ void FaixaAlterada::limpar() {
     ate_ = 0;
 }
 
+int linhasEstimadas(QStringView texto, int porLinha) {
+    if (porLinha <= 0) return 1;
+    int linhas = 1, coluna = 0;
+    for (QChar c : texto) {
+        if (c.unicode() == ' ') {
+            if (coluna < porLinha) ++coluna;
+            continue;
+        }
+        if (coluna == porLinha) {
+            ++linhas;
+            coluna = 0;
+        }
+        ++coluna;
+    }
+    return linhas;
+}
+
+bool estimavel(QStringView texto) {
+    for (QChar c : texto) {
+        const char16_t u = c.unicode();
+        // Printable ASCII and Latin-1 letters; no tab, no no-break space, no
+        // soft hyphen, no line separator.
+        if (u < 0x20 || (u >= 0x7F && u <= 0xA0) || u == 0xAD || u > 0xFF) return false;
+    }
+    return true;
+}
+
 ContadorLinhas* ContadorLinhas::de(QWidget* editor) {
     QTextDocument* doc = documento(editor);
     if (!doc) return nullptr;
@@ -45,12 +76,48 @@ ContadorLinhas::ContadorLinhas(QWidget* editor)
             [this](int p, int r, int a) { faixa_.registrar(p, r, a); });
 }
 
+int ContadorLinhas::porLinha() const {
+    auto* plano = qobject_cast<QPlainTextDocumentLayout*>(doc_->documentLayout());
+    if (!plano || !QFontInfo(fonte_).fixedPitch()) return -1;
+    auto* edicao = qobject_cast<QPlainTextEdit*>(editor_.data());
+    if (!edicao) return -1;
+    const QTextOption opcao = doc_->defaultTextOption();
+    if (opcao.wrapMode() == QTextOption::NoWrap || opcao.wrapMode() == QTextOption::ManualWrap ||
+        edicao->lineWrapMode() == QPlainTextEdit::NoWrap)
+        return 0;
+    if (opcao.wrapMode() != QTextOption::WrapAnywhere) return -1;
+    // The editor wraps at its viewport's width; one line laid out as it lays
+    // its blocks out says how many characters fit.
+    const qreal disponivel = edicao->viewport()->width() - 2 * doc_->documentMargin();
+    const qreal x = QFontMetricsF(fonte_).horizontalAdvance(QLatin1Char('x'));
+    if (disponivel <= 0 || x <= 0) return -1;
+    QTextLayout amostra(QString(int(disponivel / x) + 8, QLatin1Char('x')), fonte_);
+    amostra.setTextOption(opcao);
+    amostra.beginLayout();
+    QTextLine linha = amostra.createLine();
+    linha.setLineWidth(disponivel);
+    amostra.endLayout();
+    return std::max(1, linha.textLength());
+}
+
+void ContadorLinhas::disporSeEstimado(const QTextBlock& b) {
+    // A block counted from its characters is laid out once a line of it is asked for.
+    if (b.layout() && b.layout()->lineCount() == 0 && b.lineCount() > 1)
+        if (auto* plano = qobject_cast<QPlainTextDocumentLayout*>(doc_->documentLayout()))
+            plano->blockBoundingRect(b);
+}
+
 void ContadorLinhas::atualizar() {
     if (!editor_) return;
     const int largura = larguraDoTexto(editor_);
-    if (largura != largura_ || doc_->defaultFont() != fonte_) {
+    auto* edicao = qobject_cast<QPlainTextEdit*>(editor_.data());
+    const int modo = int(doc_->defaultTextOption().wrapMode()) * 2 +
+                     (edicao && edicao->lineWrapMode() == QPlainTextEdit::NoWrap);
+    if (largura != largura_ || doc_->defaultFont() != fonte_ || modo != modo_) {
         largura_ = largura;
+        modo_ = modo;
         fonte_ = doc_->defaultFont();
+        porLinha_ = porLinha();
         faixa_.tudo();
     }
     if (faixa_.vazia()) return;
@@ -61,7 +128,14 @@ void ContadorLinhas::atualizar() {
     const QTextBlock fim = faixa_.inteira() ? QTextBlock() : doc_->findBlock(faixa_.ate());
     for (; b.isValid(); b = b.next()) {
         if (plano) {
-            plano->blockBoundingRect(b);  // lays the block out and sets its count
+            if (b.layout()->lineCount() > 0) {
+                // Laid out by the editor: counted already.
+            } else if (const QString t = b.text(); porLinha_ >= 0 && estimavel(t)) {
+                const int n = linhasEstimadas(t, porLinha_);
+                if (b.lineCount() != n) b.setLineCount(n);
+            } else {
+                plano->blockBoundingRect(b);  // lays the block out and sets its count
+            }
         } else {
             const int n = std::max(1, b.layout()->lineCount());
             if (b.lineCount() != n) b.setLineCount(n);
@@ -80,6 +154,7 @@ int ContadorLinhas::linhaDaPosicao(int posicao) {
     atualizar();
     const QTextBlock b = doc_->findBlock(posicao);
     if (!b.isValid()) return 0;
+    disporSeEstimado(b);
     const QTextLayout* l = b.layout();
     int dentro = 0;
     if (l && l->lineCount() > 0) {
@@ -93,6 +168,7 @@ bool ContadorLinhas::linha(int linha, LinhaExibida* saida) {
     if (linha < 0 || linha >= total()) return false;
     const QTextBlock b = doc_->findBlockByLineNumber(linha);
     if (!b.isValid()) return false;
+    disporSeEstimado(b);
     const QTextLayout* l = b.layout();
     const int dentro = linha - b.firstLineNumber();
     if (!l || l->lineCount() == 0 || dentro >= l->lineCount()) {

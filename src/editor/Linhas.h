@@ -1,10 +1,16 @@
 #pragma once
 // Lines as the editor displays them (a long line wrapped is several), counted
 // without walking the whole text: every block's displayed lines are kept in
-// the document's own block map, refreshed for the blocks that changed.
+// the document's own block map, refreshed for the blocks that changed. A block
+// the editor has not laid out (it is not shown) is counted from its characters
+// where the font and the wrapping allow: laying out one long line costs a
+// second or more.
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QStringView>
+
+class QTextBlock;
 
 class QTextDocument;
 class QWidget;
@@ -28,6 +34,14 @@ private:
     int de_ = 1;
     int ate_ = 0;
 };
+
+// The displayed lines of a block of `texto` broken anywhere at `porLinha`
+// characters of a fixed-pitch font (0: not wrapped). Blanks past the edge hang
+// on the line they end, as the layout leaves them.
+int linhasEstimadas(QStringView texto, int porLinha);
+// Whether every character of `texto` is as wide as "x" in a fixed-pitch font
+// and none breaks a line by itself.
+bool estimavel(QStringView texto);
 
 struct LinhaExibida {
     int inicio = 0;   // document position of its first character
@@ -53,11 +67,17 @@ public:
 
 private:
     explicit ContadorLinhas(QWidget* editor);
+    // Characters of a displayed line for the estimates; -1 when they cannot be
+    // made and every block is laid out.
+    int porLinha() const;
+    void disporSeEstimado(const QTextBlock& b);
     QPointer<QWidget> editor_;
     QTextDocument* doc_;
     FaixaAlterada faixa_;
     int largura_ = -1;
+    int modo_ = -1;  // how the text wraps
     QFont fonte_;
+    int porLinha_ = -1;
 };
 
 }  // namespace editor

@@ -268,6 +268,9 @@ void TFPrincipal::criarControles() {
     RSQL->setObjectName(QStringLiteral("RSQL"));
     RSQL->setFont(courier13());
     RSQL->setTabChangesFocus(false);
+    // Qt's word-boundary wrapping scans the rest of an unbroken word for every
+    // displayed line, quadratic on one long pasted line; breaking anywhere is linear.
+    RSQL->setWordWrapMode(QTextOption::WrapAnywhere);
     RSQL->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RSQL->setContextMenuPolicy(Qt::CustomContextMenu);
     {

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -27,6 +28,7 @@
 #include "editor/Colorir.h"
 #include "editor/Cores.h"
 #include "editor/Editor.h"
+#include "editor/Linhas.h"
 #include "editor/Lista.h"
 #include "platform/DialogosRoteirizados.h"
 #include "platform/PastaPrograma.h"
@@ -531,3 +533,81 @@ TEST_F(EditorTest, KeysHandedToTheOtherCommands) {
 }
 
 }  // namespace
+
+// One pasted line of 5 MB with no blank to break at: it wraps, is counted and
+// takes keys after it like any other line.
+TEST_F(EditorTest, AFiveMegabyteLinePastedAndTypedAfter) {
+    const QString linha = "SELECT '" + QString(5 * 1024 * 1024, 'x') + "'";
+    QApplication::clipboard()->setText(linha);
+    tecla(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(texto(), linha);
+    tecla(Qt::Key_A);
+    tecla(Qt::Key_Space);
+    tecla(Qt::Key_Shift);
+    ASSERT_EQ(texto(), linha + "A ");
+    ASSERT_EQ(caret(), int(linha.size()) + 2);
+    const QTextBlock b = rsql->document()->firstBlock();
+    const QTextLayout* l = b.layout();
+    const int linhas = l->lineCount();
+    // Monospace, broken anywhere: every displayed line but the last is full.
+    const int porLinha = l->lineAt(0).textLength();
+    ASSERT_GT(porLinha, 8);
+    EXPECT_EQ(linhas, (int(linha.size()) + 2 + porLinha - 1) / porLinha);
+    EXPECT_EQ(janela->LBLinhas->count(), linhas);
+    EXPECT_EQ(janela->LBLinhas->item(linhas - 1)->text(), QString::number(linhas));
+    EXPECT_EQ(janela->painel(2), "Lin: " + QString::number(linhas));
+    EXPECT_EQ(janela->painel(3),
+              "Col: " + QString::number(caret() - l->lineAt(linhas - 1).textStart()));
+    EXPECT_EQ(janela->LBLinhas->currentRow(), linhas - 1);
+    // The Space coloured it: one quoted string, then the typed letter.
+    const QColor cor = editor->CorDePalavra;
+    EXPECT_EQ(formato(0), FormatoDaClasse(Classe::Reservada, cor));
+    EXPECT_EQ(formato(int(linha.size()) / 2), FormatoDaClasse(Classe::Texto, cor));
+    EXPECT_EQ(formato(int(linha.size())), FormatoDaClasse(Classe::Palavra, cor));
+}
+
+// Blocks the editor has not laid out yet are counted from their characters;
+// laid out afterwards, each has the lines it was counted with.
+TEST(ContadorLinhasTest, BlocksNotShownAreCountedAsLaidOut) {
+    QPlainTextEdit e;
+    e.setWordWrapMode(QTextOption::WrapAnywhere);
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(13);
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    e.setFont(f);
+    e.resize(300, 200);
+    e.show();
+    QCoreApplication::processEvents();
+    QRandomGenerator rng(5);
+    const QString letras = QStringLiteral("xxxxxxxxxxSELECT açõ'(),    ");
+    QStringList blocos;
+    for (int i = 0; i < 400; ++i) {
+        QString b;
+        const int n = int(rng.bounded(i % 10 == 0 ? 3000 : 300));
+        for (int k = 0; k < n; ++k) b += letras[int(rng.bounded(letras.size()))];
+        blocos << b;
+    }
+    blocos << QStringLiteral("\tcom tabulação") << QString(90, ' ') << QString();
+    e.setPlainText(blocos.join('\n'));
+    QCoreApplication::processEvents();
+    auto* contador = editor::ContadorLinhas::de(&e);
+    const int total = contador->total();
+    QTextDocument* doc = e.document();
+    std::vector<int> contados;
+    int naoDispostos = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        contados.push_back(b.lineCount());
+        naoDispostos += b.layout()->lineCount() == 0;
+    }
+    ASSERT_GT(naoDispostos, 300);
+    ASSERT_GT(total, 2000);
+    auto* plano = qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout());
+    ASSERT_NE(plano, nullptr);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        plano->blockBoundingRect(b);
+        EXPECT_EQ(b.layout()->lineCount(), contados[size_t(b.blockNumber())])
+            << "block " << b.blockNumber() << ": " << b.text().left(40).toStdString();
+    }
+    EXPECT_EQ(doc->lineCount(), total);
+}
