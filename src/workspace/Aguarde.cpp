@@ -24,12 +24,20 @@ constexpr int kEsperaExposicaoMs = 500;
 // The work that follows runs no events: a window painted before the window
 // system has mapped it stays a black rectangle until the work ends. The
 // window system's own events run until it is exposed; the user's input waits.
-void esperarExposicao(QWidget& janela) {
+void esperarExposicao(QWidget& janela, QWidget* ativa) {
     QWindow* w = janela.windowHandle();
     QElapsedTimer relogio;
     relogio.start();
-    while (w && !w->isExposed() && relogio.elapsed() < kEsperaExposicaoMs)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    const auto esperar = [&relogio](auto pronto) {
+        while (!pronto() && relogio.elapsed() < kEsperaExposicaoMs)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    };
+    esperar([w] { return !w || w->isExposed(); });
+    // A window system that activated it anyway gives the user's window back.
+    if (ativa && QApplication::activeWindow() != ativa) {
+        ativa->activateWindow();
+        esperar([ativa] { return QApplication::activeWindow() == ativa; });
+    }
 }
 }  // namespace
 
@@ -66,8 +74,8 @@ void Animacao::paintEvent(QPaintEvent*) {
 }
 
 TFAguarde::TFAguarde(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                          Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FAguarde"));
     setModal(false);
     setFixedSize(281, 90);
@@ -149,7 +157,7 @@ void MostrarAguarde(bool mostrar, const QString& titulo, const QString& mensagem
         // It only shows how the work goes: it never takes the keyboard.
         janela->setAttribute(Qt::WA_ShowWithoutActivating);
         janela->show();
-        esperarExposicao(*janela);
+        esperarExposicao(*janela, ativaAntes);
     }
     janela->mostrar(titulo, mensagem, detalhe);
 }
