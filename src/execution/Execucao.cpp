@@ -190,8 +190,9 @@ std::optional<ib::Error> conexaoPerdida(std::exception_ptr excecao) {
 
 // A statement that ends the transaction leaves no work behind it.
 bool terminaTransacao(const QString& comando) {
-    static const QRegularExpression fim(QStringLiteral(R"(^\s*(COMMIT|ROLLBACK)(\s+WORK)?\s*;?\s*$)"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression fim(
+        QStringLiteral(R"(^\s*(COMMIT|ROLLBACK)(\s+WORK)?\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
     return fim.match(comando).hasMatch();
 }
 
@@ -357,8 +358,7 @@ private:
             try {
                 return LerHoraServidor(j_);
             } catch (const ib::Error& e) {
-                if (modoScript && e.isConnectionLost())
-                    throw PerdaDaConexao{e, executados, total};
+                if (modoScript && e.isConnectionLost()) throw PerdaDaConexao{e, executados, total};
                 throw;
             }
         };

@@ -152,7 +152,7 @@ TEST(DialogosRoteirizados, SimNaoCancelarTemTresRespostasECancelaSemRoteiro) {
     using platform::Resposta3;
     RoteiroDeDialogos roteiro;
     roteiro->responderSim().responderNao().cancelar().aceitar().digitar(QStringLiteral("x"));
-    const Resposta3 esperadas[] = {Resposta3::Sim, Resposta3::Nao, Resposta3::Cancelar,
+    const Resposta3 esperadas[] = {Resposta3::Sim, Resposta3::Nao,      Resposta3::Cancelar,
                                    Resposta3::Sim, Resposta3::Cancelar, Resposta3::Cancelar};
     for (std::size_t i = 0; i < std::size(esperadas); ++i)
         EXPECT_EQ(dialogos().confirmarOuCancelar(QStringLiteral("Confirmar?")), esperadas[i]) << i;

@@ -427,8 +427,9 @@ TEST_F(PrincipalTest, ACommitRefusedAtCloseKeepsTheProgramOpen) {
     ASSERT_EQ(roteiro->exibidos().size(), 2u) << roteiro->relatorio().toStdString();
     const platform::CaixaExibida& caixa = roteiro->exibidos()[1];
     EXPECT_EQ(caixa.tipo, TipoCaixa::Erro);
-    EXPECT_TRUE(caixa.texto.startsWith("Não foi possível confirmar as alterações (COMMIT). O "
-                                       "programa continua aberto para que sejam corrigidas.\r"))
+    EXPECT_TRUE(
+        caixa.texto.startsWith("Não foi possível confirmar as alterações (COMMIT). O "
+                               "programa continua aberto para que sejam corrigidas.\r"))
         << caixa.texto.toStdString();
     EXPECT_TRUE(caixa.texto.contains("UQ_MOEDA")) << caixa.texto.toStdString();
     EXPECT_TRUE(janela->IBBanco.connected());
@@ -450,9 +451,8 @@ TEST_F(PrincipalTest, F6AndF7RunTheCommandsWithoutATransaction) {
     abrir();
     conectarEmployee();
     ASSERT_TRUE(janela->IBBanco.connected());
-    const std::pair<Qt::Key, const char*> casos[] = {
-        {Qt::Key_F6, "TRANSAÇÃO CONFIRMADA (COMMIT)"},
-        {Qt::Key_F7, "TRANSAÇÃO DESFEITA (ROLLBACK)"}};
+    const std::pair<Qt::Key, const char*> casos[] = {{Qt::Key_F6, "TRANSAÇÃO CONFIRMADA (COMMIT)"},
+                                                     {Qt::Key_F7, "TRANSAÇÃO DESFEITA (ROLLBACK)"}};
     for (const auto& [tecla, texto] : casos) {
         SCOPED_TRACE(texto);
         if (janela->IBTransacao.inTransaction()) janela->IBTransacao.commit();
@@ -514,8 +514,9 @@ TEST_F(PrincipalTest, ALostConnectionIsRecognised) {
     QTest::keyClick(janela->EDBanco, Qt::Key_F2);
     ASSERT_TRUE(janela->IBBanco.connected());
     EXPECT_EQ(janela->textoEditor(), script);
-    ASSERT_TRUE(janela->ExecutarSQL("UPDATE COUNTRY SET CURRENCY = 'Perdida' WHERE COUNTRY = "
-                                    "'USA'"));
+    ASSERT_TRUE(
+        janela->ExecutarSQL("UPDATE COUNTRY SET CURRENCY = 'Perdida' WHERE COUNTRY = "
+                            "'USA'"));
     {
         ib::Query q(&janela->IBBanco, &janela->IBTransacao);
         q.setSql("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
