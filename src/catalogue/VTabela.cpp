@@ -23,6 +23,7 @@
 #include "catalogue/DadosTabela.h"
 #include "catalogue/Objetos.h"
 #include "catalogue/ScriptTabela.h"
+#include "ib/Error.h"
 #include "platform/Aplicacao.h"
 #include "platform/CursorDeEspera.h"
 #include "platform/Dialogos.h"
@@ -62,6 +63,21 @@ void celula(QTableWidget* g, int linha, int coluna, const QString& texto, bool f
 }
 
 using platform::protegido;
+
+// A command whose connection turns out to be gone puts the main window in the
+// disconnected state (which closes this window) instead of showing the
+// client library's text alone.
+template <class F>
+void protegidoNaConexao(F&& comando) {
+    protegido([&] {
+        try {
+            comando();
+        } catch (const ib::Error& e) {
+            if (!e.isConnectionLost() || !FPrincipal()) throw;
+            FPrincipal()->ConexaoPerdida(e.message());
+        }
+    });
+}
 
 }  // namespace
 
@@ -165,9 +181,18 @@ TFVTabela::TFVTabela(QWidget* parent)
         if (Panel2->isVisible() && colunaMemo_ >= 0) GridDadosCellClick(colunaMemo_);
     });
     connect(SBCommit, &QToolButton::clicked, this,
-            [this] { protegido([this] { SBCommitClick(); }); });
+            [this] { protegidoNaConexao([this] { SBCommitClick(); }); });
     connect(SBRolback, &QToolButton::clicked, this,
-            [this] { protegido([this] { SBRolbackClick(); }); });
+            [this] { protegidoNaConexao([this] { SBRolbackClick(); }); });
+    // The window lives on the main connection: it asks with the main window
+    // before a disconnect, and goes when the connection closes.
+    TFPrincipal* principal = FPrincipal();
+    connect(principal, &TFPrincipal::verificandoAlteracoes, this, [this](bool& pendentes) {
+        if (!pendentes) pendentes = AlteracoesPendentes();
+    });
+    connect(principal, &TFPrincipal::encerrandoTransacoes, this,
+            [this](FimDasTransacoes& fim) { encerrarTransacao(fim); });
+    connect(principal, &TFPrincipal::desconectando, this, [this] { fecharComAConexao(); });
     connect(SBCriar, &QToolButton::clicked, this,
             [this] { protegido([this] { SBCriarClick(); }); });
     connect(TVTriggers, &QTreeWidget::currentItemChanged, this,
@@ -371,7 +396,73 @@ void TFVTabela::Criarplanilha1Click() {
     Servico<ServicoExportacao>::obter().PlanilhaDaTabela(IBTabela);
 }
 
+bool TFVTabela::AlteracoesPendentes() {
+    if (IBTabela.state() == ib::Table::State::Edit || IBTabela.state() == ib::Table::State::Insert)
+        return true;
+    if (!IBTransacao.inTransaction()) return false;
+    ib::Database* banco = IBTransacao.database();
+    try {
+        ib::Query id(banco, &IBTransacao);
+        id.setSql(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
+        id.open();
+        const qlonglong transacao = id.value(0).toLongLong();
+        // Read in a transaction of its own: the monitoring tables keep, for the
+        // rest of a transaction, what they showed at its first look.
+        ib::Transaction leitura(banco);
+        leitura.params = QStringList{QStringLiteral("read_committed"),
+                                     QStringLiteral("rec_version"), QStringLiteral("read")};
+        ib::Query q(banco, &leitura);
+        q.setSql(QStringLiteral(
+                     "SELECT COALESCE(SUM(R.MON$RECORD_INSERTS + R.MON$RECORD_UPDATES + "
+                     "R.MON$RECORD_DELETES), 0) FROM MON$TRANSACTIONS T JOIN MON$RECORD_STATS R "
+                     "ON R.MON$STAT_ID = T.MON$STAT_ID WHERE T.MON$TRANSACTION_ID = %1")
+                     .arg(transacao));
+        q.open();
+        const bool escreveu = q.value(0).toLongLong() > 0;
+        leitura.commit();
+        return escreveu;
+    } catch (const ib::Error& e) {
+        // Without a connection nothing can be saved any more. A server without
+        // monitoring tables cannot say: the transaction may hold anything.
+        return !e.isConnectionLost();
+    }
+}
+
+void TFVTabela::encerrarTransacao(FimDasTransacoes& fim) {
+    if (!AlteracoesPendentes()) return;
+    try {
+        if (fim.confirmar)
+            SBCommitClick();
+        else
+            SBRolbackClick();
+    } catch (const ib::Error& e) {
+        if (e.isConnectionLost()) fim.conexaoPerdida = true;
+        fim.falhas << windowTitle() + QStringLiteral(": ") + e.message();
+    } catch (const std::exception& e) {
+        fim.falhas << windowTitle() + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    }
+}
+
+void TFVTabela::fecharComAConexao() {
+    fechandoComAConexao_ = true;
+    try {
+        IBTabela.cancel();
+        if (IBTransacao.inTransaction()) IBTransacao.rollback();
+    } catch (...) {
+        // A connection that is gone takes the transaction with it.
+    }
+    close();
+}
+
 void TFVTabela::closeEvent(QCloseEvent* evento) {
+    if (fechandoComAConexao_) {
+        try {
+            RemoverJanela(this);
+        } catch (...) {
+        }
+        evento->accept();
+        return;
+    }
     if (IBTabela.state() == ib::Table::State::Edit ||
         IBTabela.state() == ib::Table::State::Insert) {
         if (!platform::dialogos().confirmar(

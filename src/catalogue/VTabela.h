@@ -23,6 +23,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TObjetos;
+struct FimDasTransacoes;
 struct ScriptTabela;
 
 class TFVTabela : public QWidget {
@@ -68,6 +69,9 @@ public:
     void BitBtn1Click();
     void Criarplanilha1Click();
 
+    // Rows posted in the window's transaction and not committed, or a row in edit.
+    bool AlteracoesPendentes();
+
 protected:
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
@@ -79,7 +83,12 @@ private:
     // Runs `antes` (the end of the transaction, ...) and opens the table again.
     void reabrirTabela(const std::function<void()>& antes = {});
 
+    // The connection closes: the window ends its transaction quietly and goes.
+    void fecharComAConexao();
+    void encerrarTransacao(FimDasTransacoes& fim);
+
     bool construida_ = false;
+    bool fechandoComAConexao_ = false;
     bool carregandoMemo_ = false;
     int colunaMemo_ = -1;
 };

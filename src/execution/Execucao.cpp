@@ -19,6 +19,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -170,6 +171,31 @@ void recusarNulo(const QString& texto, qsizetype inicio, qsizetype tamanho) {
             .toStdString());
 }
 
+// The connection went away in the middle of a run: how far the run got.
+struct PerdaDaConexao {
+    ib::Error erro;
+    qsizetype executados = -1;  // statements of a script that ran before; -1 outside a script
+    qsizetype total = 0;
+};
+
+std::optional<ib::Error> conexaoPerdida(std::exception_ptr excecao) {
+    try {
+        std::rethrow_exception(excecao);
+    } catch (const ib::Error& e) {
+        if (e.isConnectionLost()) return e;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+// A statement that ends the transaction leaves no work behind it.
+bool terminaTransacao(const QString& comando) {
+    static const QRegularExpression fim(
+        QStringLiteral(R"(^\s*(COMMIT|ROLLBACK)(\s+WORK)?\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return fim.match(comando).hasMatch();
+}
+
 // One run of the engine over the main window's TextoExecutado, which it edits
 // in place as it goes.
 class Motor {
@@ -202,8 +228,14 @@ public:
                 const unsigned palavras = palavrasEm(copia);
                 resultado = palavras & kComandos ? comandos(copia, palavras, atualizar)
                                                  : consulta(palavras);
+            } catch (const PerdaDaConexao& perda) {
+                perdeuConexao(perda);
+                resultado = false;
             } catch (...) {
-                falhou(mensagemDe(std::current_exception()));
+                if (const auto e = conexaoPerdida(std::current_exception()))
+                    perdeuConexao({*e});
+                else
+                    falhou(mensagemDe(std::current_exception()));
                 resultado = false;
             }
         }
@@ -214,6 +246,8 @@ public:
         j_.PageControl2->setCurrentIndex(1);
         ajustarColunas(j_.GridSQL);
         j_.AtualizarEstados();
+        // The message list has said it all; the window only follows the connection.
+        if (perdida_) j_.ConexaoPerdida(perdida_->message(), false);
         return resultado;
     }
 
@@ -231,6 +265,17 @@ private:
         j_.LBMensagens->clear();
         j_.LBMensagens->addItems(linhasDe(mensagem));
         acrescentar(kNaoExecutado);
+    }
+
+    void perdeuConexao(const PerdaDaConexao& perda) {
+        falhou(perda.erro.message());
+        j_.LBMensagens->insertItem(0, TFPrincipal::TextoConexaoPerdida());
+        if (perda.executados >= 0)
+            j_.LBMensagens->insertItem(
+                1, QStringLiteral("Comandos executados antes da perda da conexão: %1 de %2.")
+                       .arg(perda.executados)
+                       .arg(perda.total));
+        perdida_ = perda.erro;
     }
 
     void falhouComando(const QString& mensagem, const QString& comando) {
@@ -302,14 +347,25 @@ private:
         QString& texto = j_.TextoExecutado;
         q_.close();
         q_.clearSql();
-        const QDateTime inicio = LerHoraServidor(j_);
+        const qsizetype arroba = texto.indexOf(QLatin1Char('@'));
+        const bool modoScript = arroba >= 0 && arroba != texto.size() - 1;
+        // The statements are read from the kept copy by position; the text
+        // itself loses its front once, when they have all run.
+        const DivisaoScript script = modoScript ? DividirScript(copia) : DivisaoScript{};
+        const auto total = static_cast<qsizetype>(script.comandos.size());
+        qsizetype executados = 0;
+        const auto relogio = [&] {
+            try {
+                return LerHoraServidor(j_);
+            } catch (const ib::Error& e) {
+                if (modoScript && e.isConnectionLost()) throw PerdaDaConexao{e, executados, total};
+                throw;
+            }
+        };
+        const QDateTime inicio = relogio();
         q_.setParamCheck(!(palavras & kSemParametros));
         QDateTime fimExecucao;
-        const qsizetype arroba = texto.indexOf(QLatin1Char('@'));
-        if (arroba >= 0 && arroba != texto.size() - 1) {
-            // The statements are read from the kept copy by position; the text
-            // itself loses its front once, when they have all run.
-            const DivisaoScript script = DividirScript(copia);
+        if (modoScript) {
             for (const auto& [comeco, tamanho] : script.comandos) {
                 const QString comando = copia.mid(comeco, tamanho);
                 try {
@@ -317,17 +373,23 @@ private:
                     q_.close();
                     q_.setSql(comando);
                     q_.execSql();
+                    j_.TransacaoAlterada = !terminaTransacao(comando);
                 } catch (const std::exception&) {
+                    // Without the connection the rest cannot run: the run stops here.
+                    if (const auto e = conexaoPerdida(std::current_exception()))
+                        throw PerdaDaConexao{*e, executados, total};
                     falhouComando(mensagemDe(std::current_exception()), comando);
                 }
+                ++executados;
             }
             texto.remove(0, script.resto);
-            fimExecucao = LerHoraServidor(j_);
+            fimExecucao = relogio();
         } else {
             verificarNulo(0, texto.size());
             if (arroba >= 0) texto.chop(1);
             q_.setSql(texto);
             q_.execSql();
+            j_.TransacaoAlterada = !terminaTransacao(texto);
             fimExecucao = LerHoraServidor(j_);
             acrescentar(kStatusExecutado);
         }
@@ -342,6 +404,7 @@ private:
     ib::Query& q_;
     QString original_;  // as handed to the engine, for the positions it reports
     qsizetype deslocamento_ = 0;
+    std::optional<ib::Error> perdida_;  // the connection went away during the run
 };
 
 // The message list's hint follows the mouse.
@@ -516,11 +579,18 @@ void terminarTransacao(TFPrincipal& janela, bool confirmar) {
             if (ModeloResultado* modelo = ModeloGridSQL(janela)) modelo->recarregar();
         }
     } recarga{janela};
-    if (janela.IBTransacao.inTransaction()) {
-        if (confirmar)
-            janela.IBTransacao.commit();
-        else
-            janela.IBTransacao.rollback();
+    try {
+        if (janela.IBTransacao.inTransaction()) {
+            if (confirmar)
+                janela.IBTransacao.commit();
+            else
+                janela.IBTransacao.rollback();
+        }
+        janela.TransacaoAlterada = false;
+    } catch (const ib::Error& e) {
+        if (!e.isConnectionLost()) throw;
+        janela.ConexaoPerdida(e.message());
+        return;
     }
     janela.AtualizarEstados();
     janela.PageControl2->setCurrentIndex(0);

@@ -12,7 +12,47 @@ Error::Error(const QString& message, long sqlCode, long gdsCode, const QString& 
       message_(message),
       sqlCode_(sqlCode),
       gdsCode_(gdsCode),
-      sqlState_(sqlState) {}
+      sqlState_(sqlState) {
+    if (gdsCode != 0) gdsCodes_.push_back(gdsCode);
+}
+
+std::vector<long> Error::codesOf(const ISC_STATUS* status) {
+    std::vector<long> codes;
+    // A vector is at most ISC_STATUS_LENGTH long; each argument kind says how
+    // many entries follow it.
+    for (int i = 0; i + 1 < ISC_STATUS_LENGTH && status[i] != isc_arg_end;) {
+        const ISC_STATUS kind = status[i];
+        if (kind == isc_arg_gds) {
+            if (status[i + 1] != 0) codes.push_back(static_cast<long>(status[i + 1]));
+            i += 2;
+        } else if (kind == isc_arg_cstring) {
+            i += 3;
+        } else if (kind == isc_arg_warning) {
+            break;  // what follows are warnings, not the failure
+        } else {
+            i += 2;
+        }
+    }
+    return codes;
+}
+
+bool Error::hasCode(long code) const {
+    for (long c : gdsCodes_)
+        if (c == code) return true;
+    return false;
+}
+
+bool Error::isConnectionLost() const {
+    // The reason (killed, idle, database down, engine down) follows
+    // isc_att_shutdown in the vector; the first code is enough.
+    static constexpr long kLost[] = {
+        isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+        isc_att_shutdown,  isc_shutdown,     isc_conn_lost,
+    };
+    for (long code : kLost)
+        if (hasCode(code)) return true;
+    return false;
+}
 
 Error Error::fromStatus(const ISC_STATUS* status) {
     return fromStatus(api(), status);
@@ -39,7 +79,9 @@ Error Error::fromStatus(const Api& a, const ISC_STATUS* status) {
     if (a.fb_sqlstate) a.fb_sqlstate(state, status);
     const long gds = status[0] == 1 ? static_cast<long>(status[1]) : 0;
     if (lines.isEmpty()) lines << QStringLiteral("Erro %1 da biblioteca cliente").arg(gds);
-    return Error(lines.join(QLatin1Char('\n')), sqlCode, gds, QString::fromLatin1(state));
+    Error error(lines.join(QLatin1Char('\n')), sqlCode, gds, QString::fromLatin1(state));
+    error.gdsCodes_ = codesOf(status);
+    return error;
 }
 
 void Error::check(const ISC_STATUS* status) {

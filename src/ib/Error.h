@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <vector>
 
 namespace ib {
 
@@ -26,12 +27,22 @@ public:
     long sqlCode() const { return sqlCode_; }
     long gdsCode() const { return gdsCode_; }
     QString sqlState() const { return sqlState_; }
+    // Every error code of the status vector, the first one included.
+    const std::vector<long>& gdsCodes() const { return gdsCodes_; }
+    bool hasCode(long code) const;
+    // The attachment is gone (the network failed, the server went down or cut
+    // it): nothing more can be done on it, and its uncommitted work is lost.
+    bool isConnectionLost() const;
+
+    // The error codes of a status vector, in order, without its warnings.
+    static std::vector<long> codesOf(const ISC_STATUS* status);
 
 private:
     QString message_;
     long sqlCode_;
     long gdsCode_;
     QString sqlState_;
+    std::vector<long> gdsCodes_;
 };
 
 // A status vector that is zeroed when made.

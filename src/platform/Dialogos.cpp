@@ -60,6 +60,10 @@ bool Dialogos::confirmarAviso(const QString& texto, const QString& titulo) {
     return perguntaSimNao(Icone::Aviso, ouPadrao(titulo, kTituloAviso), texto);
 }
 
+Resposta3 Dialogos::confirmarOuCancelar(const QString& texto, const QString& titulo) {
+    return perguntaSimNaoCancelar(ouPadrao(titulo, kTituloConfirmacao), texto);
+}
+
 void Dialogos::erro(const QString& texto, const QString& titulo) {
     caixaOk(Icone::Erro, ouPadrao(titulo, kTituloErro), texto);
 }
@@ -154,6 +158,25 @@ bool DialogosQt::perguntaSimNao(Icone icone, const QString& titulo, const QStrin
     caixa.setDefaultButton(QMessageBox::Yes);
     caixa.setEscapeButton(QMessageBox::No);
     return caixa.exec() == QMessageBox::Yes;
+}
+
+Resposta3 DialogosQt::perguntaSimNaoCancelar(const QString& titulo, const QString& texto) {
+    QMessageBox caixa(QMessageBox::Question, titulo, quebrasDeLinha(texto),
+                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, janelaDona());
+    caixa.setTextFormat(Qt::PlainText);
+    caixa.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
+    caixa.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
+    caixa.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    caixa.setDefaultButton(QMessageBox::Yes);
+    caixa.setEscapeButton(QMessageBox::Cancel);
+    switch (caixa.exec()) {
+        case QMessageBox::Yes:
+            return Resposta3::Sim;
+        case QMessageBox::No:
+            return Resposta3::Nao;
+        default:
+            return Resposta3::Cancelar;
+    }
 }
 
 void DialogosQt::caixaOk(Icone icone, const QString& titulo, const QString& texto) {

@@ -38,6 +38,8 @@ enum class Icone { Pergunta, Aviso, Erro, Informacao, Nenhum };
 
 enum class ModoArquivo { Abrir, AbrirVarios, Salvar };
 
+enum class Resposta3 { Sim, Nao, Cancelar };
+
 class Dialogos {
 public:
     virtual ~Dialogos();
@@ -46,6 +48,8 @@ public:
     bool confirmar(const QString& texto, const QString& titulo = {});
     // The same question in a warning box.
     bool confirmarAviso(const QString& texto, const QString& titulo = {});
+    // Yes/No/Cancel with Yes as the default button; closing the box cancels.
+    Resposta3 confirmarOuCancelar(const QString& texto, const QString& titulo = {});
     void erro(const QString& texto, const QString& titulo = {});
     void informar(const QString& texto, const QString& titulo = {});
     // The plain message box, titled with the program's name.
@@ -68,6 +72,7 @@ public:
 protected:
     // What each implementation has to show; titles are already filled in.
     virtual bool perguntaSimNao(Icone icone, const QString& titulo, const QString& texto) = 0;
+    virtual Resposta3 perguntaSimNaoCancelar(const QString& titulo, const QString& texto) = 0;
     virtual void caixaOk(Icone icone, const QString& titulo, const QString& texto) = 0;
     virtual std::optional<QString> caixaEntrada(const QString& titulo, const QString& prompt,
                                                 const QString& padrao) = 0;
@@ -86,6 +91,7 @@ std::unique_ptr<Dialogos> instalarDialogos(std::unique_ptr<Dialogos> novos);
 class DialogosQt : public Dialogos {
 protected:
     bool perguntaSimNao(Icone icone, const QString& titulo, const QString& texto) override;
+    Resposta3 perguntaSimNaoCancelar(const QString& titulo, const QString& texto) override;
     void caixaOk(Icone icone, const QString& titulo, const QString& texto) override;
     std::optional<QString> caixaEntrada(const QString& titulo, const QString& prompt,
                                         const QString& padrao) override;

@@ -33,6 +33,8 @@ QString nomeDoTipo(TipoCaixa tipo) {
             return QStringLiteral("confirmação");
         case TipoCaixa::ConfirmacaoAviso:
             return QStringLiteral("confirmação com aviso");
+        case TipoCaixa::ConfirmacaoOuCancelar:
+            return QStringLiteral("confirmação com cancelar");
         case TipoCaixa::Erro:
             return QStringLiteral("erro");
         case TipoCaixa::Informacao:
@@ -168,6 +170,22 @@ bool DialogosRoteirizados::perguntaSimNao(Icone icone, const QString& titulo,
     caixa.resposta = sim ? QStringLiteral("Sim") : QStringLiteral("Não");
     registrar(std::move(caixa));
     return sim;
+}
+
+Resposta3 DialogosRoteirizados::perguntaSimNaoCancelar(const QString& titulo,
+                                                       const QString& texto) {
+    using T = Resposta::Tipo;
+    CaixaExibida caixa{TipoCaixa::ConfirmacaoOuCancelar, titulo, texto, {}, {}, {}, {}};
+    const auto resposta = proxima(caixa, {T::Sim, T::Nao, T::Aceitar, T::Cancelar});
+    // Without a fitting answer the box is cancelled: nothing is done.
+    Resposta3 r = Resposta3::Cancelar;
+    if (resposta && (resposta->tipo == T::Sim || resposta->tipo == T::Aceitar)) r = Resposta3::Sim;
+    if (resposta && resposta->tipo == T::Nao) r = Resposta3::Nao;
+    caixa.resposta = r == Resposta3::Sim   ? QStringLiteral("Sim")
+                     : r == Resposta3::Nao ? QStringLiteral("Não")
+                                           : QStringLiteral("Cancelar");
+    registrar(std::move(caixa));
+    return r;
 }
 
 void DialogosRoteirizados::caixaOk(Icone icone, const QString& titulo, const QString& texto) {

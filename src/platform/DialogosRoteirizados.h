@@ -20,6 +20,7 @@ namespace platform {
 enum class TipoCaixa {
     Confirmacao,
     ConfirmacaoAviso,
+    ConfirmacaoOuCancelar,
     Erro,
     Informacao,
     Mensagem,
@@ -61,8 +62,8 @@ public:
     // Presses the default button on what is shown: Yes; OK with the default
     // text; OK on the login prompt with its initial values.
     DialogosRoteirizados& aceitar();
-    // Cancels an input box, a file choice or the login prompt; a question is
-    // answered No.
+    // Cancels an input box, a file choice, the login prompt or a Yes/No/Cancel
+    // question; a Yes/No question is answered No.
     DialogosRoteirizados& cancelar();
 
     const std::vector<CaixaExibida>& exibidos() const { return exibidos_; }
@@ -76,6 +77,7 @@ public:
 
 protected:
     bool perguntaSimNao(Icone icone, const QString& titulo, const QString& texto) override;
+    Resposta3 perguntaSimNaoCancelar(const QString& titulo, const QString& texto) override;
     void caixaOk(Icone icone, const QString& titulo, const QString& texto) override;
     std::optional<QString> caixaEntrada(const QString& titulo, const QString& prompt,
                                         const QString& padrao) override;

@@ -450,21 +450,37 @@ void TFPrincipal::closeEvent(QCloseEvent* evento) {
         return;
     }
     // Every other window goes, except the colours window, which lives to the end.
-    try {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w == this || !w->isVisible() || w->objectName() == QLatin1String("FCores"))
-                continue;
-            if (qobject_cast<TFAguarde*>(w)) continue;
-            w->close();
+    // A window that refuses (its user said No) keeps the program open, with
+    // nothing committed or rolled back.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || w->objectName() == QLatin1String("FCores")) continue;
+        if (qobject_cast<TFAguarde*>(w)) continue;
+        bool fechou = true;
+        try {
+            fechou = w->close();
+        } catch (...) {
         }
-    } catch (...) {
+        if (!fechou) {
+            evento->ignore();
+            return;
+        }
     }
-    // Pending work is committed on exit, never rolled back.
+    // Pending work is committed on exit, never rolled back. A commit the server
+    // refuses keeps the program open, so that the user can mend it; only a
+    // connection that is gone lets the exit go on.
     if (IBTransacao.inTransaction()) {
         try {
             IBTransacao.commit();
         } catch (const ib::Error& e) {
-            platform::dialogos().erro(e.message());
+            if (!e.isConnectionLost()) {
+                platform::dialogos().erro(
+                    QStringLiteral("Não foi possível confirmar as alterações (COMMIT). O "
+                                   "programa continua aberto para que sejam corrigidas.\r") +
+                    e.message());
+                evento->ignore();
+                return;
+            }
+            platform::dialogos().erro(TextoConexaoPerdida() + QLatin1Char('\r') + e.message());
         }
     }
     IBBanco.close();
@@ -564,11 +580,13 @@ bool TFPrincipal::FormKeyDown(QKeyEvent* evento) {
         case Qt::Key_F2:
             SBCClick();
             return true;
+        // The commands themselves, whether their buttons are enabled or not: with
+        // no transaction they still show the editor and say what they did.
         case Qt::Key_F6:
-            if (SBCommit->isEnabled() && PControle->isEnabled()) SBCommit->click();
+            if (PControle->isEnabled()) emit SBCommit->clicked();
             return true;
         case Qt::Key_F7:
-            if (SBRolback->isEnabled() && PControle->isEnabled()) SBRolback->click();
+            if (PControle->isEnabled()) emit SBRolback->clicked();
             return true;
         case Qt::Key_F11:
             TVObjetos->setFocus();
@@ -613,6 +631,8 @@ void TFPrincipal::PosicaoCursor() {
 // Connection
 
 void TFPrincipal::SBCClick() {
+    // Asked before the wait window shows: the question needs the user.
+    if (IBBanco.connected() && !EncerrarAlteracoes()) return;
     MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."), QString());
     if (EDBanco->text().left(3) == QLatin1String("200")) CBVisualizaObj->setChecked(false);
     bool conectado = false;
@@ -640,6 +660,7 @@ void TFPrincipal::IBBancoBeforeConnect() {
 }
 
 void TFPrincipal::IBBancoAfterConnect() {
+    TransacaoAlterada = false;
     ServicoEditor& editor = Servico<ServicoEditor>::obter();
     editor.CriarDesfazer();
     editor.CoresDaConexao();
@@ -661,6 +682,7 @@ void TFPrincipal::IBBancoBeforeDisconnect() {
 }
 
 void TFPrincipal::IBBancoAfterDisconnect() {
+    TransacaoAlterada = false;
     // Failures here are ignored: the connection is gone whatever happens.
     try {
         SBC->setText(QStringLiteral("Conectar (F2)"));
@@ -668,13 +690,84 @@ void TFPrincipal::IBBancoAfterDisconnect() {
         TVObjetos->clear();
         // A text that could not be saved stays in the editor: emptying it would lose it.
         UltimoSQLNaoSalvo = !Servico<ServicoSQL>::obter().SalvarUltimoSQL();
-        if (!UltimoSQLNaoSalvo) RSQL->clear();
+        if (!UltimoSQLNaoSalvo && !manterEditor_) RSQL->clear();
         estadoConectado(false);
         definirPainel(1, UltimoSQLNaoSalvo ? avisoUltimoSQLNaoSalvo() : QString());
         Servico<ServicoEditor>::obter().LiberarDesfazer();
     } catch (...) {
     }
     emit desconectado();
+}
+
+QString TFPrincipal::TextoConexaoPerdida() {
+    return QStringLiteral(
+        "A conexão com o banco de dados foi perdida. As alterações não confirmadas foram "
+        "perdidas.");
+}
+
+bool TFPrincipal::EncerrarAlteracoes() {
+    bool pendentes = TransacaoAlterada && IBTransacao.inTransaction();
+    emit verificandoAlteracoes(pendentes);
+    if (!pendentes) return true;
+    const platform::Resposta3 resposta = platform::dialogos().confirmarOuCancelar(
+        QStringLiteral("Existem alterações não confirmadas. Deseja confirmá-las (COMMIT) antes de "
+                       "desconectar?"));
+    if (resposta == platform::Resposta3::Cancelar) return false;
+    FimDasTransacoes fim;
+    fim.confirmar = resposta == platform::Resposta3::Sim;
+    try {
+        if (IBTransacao.inTransaction()) {
+            if (fim.confirmar)
+                IBTransacao.commit();
+            else
+                IBTransacao.rollback();
+        }
+        TransacaoAlterada = false;
+    } catch (const ib::Error& e) {
+        if (!e.isConnectionLost()) {
+            platform::dialogos().erro(
+                QStringLiteral("Não foi possível confirmar as alterações (COMMIT). A conexão "
+                               "continua aberta.\r") +
+                e.message());
+            AtualizarEstados();
+            return false;
+        }
+        fim.conexaoPerdida = true;
+        fim.falhas << e.message();
+    }
+    if (!fim.conexaoPerdida) emit encerrandoTransacoes(fim);
+    AtualizarEstados();
+    if (fim.conexaoPerdida) {
+        // Nothing is left to save; the user learns that the work is gone.
+        if (fim.confirmar)
+            platform::dialogos().erro(TextoConexaoPerdida() + QLatin1Char('\r') +
+                                      fim.falhas.join(QLatin1Char('\r')));
+        return true;
+    }
+    if (!fim.falhas.isEmpty()) {
+        platform::dialogos().erro(
+            QStringLiteral("Não foi possível confirmar as alterações (COMMIT). A conexão continua "
+                           "aberta.\r") +
+            fim.falhas.join(QLatin1Char('\r')));
+        return false;
+    }
+    return true;
+}
+
+void TFPrincipal::ConexaoPerdida(const QString& detalhe, bool avisar) {
+    if (IBBanco.connected()) {
+        platform::CursorDeEspera espera;
+        // The dead attachment is closed; the editor keeps what the user typed.
+        manterEditor_ = true;
+        IBBanco.close();
+        manterEditor_ = false;
+    }
+    TransacaoAlterada = false;
+    PControle->setEnabled(false);
+    AtualizarEstados();
+    definirPainel(0, QStringLiteral("DESCONECTADO"));
+    definirPainel(1, QStringLiteral("CONEXÃO COM O BANCO PERDIDA"), true);
+    if (avisar) platform::dialogos().erro(TextoConexaoPerdida() + QLatin1Char('\r') + detalhe);
 }
 
 void TFPrincipal::estadoConectado(bool conectado) {
@@ -769,6 +862,7 @@ void TFPrincipal::ConectarRegistrado(QMenu* entrada) {
                 QStringLiteral("Para Conectar-se com este banco você precisa desconectar-se do "
                                "atual. Continuar?")))
             return;
+        if (!EncerrarAlteracoes()) return;
         IBBanco.close();
     }
     const QString hint = entrada->menuAction()->data().toString();

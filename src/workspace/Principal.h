@@ -41,6 +41,13 @@ signals:
     void janelaCriada(TFPrincipal& janela);
 };
 
+// How the windows with a transaction of their own end it before a disconnect.
+struct FimDasTransacoes {
+    bool confirmar = false;  // commit, or roll back
+    QStringList falhas;      // the messages of the windows that could not
+    bool conexaoPerdida = false;
+};
+
 // The icons of a list, by image number.
 struct ListaImagens {
     QList<QIcon> imagens;
@@ -81,6 +88,8 @@ public:
     QStringList MemoriaParametrosValores;
     // The last disconnect could not write the editor's text to the last-SQL file.
     bool UltimoSQLNaoSalvo = false;
+    // A statement ran in IBTransacao since its last commit or rollback (set by the engine).
+    bool TransacaoAlterada = false;
     QByteArray ArquivoLista;  // the reserved-word list file's name
     int CorFundo = 0, CorTexto = 16, CorReser = 13;
 
@@ -127,6 +136,14 @@ public:
     void SBCClick();
     void SBArquivoClick();
     void Timer2Timer();
+    // Before a disconnect: when the main transaction or a window holds uncommitted
+    // work, asks whether to commit it, and commits or rolls it back. False when
+    // the connection is to stay (the user cancelled, or a commit was refused).
+    bool EncerrarAlteracoes();
+    // The attachment is gone: closes it and puts the window in the disconnected
+    // state, keeping the editor's text. `avisar` shows the error box with `detalhe`.
+    void ConexaoPerdida(const QString& detalhe, bool avisar = true);
+    static QString TextoConexaoPerdida();
     void RegistrarBanco(const TBanco& banco);
     void ConectarRegistrado(QMenu* entrada);
     void ShutDownClick(QMenu* entrada);
@@ -149,6 +166,10 @@ signals:
     void desconectando();  // the connection is about to close and still works
     void desconectado();   // the after-disconnect steps are done
     void fechando();       // the user's close was accepted: the window is going
+    // Before a disconnect asks about uncommitted work: a window holding some sets it.
+    void verificandoAlteracoes(bool& pendentes);
+    // The user chose how uncommitted work ends before the disconnect.
+    void encerrandoTransacoes(FimDasTransacoes& fim);
     void arvoreMontada();  // a load of the object tree ended (emitted by the tree)
 
 protected:
@@ -175,6 +196,7 @@ private:
     void agendarOcioso();
 
     bool ativado_ = false;
+    bool manterEditor_ = false;
     bool ociosoAgendado_ = false;
 };
 

@@ -2,6 +2,7 @@
 // unique constraint, a descending index, a computed column and a name with
 // "_" that another table's name matches: its tabs, its script (which recreates
 // the same keys and indexes on an empty database), its rows and its closing.
+#include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -574,6 +575,120 @@ TEST_F(VTabelaTest, ClosingWithARowInEdit) {
     EXPECT_EQ(valor("SELECT CURRENCY FROM COUNTRY WHERE COUNTRY = '" + primeiro + "'"), "Um");
     EXPECT_NE(valor("SELECT CURRENCY FROM COUNTRY WHERE COUNTRY = '" + segundo + "'"), "Dois");
     EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+}
+
+// At exit, No to a table window's question stops the whole exit: the main
+// window stays, nothing is committed or rolled back, and it asks once.
+TEST_F(VTabelaTest, NoFromATableWindowStopsTheExit) {
+    const QString banco = janela->EDBanco->text();
+    TFVTabela* j = abrirTabela("COUNTRY");
+    ModeloTabela* m = j->DSTabela;
+    const int moeda = j->IBTabela.fieldIndex("CURRENCY");
+    const QString primeiro = m->index(0, j->IBTabela.fieldIndex("COUNTRY")).data().toString();
+    // Row 0 is posted by moving on; row 1 is left in edit.
+    m->setData(m->index(0, moeda), "Postado");
+    m->setData(m->index(1, moeda), "Editado");
+    roteiro->responderSim().responderNao();
+    EXPECT_FALSE(janela->close());
+    EXPECT_EQ(roteiro->textos(),
+              (QStringList{"O banco de dados esta conectado. Deseja sair realmente?",
+                           "Existe uma transação em andamento. Deseja realmente sair?"}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(janela->IBBanco.connected());
+    EXPECT_TRUE(j->isVisible());
+    EXPECT_EQ(j->IBTabela.state(), ib::Table::State::Edit);
+    EXPECT_TRUE(j->IBTransacao.inTransaction());
+    EXPECT_EQ(roteiro->exibidos().size(), 2u) << roteiro->relatorio().toStdString();
+    EXPECT_FALSE(QFile::exists(pasta.file("Banco.exp")));
+
+    // The second time Yes to both: the posted row is committed on the way out.
+    roteiro->limpar();
+    roteiro->responderSim().responderSim();
+    EXPECT_TRUE(janela->close());
+    janela.reset();
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+    ib::Database db;
+    db.databaseName = banco;
+    testsupport::setCredentials(db, "SYSDBA", "x");
+    db.open();
+    ib::Transaction t(&db);
+    ib::Query q(&db, &t);
+    q.setSql("SELECT CURRENCY FROM COUNTRY WHERE COUNTRY = '" + primeiro + "'");
+    q.open();
+    EXPECT_EQ(q.asString(0), "Postado");
+}
+
+// Posted rows of a table window are uncommitted work: F2 asks, and the
+// windows close with the connection whatever the answer.
+TEST_F(VTabelaTest, F2AsksAboutPostedRowsAndClosesTheWindows) {
+    const QString banco = janela->EDBanco->text();
+    const auto moedaNoBanco = [&] {
+        ib::Database db;
+        db.databaseName = banco;
+        testsupport::setCredentials(db, "SYSDBA", "x");
+        db.open();
+        ib::Transaction t(&db);
+        ib::Query q(&db, &t);
+        q.setSql("SELECT CURRENCY FROM COUNTRY WHERE COUNTRY = 'USA'");
+        q.open();
+        return q.asString(0);
+    };
+    const auto janelasAbertas = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return janela->findChildren<TFVTabela*>().size();
+    };
+    const QString pergunta =
+        "Existem alterações não confirmadas. Deseja confirmá-las (COMMIT) antes de desconectar?";
+
+    // A window that only read asks nothing, and goes with the connection.
+    abrirTabela("COUNTRY");
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    EXPECT_FALSE(janela->IBBanco.connected());
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(janelasAbertas(), 0);
+    EXPECT_TRUE(janela->MenuJanelas->actions().isEmpty());
+
+    enum class R { Cancelar, Nao, Sim };
+    const std::pair<R, const char*> casos[] = {
+        {R::Cancelar, "Dollar"}, {R::Nao, "Dollar"}, {R::Sim, "Gravado"}};
+    for (const auto& [resposta, esperada] : casos) {
+        SCOPED_TRACE(static_cast<int>(resposta));
+        roteiro->limpar();
+        QTest::keyClick(janela->RSQL, Qt::Key_F2);
+        ASSERT_TRUE(janela->IBBanco.connected());
+        TFVTabela* j = abrirTabela("COUNTRY");
+        ModeloTabela* m = j->DSTabela;
+        int usa = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, j->IBTabela.fieldIndex("COUNTRY")).data().toString() == "USA") usa = r;
+        ASSERT_GE(usa, 0);
+        ASSERT_TRUE(m->setData(m->index(usa, j->IBTabela.fieldIndex("CURRENCY")), "Gravado"));
+        j->DBNavigator1->clicar(NavegadorDados::Gravar);
+        ASSERT_EQ(j->IBTabela.state(), ib::Table::State::Browse);
+        EXPECT_TRUE(j->AlteracoesPendentes());
+        if (resposta == R::Cancelar) roteiro->cancelar();
+        if (resposta == R::Nao) roteiro->responderNao();
+        if (resposta == R::Sim) roteiro->responderSim();
+        QTest::keyClick(janela->RSQL, Qt::Key_F2);
+        EXPECT_EQ(roteiro->textos(), QStringList{pergunta});
+        EXPECT_EQ(moedaNoBanco(), esperada);
+        if (resposta == R::Cancelar) {
+            EXPECT_TRUE(janela->IBBanco.connected());
+            EXPECT_EQ(janelasAbertas(), 1);
+            EXPECT_EQ(m->index(usa, j->IBTabela.fieldIndex("CURRENCY")).data().toString(),
+                      "Gravado");
+            j->SBRolback->click();
+            EXPECT_FALSE(j->AlteracoesPendentes());
+            QTest::keyClick(janela->RSQL, Qt::Key_F2);
+            EXPECT_EQ(roteiro->exibidos().size(), 1u);
+        }
+        EXPECT_FALSE(janela->IBBanco.connected());
+        EXPECT_EQ(janelasAbertas(), 0);
+        EXPECT_TRUE(janela->MenuJanelas->actions().isEmpty());
+        EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+    }
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
 }
 
 TEST_F(VTabelaTest, ADroppedTableFailsToOpenAndSaysWhy) {

@@ -243,3 +243,99 @@ TEST(Connection, ARunningStatementCanBeCancelledFromAnotherThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which failures mean the attachment is gone, read from whole status vectors:
+// the reason may stand after a first code that says nothing of it.
+TEST(ConnectionLost, RecognisedFromAnyCodeOfTheStatusVector) {
+    const char* texto = "x";
+    struct Case {
+        std::vector<ISC_STATUS> vector;
+        bool lost;
+    };
+    const auto str = reinterpret_cast<ISC_STATUS>(texto);
+    const Case cases[] = {
+        {{isc_arg_gds, isc_network_error, isc_arg_string, str, isc_arg_end}, true},
+        {{isc_arg_gds, isc_net_read_err, isc_arg_end}, true},
+        {{isc_arg_gds, isc_net_write_err, isc_arg_end}, true},
+        {{isc_arg_gds, isc_lost_db_connection, isc_arg_end}, true},
+        {{isc_arg_gds, isc_att_shutdown, isc_arg_end}, true},
+        {{isc_arg_gds, isc_shutdown, isc_arg_string, str, isc_arg_end}, true},
+        {{isc_arg_gds, isc_conn_lost, isc_arg_end}, true},
+        // After a code with a counted string, a number and an interpreted text.
+        {{isc_arg_gds, isc_io_error, isc_arg_cstring, 1, str, isc_arg_number, 5,
+          isc_arg_interpreted, str, isc_arg_gds, isc_net_read_err, isc_arg_end},
+         true},
+        {{isc_arg_gds, isc_unique_key_violation, isc_arg_string, str, isc_arg_end}, false},
+        {{isc_arg_gds, isc_no_dup, isc_arg_string, str, isc_arg_end}, false},
+        // A warning is not the failure.
+        {{isc_arg_gds, isc_deadlock, isc_arg_warning, isc_net_read_err, isc_arg_end}, false},
+        {{isc_arg_end}, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::vector<ISC_STATUS> v = cases[i].vector;
+        v.resize(ISC_STATUS_LENGTH, isc_arg_end);
+        const std::vector<long> codes = ib::Error::codesOf(v.data());
+        EXPECT_EQ(codes.empty(), v[0] != isc_arg_gds) << i;
+        const ib::Error lido = ib::Error::fromStatus(v.data());
+        EXPECT_EQ(lido.isConnectionLost(), cases[i].lost) << i;
+        EXPECT_EQ(lido.gdsCodes(), codes) << i;
+    }
+    EXPECT_FALSE(ib::Error("sem código").isConnectionLost());
+}
+
+// The server cuts the attachment (another attachment deletes it from the
+// monitoring tables): every later call says the connection is lost, and
+// closing still frees it.
+TEST(ConnectionLost, AnAttachmentCutByTheServer) {
+    REQUIRE_TEST_SERVER();
+    const TestServer s = TestServer::get();
+    const QString name = s.databaseName(s.copyOfEmployee("lost.fdb"));
+    ib::Database db;
+    db.databaseName = name;
+    testsupport::setCredentials(db, "SYSDBA", s.password);
+    db.open();
+    ib::Transaction tr(&db);
+    ib::Query q(&db, &tr);
+    q.setSql("UPDATE COUNTRY SET CURRENCY = CURRENCY");
+    q.execSql();
+    const QString id = scalar(db, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    {
+        ib::Database other;
+        other.databaseName = name;
+        testsupport::setCredentials(other, "SYSDBA", s.password);
+        other.open();
+        ib::Transaction t2(&other);
+        ib::Query cut(&other, &t2);
+        cut.setSql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + id);
+        cut.execSql();
+        t2.commit();
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            tr.commit();
+            ADD_FAILURE() << "the commit went through on a cut attachment";
+        } catch (const ib::Error& e) {
+            EXPECT_TRUE(e.isConnectionLost()) << attempt << ": " << e.message().toStdString();
+        }
+    }
+    db.close();
+    EXPECT_FALSE(db.connected());
+    // The refusal of a unique index is a failure of another kind.
+    ib::Database again;
+    again.databaseName = name;
+    testsupport::setCredentials(again, "SYSDBA", s.password);
+    again.open();
+    ib::Transaction t3(&again);
+    ib::Query dup(&again, &t3);
+    dup.setSql("INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('USA', 'x')");
+    try {
+        dup.execSql();
+        ADD_FAILURE() << "a duplicate key went through";
+    } catch (const ib::Error& e) {
+        EXPECT_FALSE(e.isConnectionLost()) << e.message().toStdString();
+    }
+}
+
+}  // namespace

@@ -148,6 +148,26 @@ TEST(DialogosRoteirizados, AceitarPressionaOBotaoPadrao) {
     EXPECT_TRUE(roteiro->semSurpresas()) << s(roteiro->relatorio());
 }
 
+TEST(DialogosRoteirizados, SimNaoCancelarTemTresRespostasECancelaSemRoteiro) {
+    using platform::Resposta3;
+    RoteiroDeDialogos roteiro;
+    roteiro->responderSim().responderNao().cancelar().aceitar().digitar(QStringLiteral("x"));
+    const Resposta3 esperadas[] = {Resposta3::Sim, Resposta3::Nao,      Resposta3::Cancelar,
+                                   Resposta3::Sim, Resposta3::Cancelar, Resposta3::Cancelar};
+    for (std::size_t i = 0; i < std::size(esperadas); ++i)
+        EXPECT_EQ(dialogos().confirmarOuCancelar(QStringLiteral("Confirmar?")), esperadas[i]) << i;
+    const auto& caixas = roteiro->exibidos();
+    ASSERT_EQ(caixas.size(), std::size(esperadas));
+    EXPECT_EQ(caixas[0].tipo, TipoCaixa::ConfirmacaoOuCancelar);
+    EXPECT_EQ(s(caixas[0].titulo), "Confirmação");
+    EXPECT_EQ(s(caixas[1].resposta), "Não");
+    EXPECT_EQ(s(caixas[2].resposta), "Cancelar");
+    // The typed text does not fit, and the empty script cancels: both are noted.
+    EXPECT_FALSE(caixas[4].problema.isEmpty());
+    EXPECT_FALSE(caixas[5].problema.isEmpty());
+    EXPECT_FALSE(roteiro->semSurpresas());
+}
+
 TEST(DialogosRoteirizados, OEscopoDevolveOsDialogosAnteriores) {
     platform::Dialogos* antes = &dialogos();
     {
@@ -216,6 +236,38 @@ TEST(DialogosQt, ConfirmacaoMostraSimENaoComSimPadrao) {
     EXPECT_EQ(s(sim), "&Sim");
     EXPECT_EQ(s(nao), "&Não");
     EXPECT_TRUE(simEhPadrao);
+}
+
+// Each of the three buttons, pressed on the real box, gives its own answer;
+// Escape cancels.
+TEST(DialogosQt, SimNaoCancelarMostraOsTresBotoes) {
+    using platform::Resposta3;
+    platform::DialogosQt qt;
+    const std::pair<int, Resposta3> casos[] = {{QMessageBox::Yes, Resposta3::Sim},
+                                               {QMessageBox::No, Resposta3::Nao},
+                                               {QMessageBox::Cancel, Resposta3::Cancelar},
+                                               {-1, Resposta3::Cancelar}};
+    for (const auto& [botao, esperada] : casos) {
+        QStringList textos;
+        bool simEhPadrao = false;
+        QTimer::singleShot(0, [&, botao = botao] {
+            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!caixa) {
+                QCoreApplication::exit(1);
+                return;
+            }
+            for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                textos << caixa->button(b)->text();
+            simEhPadrao = caixa->defaultButton() == caixa->button(QMessageBox::Yes);
+            if (botao < 0)
+                caixa->reject();
+            else
+                caixa->button(static_cast<QMessageBox::StandardButton>(botao))->click();
+        });
+        EXPECT_EQ(qt.confirmarOuCancelar(QStringLiteral("Confirmar antes?")), esperada) << botao;
+        EXPECT_EQ(s(textos), (std::vector<std::string>{"&Sim", "&Não", "Cancelar"}));
+        EXPECT_TRUE(simEhPadrao);
+    }
 }
 
 }  // namespace

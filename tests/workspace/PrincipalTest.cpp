@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -34,6 +35,37 @@ using platform::RoteiroDeDialogos;
 using platform::TipoCaixa;
 
 namespace {
+
+// The first column of the first row, read on a connection of its own.
+QString lerNoBanco(const QString& banco, const QString& senha, const QString& sql) {
+    ib::Database db;
+    db.databaseName = banco;
+    testsupport::setCredentials(db, "SYSDBA", senha);
+    db.open();
+    ib::Transaction tr(&db);
+    ib::Query q(&db, &tr);
+    q.setSql(sql);
+    q.open();
+    return q.eof() ? QString() : q.asString(0);
+}
+
+// Another attachment deletes the one with this id: the server cuts it.
+void cortarConexao(const QString& banco, const QString& senha, const QString& id) {
+    ib::Database db;
+    db.databaseName = banco;
+    testsupport::setCredentials(db, "SYSDBA", senha);
+    db.open();
+    ib::Transaction tr(&db);
+    ib::Query q(&db, &tr);
+    q.setSql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + id);
+    q.execSql();
+    tr.commit();
+}
+
+const char kPerguntaDesconectar[] =
+    "Existem alterações não confirmadas. Deseja confirmá-las (COMMIT) antes de desconectar?";
+const char kConexaoPerdida[] =
+    "A conexão com o banco de dados foi perdida. As alterações não confirmadas foram perdidas.";
 
 QByteArray lerArquivo(const QString& caminho) {
     QFile f(caminho);
@@ -308,6 +340,198 @@ TEST_F(PrincipalTest, AConnectionCutByTheServer) {
         EXPECT_TRUE(QFile::exists(arquivo("Banco.exp")));
         EXPECT_TRUE(QFile::exists(arquivo("Bancos.ini")));
     }
+}
+
+// A statement run since the last commit or rollback is uncommitted work: F2
+// asks first, and commits, rolls back or stays connected as answered.
+TEST_F(PrincipalTest, F2AsksBeforeDisconnectingWithUncommittedWork) {
+    abrir();
+    conectarEmployee();
+    ASSERT_TRUE(janela->IBBanco.connected());
+    const QString banco = janela->EDBanco->text();
+    const QString moeda = "SELECT CURRENCY FROM COUNTRY WHERE COUNTRY = 'USA'";
+    // A query, and a script that ends in COMMIT, leave nothing to ask about.
+    janela->ExecutarSQL("SELECT COUNT(*) FROM COUNTRY");
+    janela->ExecutarSQL("UPDATE COUNTRY SET CURRENCY = CURRENCY@\nCOMMIT@");
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    EXPECT_FALSE(janela->IBBanco.connected());
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+
+    enum class R { Cancelar, Nao, Sim };
+    const std::pair<R, const char*> casos[] = {
+        {R::Cancelar, "Cancelado"}, {R::Nao, "Dollar"}, {R::Sim, "Confirmado"}};
+    for (const auto& [resposta, esperada] : casos) {
+        SCOPED_TRACE(esperada);
+        roteiro->limpar();
+        QTest::keyClick(janela->RSQL, Qt::Key_F2);
+        ASSERT_TRUE(janela->IBBanco.connected());
+        ASSERT_TRUE(janela->ExecutarSQL(QString("UPDATE COUNTRY SET CURRENCY = '%1' WHERE "
+                                                "COUNTRY = 'USA'")
+                                            .arg(esperada)));
+        if (resposta == R::Cancelar) roteiro->cancelar();
+        if (resposta == R::Nao) roteiro->responderNao();
+        if (resposta == R::Sim) roteiro->responderSim();
+        QTest::keyClick(janela->RSQL, Qt::Key_F2);
+        EXPECT_EQ(roteiro->textos(), QStringList{kPerguntaDesconectar});
+        EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::ConfirmacaoOuCancelar);
+        if (resposta == R::Cancelar) {
+            // Nothing happened: still connected, the work still pending.
+            EXPECT_TRUE(janela->IBBanco.connected());
+            EXPECT_EQ(janela->painel(0), "CONECTADO");
+            EXPECT_TRUE(janela->IBTransacao.inTransaction());
+            EXPECT_TRUE(janela->TransacaoAlterada);
+            EXPECT_EQ(AguardeAtual(), nullptr);
+            // After a rollback there is nothing to ask about.
+            QTest::keyClick(janela->RSQL, Qt::Key_F7);
+            QTest::keyClick(janela->RSQL, Qt::Key_F2);
+            EXPECT_EQ(roteiro->exibidos().size(), 1u);
+            EXPECT_EQ(lerNoBanco(banco, "x", moeda), "Dollar");
+        } else {
+            EXPECT_EQ(lerNoBanco(banco, "x", moeda), esperada);
+        }
+        EXPECT_FALSE(janela->IBBanco.connected());
+        EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+    }
+
+    // "Bancos" > "Conectar" asks the same after its own question; Cancelar keeps
+    // the connection that was there.
+    roteiro->limpar();
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    janela->ExecutarSQL("DELETE FROM COUNTRY WHERE COUNTRY = 'Atlantis'");
+    janela->RegistrarBanco({banco, "SYSDBA", "masterkey"});
+    roteiro->responderSim().cancelar();
+    janela->ConectarRegistrado(janela->entradasBancos().front());
+    EXPECT_EQ(roteiro->textos(), (QStringList{"Para Conectar-se com este banco você precisa "
+                                              "desconectar-se do atual. Continuar?",
+                                              kPerguntaDesconectar}));
+    EXPECT_TRUE(janela->IBBanco.connected());
+    EXPECT_TRUE(janela->TransacaoAlterada);
+    roteiro->responderSim().responderNao();
+    janela->ConectarRegistrado(janela->entradasBancos().front());
+    EXPECT_TRUE(janela->IBBanco.connected());
+    EXPECT_FALSE(janela->TransacaoAlterada);
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+}
+
+// A commit that the server refuses at close (a unique index over duplicate
+// values is checked only then) keeps the program open with the work.
+TEST_F(PrincipalTest, ACommitRefusedAtCloseKeepsTheProgramOpen) {
+    abrir();
+    conectarEmployee();
+    ASSERT_TRUE(janela->IBBanco.connected());
+    const QString banco = janela->EDBanco->text();
+    ASSERT_TRUE(janela->ExecutarSQL("UPDATE COUNTRY SET CURRENCY = 'Dolar' WHERE COUNTRY = 'USA'"));
+    ASSERT_TRUE(janela->ExecutarSQL("CREATE UNIQUE INDEX UQ_MOEDA ON COUNTRY (CURRENCY)"));
+    roteiro->responderSim();
+    EXPECT_FALSE(janela->close());
+    ASSERT_EQ(roteiro->exibidos().size(), 2u) << roteiro->relatorio().toStdString();
+    const platform::CaixaExibida& caixa = roteiro->exibidos()[1];
+    EXPECT_EQ(caixa.tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(
+        caixa.texto.startsWith("Não foi possível confirmar as alterações (COMMIT). O "
+                               "programa continua aberto para que sejam corrigidas.\r"))
+        << caixa.texto.toStdString();
+    EXPECT_TRUE(caixa.texto.contains("UQ_MOEDA")) << caixa.texto.toStdString();
+    EXPECT_TRUE(janela->IBBanco.connected());
+    EXPECT_TRUE(janela->IBTransacao.inTransaction());
+    EXPECT_FALSE(QFile::exists(arquivo("Banco.exp")));
+    // The user mends it and commits; then the program closes.
+    ASSERT_TRUE(janela->ExecutarSQL("DROP INDEX UQ_MOEDA"));
+    QTest::keyClick(janela->RSQL, Qt::Key_F6);
+    EXPECT_EQ(janela->painel(1), QStringLiteral("TRANSAÇÃO CONFIRMADA (COMMIT)"));
+    EXPECT_TRUE(fechar(true));
+    EXPECT_TRUE(QFile::exists(arquivo("Banco.exp")));
+    EXPECT_EQ(lerNoBanco(banco, "x", "SELECT CURRENCY FROM COUNTRY WHERE COUNTRY = 'USA'"),
+              "Dolar");
+}
+
+// F6 and F7 run the commands themselves, also when there is no transaction
+// and their buttons are disabled.
+TEST_F(PrincipalTest, F6AndF7RunTheCommandsWithoutATransaction) {
+    abrir();
+    conectarEmployee();
+    ASSERT_TRUE(janela->IBBanco.connected());
+    const std::pair<Qt::Key, const char*> casos[] = {{Qt::Key_F6, "TRANSAÇÃO CONFIRMADA (COMMIT)"},
+                                                     {Qt::Key_F7, "TRANSAÇÃO DESFEITA (ROLLBACK)"}};
+    for (const auto& [tecla, texto] : casos) {
+        SCOPED_TRACE(texto);
+        if (janela->IBTransacao.inTransaction()) janela->IBTransacao.commit();
+        janela->AtualizarEstados();
+        ASSERT_FALSE(janela->SBCommit->isEnabled());
+        janela->PageControl2->setCurrentIndex(1);
+        janela->LBMensagens->addItem("antes");
+        janela->definirPainel(1, "antes");
+        QTest::keyClick(janela->GridSQL, tecla);
+        EXPECT_EQ(janela->PageControl2->currentIndex(), 0);
+        EXPECT_EQ(janela->LBMensagens->count(), 0);
+        EXPECT_EQ(janela->painel(1), QString::fromUtf8(texto));
+    }
+    EXPECT_TRUE(roteiro->exibidos().empty());
+}
+
+// The server cuts the connection in the middle of a script: the message list
+// says so and how far the script got, the window goes to the disconnected
+// state and the editor keeps its text; a commit on a cut connection says the
+// same in a box.
+TEST_F(PrincipalTest, ALostConnectionIsRecognised) {
+    REQUIRE_TEST_SERVER();
+    const testsupport::TestServer s = testsupport::TestServer::get();
+    const QString banco = s.databaseName(s.copyOfEmployee("perdida.fdb"));
+    abrir();
+    janela->EDBanco->setText(banco);
+    janela->EDUsuario->setText("SYSDBA");
+    janela->EDSenha->setText(s.password);
+    janela->SBCClick();
+    ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    // The second statement has another attachment cut this one.
+    const QString script =
+        "UPDATE COUNTRY SET CURRENCY = 'Perdida' WHERE COUNTRY = 'USA'@\n"
+        "EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'DELETE FROM MON$ATTACHMENTS WHERE "
+        "MON$ATTACHMENT_ID = ' || CURRENT_CONNECTION ON EXTERNAL '" +
+        banco + "' AS USER 'SYSDBA' PASSWORD '" + s.password +
+        "'; END@\n"
+        "UPDATE COUNTRY SET CURRENCY = 'Nunca' WHERE COUNTRY = 'Japan'@\n";
+    janela->RSQL->setPlainText(script);
+    janela->SBExecutarClick();
+    QStringList lista;
+    for (int i = 0; i < janela->LBMensagens->count(); ++i)
+        lista << janela->LBMensagens->item(i)->text();
+    ASSERT_GE(lista.size(), 4) << lista.join('\n').toStdString();
+    EXPECT_EQ(lista[0], kConexaoPerdida);
+    EXPECT_EQ(lista[1], "Comandos executados antes da perda da conexão: 2 de 3.");
+    EXPECT_EQ(lista.last(), "SQL status: Não executado");
+    EXPECT_FALSE(janela->IBBanco.connected());
+    EXPECT_EQ(janela->painel(0), "DESCONECTADO");
+    EXPECT_FALSE(janela->PControle->isEnabled());
+    EXPECT_TRUE(janela->EDBanco->isEnabled());
+    EXPECT_EQ(janela->SBC->text(), "Conectar (F2)");
+    EXPECT_EQ(janela->textoEditor(), script);
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(lerNoBanco(banco, s.password, "SELECT CURRENCY FROM COUNTRY WHERE COUNTRY = 'USA'"),
+              "Dollar");
+
+    // F2 connects again, with the editor's text.
+    QTest::keyClick(janela->EDBanco, Qt::Key_F2);
+    ASSERT_TRUE(janela->IBBanco.connected());
+    EXPECT_EQ(janela->textoEditor(), script);
+    ASSERT_TRUE(
+        janela->ExecutarSQL("UPDATE COUNTRY SET CURRENCY = 'Perdida' WHERE COUNTRY = "
+                            "'USA'"));
+    {
+        ib::Query q(&janela->IBBanco, &janela->IBTransacao);
+        q.setSql("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+        q.open();
+        cortarConexao(banco, s.password, q.asString(0));
+    }
+    janela->SBCommit->click();
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(QString(kConexaoPerdida) + "\r"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    EXPECT_FALSE(janela->IBBanco.connected());
+    EXPECT_EQ(janela->painel(0), "DESCONECTADO");
+    EXPECT_EQ(janela->textoEditor(), script);
+    EXPECT_TRUE(fechar(true));
 }
 
 TEST_F(PrincipalTest, ClosingWhileDisconnectedAsksNothing) {
