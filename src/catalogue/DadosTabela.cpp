@@ -13,10 +13,12 @@ ModeloTabela::ModeloTabela(ib::Table* tabela, bool editavel, QObject* parent)
 
 namespace {
 
+// Nests: the flag falls when the outermost change is over.
 struct Mudanca {
-    explicit Mudanca(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Mudanca() { flag_ = false; }
+    explicit Mudanca(bool& flag) : flag_(flag), antes_(flag) { flag_ = true; }
+    ~Mudanca() { flag_ = antes_; }
     bool& flag_;
+    bool antes_;
 };
 
 }  // namespace
@@ -26,6 +28,7 @@ void ModeloTabela::fimDoReset() {
     colunas_ = ativa ? tabela_->fieldCount() : 0;
     linhas_ = ativa && colunas_ > 0 ? tabela_->rowCount() : 0;
     falhou_ = false;
+    Mudanca mudanca(mudando_);
     endResetModel();
 }
 
