@@ -150,9 +150,10 @@ TEST_F(DadosTabelaTest, ALargeTableIsReadAsTheGridScrolls) {
     ib::Table& t = j->IBTabela;
     const int id = t.fieldIndex("ID");
     const int nome = t.fieldIndex("NOME");
+    // Opening reads the first chunk only.
     ASSERT_FALSE(t.allFetched());
-    ASSERT_LT(m->rowCount(), 2500);
-    EXPECT_EQ(m->rowCount(), t.rowCount());
+    ASSERT_EQ(m->rowCount(), ib::Query::kChunkRows);
+    EXPECT_EQ(t.rowCount(), ib::Query::kChunkRows);
     ASSERT_TRUE(m->canFetchMore({}));
 
     // "Next" on the last row read reads on.
@@ -180,7 +181,7 @@ TEST_F(DadosTabelaTest, ALargeTableIsReadAsTheGridScrolls) {
 
     // "Last" after a refresh reads the rest and edits the last row.
     nav->clicar(NavegadorDados::Atualizar);
-    ASSERT_LT(m->rowCount(), 2501);
+    ASSERT_EQ(m->rowCount(), ib::Query::kChunkRows);
     nav->clicar(NavegadorDados::Ultimo);
     EXPECT_EQ(m->rowCount(), 2501);
     EXPECT_EQ(t.recNo(), 2500);
@@ -190,7 +191,7 @@ TEST_F(DadosTabelaTest, ALargeTableIsReadAsTheGridScrolls) {
     j->SBCommit->click();  // posts the row in edit, commits and opens again
     EXPECT_EQ(valor("SELECT NOME FROM GRANDE WHERE ID = " + ultimo), "FIM");
     EXPECT_EQ(valor("SELECT COUNT(*) FROM GRANDE"), "2501");
-    EXPECT_LT(m->rowCount(), 2501);
+    EXPECT_EQ(m->rowCount(), ib::Query::kChunkRows);
     EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
 }
 
