@@ -3,10 +3,13 @@
 //   grid_first_chunk: until the first 1000 rows are in the grid's model,
 //                     against the raw open and 1000 fetches;
 //   grid_count_all:   "Contar registros" on, every row fetched and counted,
-//                     against the raw loop that fetches every row.
+//                     against the raw loop that fetches every row;
+//   table_window_open: the table window on BIG until it has shown (its rows,
+//                     structure and script), against the grid's first chunk.
 //
 //   grid [--full] [--rows N] [--runs K]
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <cstdio>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "catalogue/DadosTabela.h"
+#include "catalogue/VTabela.h"
 #include "execution/Execucao.h"
 #include "execution/GradeResultado.h"
 #include "ib/Client.h"
@@ -24,6 +29,7 @@
 #include "ib/Query.h"
 #include "platform/Aplicacao.h"
 #include "platform/PastaPrograma.h"
+#include "programa/Subsistemas.h"
 #include "workspace/Principal.h"
 #include "workspace/splash.h"
 
@@ -77,7 +83,8 @@ int main(int argc, char** argv) {
         const long rows = opt.rows > 0 ? opt.rows : opt.full ? kFullRows : kDefaultRows;
         TFsplash::duracaoMs() = 0;
         platform::definirPastaPrograma(bench::workDir());
-        InstalarExecucao();
+        // Connecting needs the editor and the tree as well as the engine.
+        InstalarSubsistemas();
         bench::info("client library: %s", qPrintable(ib::Client::version()));
         bench::info("rows: %ld, timed runs per path: %d (median reported)", rows, opt.runs);
         const QString path = bench::workDir() + QStringLiteral("/grid.fdb");
@@ -131,15 +138,57 @@ int main(int argc, char** argv) {
             bench::info("run %d: count all ours %.3f s, base %.3f s, held %.1f MB", i + 1, o, b,
                         w.janela.QSQL.memoryUsed() / 1048576.0);
         }
+        // What the table window did before it fetched on demand: every row.
+        {
+            ib::Transaction todas(&db);
+            ib::Table t(&db, &todas);
+            t.tableName = QStringLiteral("BIG");
+            const double s = bench::now();
+            t.open();
+            t.fetchAll();
+            bench::info("every row of BIG through ib::Table: %.3f s (%d rows)", bench::now() - s,
+                        t.rowCount());
+            require("every row", t.rowCount(), rows);
+        }
+        std::vector<double> tableOurs, tableBase;
+        for (int i = 0; i < opt.runs; ++i) {
+            double o = 0, b = 0;
+            for (int k = 0; k < 2; ++k) {
+                if ((k == 0) == (i % 2 == 0)) {
+                    const double s = bench::now();
+                    auto* j = new TFVTabela(&w.janela);
+                    j->IBTabela.tableName = QStringLiteral("BIG");
+                    j->show();
+                    o = bench::now() - s;
+                    if (!j->construida()) throw std::runtime_error("the table window failed");
+                    require("ours (table window)", j->DSTabela->rowCount(), chunk);
+                    j->close();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                } else {
+                    require("base (grid)", w.run(false, b), chunk);
+                }
+            }
+            tableOurs.push_back(o);
+            tableBase.push_back(b);
+            bench::info("run %d: table window %.1f ms, grid first chunk %.1f ms", i + 1, o * 1000,
+                        b * 1000);
+        }
+        const bench::Result table{"table_window_open", bench::median(tableOurs),
+                                  bench::median(tableBase)};
         const bench::Result first{"grid_first_chunk", bench::median(firstOurs),
                                   bench::median(firstBase)};
         const bench::Result all{"grid_count_all", bench::median(allOurs), bench::median(allBase),
                                 bench::vmHwmKb() / 1024.0};
+        // The window makes its widgets and reads the table's script besides.
+        if (table.ours > table.base + 0.050)
+            bench::info("GOAL MISSED: table_window_open %.1f ms > base + 50 ms (%.1f ms)",
+                        table.ours * 1000, table.base * 1000 + 50);
         if (first.ours > first.base + 0.050)
             bench::info("GOAL MISSED: grid_first_chunk %.1f ms > base + 50 ms (%.1f ms)",
                         first.ours * 1000, first.base * 1000 + 50);
         if (all.ours / all.base > 1.25)
             bench::info("GOAL MISSED: grid_count_all ratio %.3f > 1.25", all.ours / all.base);
+        bench::printResult(table);
         bench::printResult(first);
         bench::printResult(all);
         return 0;

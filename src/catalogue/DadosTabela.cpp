@@ -11,30 +11,55 @@
 ModeloTabela::ModeloTabela(ib::Table* tabela, bool editavel, QObject* parent)
     : QAbstractTableModel(parent), tabela_(tabela), editavel_(editavel) {}
 
+namespace {
+
+// Nests: the flag falls when the outermost change is over.
+struct Mudanca {
+    explicit Mudanca(bool& flag) : flag_(flag), antes_(flag) { flag_ = true; }
+    ~Mudanca() { flag_ = antes_; }
+    bool& flag_;
+    bool antes_;
+};
+
+}  // namespace
+
+void ModeloTabela::fimDoReset() {
+    const bool ativa = tabela_->active();
+    colunas_ = ativa ? tabela_->fieldCount() : 0;
+    linhas_ = ativa && colunas_ > 0 ? tabela_->rowCount() : 0;
+    falhou_ = false;
+    Mudanca mudanca(mudando_);
+    endResetModel();
+}
+
+bool ModeloTabela::intacta() const {
+    return tabela_->active() && tabela_->fieldCount() == colunas_ && tabela_->rowCount() >= linhas_;
+}
+
 int ModeloTabela::rowCount(const QModelIndex& pai) const {
-    return pai.isValid() || !tabela_->active() ? 0 : tabela_->rowCount();
+    return pai.isValid() ? 0 : linhas_;
 }
 
 int ModeloTabela::columnCount(const QModelIndex& pai) const {
-    return pai.isValid() || !tabela_->active() ? 0 : tabela_->fieldCount();
+    return pai.isValid() ? 0 : colunas_;
 }
 
 QVariant ModeloTabela::data(const QModelIndex& indice, int papel) const {
-    if (!indice.isValid() || indice.row() >= rowCount() || indice.column() >= columnCount())
-        return {};
-    if (papel == Qt::DisplayRole) return tabela_->displayText(indice.row(), indice.column());
-    if (papel == Qt::EditRole) {
-        if (tabela_->fieldInfo(indice.column()).isBlob())
-            return tabela_->displayText(indice.row(), indice.column());
-        return tabela_->value(indice.row(), indice.column());
-    }
+    if (!indice.isValid() || indice.row() >= linhas_ || indice.column() >= colunas_) return {};
+    // Whatever ended the table's transaction unannounced leaves blanks until the
+    // next reset, never rows that are gone.
+    if (!intacta()) return {};
+    // The editor gets the text the cell shows: a spin box would round what it
+    // was given, and the text is exact.
+    if (papel == Qt::DisplayRole || papel == Qt::EditRole)
+        return tabela_->displayText(indice.row(), indice.column());
     return {};
 }
 
 QVariant ModeloTabela::headerData(int secao, Qt::Orientation orientacao, int papel) const {
     if (papel != Qt::DisplayRole) return {};
     if (orientacao == Qt::Horizontal) {
-        if (secao < 0 || secao >= columnCount()) return {};
+        if (secao < 0 || secao >= colunas_ || !intacta()) return {};
         const ib::FieldInfo& f = tabela_->fieldInfo(secao);
         return f.displayLabel.isEmpty() ? f.name : f.displayLabel;
     }
@@ -49,11 +74,44 @@ Qt::ItemFlags ModeloTabela::flags(const QModelIndex& indice) const {
     if (!indice.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     // Blobs are edited in the memo panel, not in the cell.
-    if (editavel_ && !tabela_->fieldInfo(indice.column()).isBlob()) f |= Qt::ItemIsEditable;
+    if (editavel_ && intacta() && !tabela_->fieldInfo(indice.column()).isBlob())
+        f |= Qt::ItemIsEditable;
     return f;
 }
 
+bool ModeloTabela::canFetchMore(const QModelIndex& pai) const {
+    if (pai.isValid() || falhou_ || mudando_ || colunas_ == 0 || !intacta()) return false;
+    return !tabela_->allFetched() || tabela_->rowCount() > linhas_;
+}
+
+void ModeloTabela::fetchMore(const QModelIndex& pai) {
+    if (!canFetchMore(pai)) return;
+    bool ok = true;
+    {
+        Mudanca mudanca(mudando_);
+        if (tabela_->rowCount() == linhas_)
+            ok = tentar([&] {
+                // Rows inserted here and handed over again are skipped: read until
+                // a row comes or the table ends.
+                while (tabela_->fetchMore() == 0 && !tabela_->allFetched()) {
+                }
+            });
+        if (!ok) falhou_ = true;
+        acompanhar();
+    }
+    if (!ok) emit dadosMudaram();
+}
+
+void ModeloTabela::acompanhar() {
+    if (!intacta() || tabela_->rowCount() == linhas_) return;
+    Mudanca mudanca(mudando_);
+    beginInsertRows(QModelIndex(), linhas_, tabela_->rowCount() - 1);
+    linhas_ = tabela_->rowCount();
+    endInsertRows();
+}
+
 void ModeloTabela::avisarMudancas(bool celulas) {
+    acompanhar();
     // Without rows there is no cell or row header to name: a range of none is
     // no range to a view.
     const int linhas = rowCount();
@@ -79,6 +137,10 @@ bool ModeloTabela::setData(const QModelIndex& indice, const QVariant& valor, int
     if (papel != Qt::EditRole || !editavel_ || !indice.isValid()) return false;
     const bool ok = tentar([&] {
         if (indice.row() != tabela_->recNo()) tabela_->moveTo(indice.row());
+        // Opening a cell's editor and leaving it as it was writes nothing.
+        if (valor.typeId() == QMetaType::QString &&
+            valor.toString() == tabela_->displayText(indice.row(), indice.column()))
+            return;
         QVariant v = valor;
         // An empty cell of a column that is not text is a null, not an empty string.
         if (!tabela_->fieldInfo(indice.column()).isString() && v.typeId() == QMetaType::QString &&
@@ -91,9 +153,21 @@ bool ModeloTabela::setData(const QModelIndex& indice, const QVariant& valor, int
 }
 
 bool ModeloTabela::irPara(int linha) {
-    if (!tabela_->active() || linha == tabela_->recNo() || linha < 0 || linha >= rowCount())
+    // A row past those read is read on to, when the table has it.
+    if (!intacta() || linha == tabela_->recNo() || linha < 0 ||
+        (linha >= tabela_->rowCount() && tabela_->allFetched()))
         return true;
     const bool ok = tentar([&] { tabela_->moveTo(linha); });
+    avisarMudancas(true);
+    return ok;
+}
+
+bool ModeloTabela::irParaUltimo() {
+    if (!intacta()) return true;
+    const bool ok = tentar([&] {
+        tabela_->fetchAll();
+        if (tabela_->rowCount() > 0) tabela_->moveTo(tabela_->rowCount() - 1);
+    });
     avisarMudancas(true);
     return ok;
 }
@@ -101,7 +175,7 @@ bool ModeloTabela::irPara(int linha) {
 bool ModeloTabela::inserir() {
     beginResetModel();
     const bool ok = tentar([&] { tabela_->insert(); });
-    endResetModel();
+    fimDoReset();
     emit dadosMudaram();
     return ok;
 }
@@ -109,7 +183,7 @@ bool ModeloTabela::inserir() {
 bool ModeloTabela::excluir() {
     beginResetModel();
     const bool ok = tentar([&] { tabela_->remove(); });
-    endResetModel();
+    fimDoReset();
     emit dadosMudaram();
     return ok;
 }
@@ -129,7 +203,7 @@ bool ModeloTabela::gravar() {
 bool ModeloTabela::cancelar() {
     beginResetModel();
     const bool ok = tentar([&] { tabela_->cancel(); });
-    endResetModel();
+    fimDoReset();
     emit dadosMudaram();
     return ok;
 }
@@ -188,7 +262,7 @@ void NavegadorDados::clicar(Botao b) {
             if (modelo_->irPara(t.recNo() + 1)) irPara(t.recNo());
             break;
         case Ultimo:
-            if (modelo_->irPara(t.rowCount() - 1)) irPara(t.recNo());
+            if (modelo_->irParaUltimo()) irPara(t.recNo());
             break;
         case Inserir:
             if (modelo_->inserir()) irPara(t.recNo());
@@ -228,8 +302,9 @@ void NavegadorDados::atualizar() {
     const bool temLinha = ativa && t.recNo() >= 0;
     botoes_[Primeiro]->setEnabled(temLinha && t.recNo() > 0);
     botoes_[Anterior]->setEnabled(temLinha && t.recNo() > 0);
-    botoes_[Proximo]->setEnabled(temLinha && t.recNo() < t.rowCount() - 1);
-    botoes_[Ultimo]->setEnabled(temLinha && t.recNo() < t.rowCount() - 1);
+    const bool temSeguinte = t.recNo() < t.rowCount() - 1 || !t.allFetched();
+    botoes_[Proximo]->setEnabled(temLinha && temSeguinte);
+    botoes_[Ultimo]->setEnabled(temLinha && temSeguinte);
     botoes_[Inserir]->setEnabled(ativa);
     botoes_[Excluir]->setEnabled(temLinha);
     botoes_[Editar]->setEnabled(temLinha && !editando);

@@ -1,6 +1,8 @@
 #pragma once
 // The rows of a table data set shown in a grid, and the navigator under which
-// the user moves, inserts, edits, posts, cancels and deletes them.
+// the user moves, inserts, edits, posts, cancels and deletes them. The grid
+// grows as the user scrolls, a chunk of rows at a time from the table's open
+// cursor; every value is edited as text, which the server converts.
 #include <QAbstractTableModel>
 #include <QWidget>
 
@@ -25,11 +27,11 @@ public:
         try {
             mudanca();
         } catch (...) {
-            endResetModel();
+            fimDoReset();
             emit dadosMudaram();
             throw;
         }
-        endResetModel();
+        fimDoReset();
         emit dadosMudaram();
     }
 
@@ -41,10 +43,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& indice) const override;
     bool setData(const QModelIndex& indice, const QVariant& valor,
                  int papel = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& pai) const override;
+    void fetchMore(const QModelIndex& pai) override;
 
     // The navigator's commands; a refusal of the server is shown in the general
     // error box and leaves the row as it was. False when the command failed.
     bool irPara(int linha);
+    bool irParaUltimo();  // reads the rest of the table
     bool inserir();
     bool excluir();
     bool editar();
@@ -60,9 +65,21 @@ private:
     bool tentar(F&& comando);
     // The cells (when `celulas`) and the row headers of every row may have changed.
     void avisarMudancas(bool celulas);
+    // Announces the rows the table read since the model last looked (a move
+    // past the rows shown reads on).
+    void acompanhar();
+    void fimDoReset();
+    // The rows and columns the views were told of are still in the table.
+    bool intacta() const;
 
     ib::Table* tabela_;
     bool editavel_;
+    int linhas_ = 0;
+    int colunas_ = 0;
+    bool falhou_ = false;
+    // A change is being announced: a view that asks for more rows meanwhile
+    // waits for the next scroll.
+    bool mudando_ = false;
 };
 
 class NavegadorDados : public QWidget {

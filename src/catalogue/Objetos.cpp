@@ -736,13 +736,13 @@ QString TObjetos::DescreverConstraint(const QString& nome) {
 
 void TObjetos::ColunasTabela(const QString& tabela, std::vector<ColunaTabela>& colunas) {
     const QString t = tabela.trimmed();
-    // Which columns are required, as the table describes itself; no row is read.
+    // Which columns are required, as the table describes itself. Only described:
+    // the server would scan every row to find that "WHERE 1 = 0" holds for none.
     ib::Query& estrutura = propria(kEstrutura);
     estrutura.close();
     estrutura.setParamCheck(false);
-    estrutura.setSql(QStringLiteral("SELECT * FROM ") + ib::quoteIdentifier(t) +
-                     QStringLiteral(" WHERE 1 = 0"));
-    estrutura.open();
+    estrutura.setSql(QStringLiteral("SELECT * FROM ") + ib::quoteIdentifier(t));
+    estrutura.describe();
     std::vector<ib::FieldInfo> descritas = estrutura.fields();
     estrutura.close();
     const auto obrigatorio = [&descritas](const QString& campo) {

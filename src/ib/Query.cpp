@@ -72,6 +72,12 @@ void Query::prepare() {
     }
 }
 
+void Query::describe() {
+    close();
+    prepare();
+    readFields();
+}
+
 StatementType Query::statementType() {
     prepare();
     return type();

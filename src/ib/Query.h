@@ -52,6 +52,9 @@ public:
     const std::vector<Param>& params() const { return params_; }
 
     void prepare();
+    // Prepares the text and describes its columns without running it: fields()
+    // then says what a run would return, and no row is read.
+    void describe();
     bool isPrepared() const { return Statement::prepared(); }
     StatementType statementType();
 

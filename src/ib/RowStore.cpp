@@ -181,16 +181,16 @@ QString RowStore::text(int row, int col) const {
         case SQL_INT64:
             return fixedPointText(load<ISC_INT64>(p), f.scale);
         case SQL_FLOAT:
-            return QString::number(load<float>(p), 'g', 7);
+            return floatText(load<float>(p));
         case SQL_DOUBLE:
         case SQL_D_FLOAT:
-            return QString::number(load<double>(p), 'g', 15);
+            return doubleText(load<double>(p));
         case SQL_TYPE_DATE:
             return dateFromIsc(load<ISC_DATE>(p)).toString(QStringLiteral("dd/MM/yyyy"));
         case SQL_TYPE_TIME:
-            return timeFromIsc(load<ISC_TIME>(p)).toString(QStringLiteral("hh:mm:ss"));
+            return timeText(load<ISC_TIME>(p));
         case SQL_TIMESTAMP:
-            return timestampText(timestampFrom(p));
+            return timestampText(load<ISC_TIMESTAMP>(p));
         case SQL_BOOLEAN:
             return *p ? QStringLiteral("True") : QStringLiteral("False");
         case SQL_BLOB:

@@ -22,18 +22,54 @@ void Table::open() {
     if (tableName.trimmed().isEmpty()) throw Error(QStringLiteral("Nenhuma tabela informada."));
     query_.setSql(QStringLiteral("SELECT RDB$DB_KEY, T.* FROM %1 T").arg(quotedName()));
     query_.open();
-    query_.last();
     fields_.assign(query_.fields().begin() + 1, query_.fields().end());
-    order_.resize(static_cast<size_t>(query_.recordCount()));
-    for (int i = 0; i < query_.recordCount(); ++i) order_[static_cast<size_t>(i)] = i;
     state_ = State::Browse;
+    takeFetched();
     first();
+}
+
+bool Table::allFetched() const {
+    return !query_.active() || (query_.allFetched() && taken_ == query_.recordCount());
+}
+
+int Table::fetchMore(int max) {
+    if (allFetched()) return 0;
+    const int before = rowCount();
+    query_.fetchMore(max);
+    takeFetched();
+    return rowCount() - before;
+}
+
+void Table::fetchAll() {
+    while (!allFetched()) fetchMore();
+}
+
+bool Table::fetchChunk() {
+    if (allFetched()) return false;
+    fetchMore();
+    return true;
+}
+
+void Table::takeFetched() {
+    for (; taken_ < query_.recordCount(); ++taken_) {
+        if (!insertedKeys_.isEmpty() && insertedKeys_.contains(query_.rawBytes(taken_, 0)))
+            continue;
+        order_.push_back(taken_);
+    }
+    if (query_.allFetched()) insertedKeys_.clear();
+}
+
+Table::Override Table::blankOverride(const QByteArray& key) const {
+    return Override{std::vector<QVariant>(fields_.size()), std::vector<QString>(fields_.size()),
+                    key, std::vector<bool>(fields_.size(), false)};
 }
 
 void Table::close() {
     query_.close();
     fields_.clear();
     order_.clear();
+    taken_ = 0;
+    insertedKeys_.clear();
     changed_.clear();
     added_.clear();
     pending_ = {};
@@ -56,7 +92,7 @@ int Table::fieldIndexOrThrow(const QString& name) const {
 void Table::setCursor(int row) {
     row_ = row;
     bof_ = row <= 0;
-    eof_ = order_.empty() || row >= rowCount() - 1;
+    eof_ = order_.empty() || (row >= rowCount() - 1 && allFetched());
 }
 
 void Table::leavingRow() {
@@ -107,19 +143,40 @@ QVariant Table::value(int row, int col) {
     return query_.value(order_.at(static_cast<size_t>(row)), col + 1);
 }
 
+namespace {
+
+// The grid's text of a value given by a caller; text stays as it was typed.
+QString textOf(const FieldInfo& f, const QVariant& v) {
+    if (v.isNull()) return {};
+    if (f.isBlob())
+        return f.kind == FieldKind::TextBlob ? QStringLiteral("(MEMO)") : QStringLiteral("(BLOB)");
+    if (v.typeId() == QMetaType::QString) return v.toString();
+    if (f.kind == FieldKind::Date) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (f.kind == FieldKind::Timestamp) return timestampText(v.toDateTime());
+    if (f.kind == FieldKind::Time) return v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    if (f.kind == FieldKind::Numeric) return QString::number(v.toDouble(), 'f', -f.scale);
+    if (v.typeId() == QMetaType::Double) return doubleText(v.toDouble());
+    return v.toString();
+}
+
+// The server reads "12/11/2026" as month first; the grid shows day first, and
+// the server reads day first with dots.
+QString dayFirstForServer(const QString& text) {
+    static const QRegularExpression slashes(
+        QStringLiteral("^(\\s*)(\\d{1,2})/(\\d{1,2})/(\\d{1,4})(?!\\d)"));
+    QString sent = text;
+    return sent.replace(slashes, QStringLiteral("\\1\\2.\\3.\\4"));
+}
+
+}  // namespace
+
 QString Table::displayText(int row, int col) const {
     const FieldInfo& f = fieldInfo(col);
     if (const Override* o = overrideOf(row)) {
         const QVariant& v = o->values[static_cast<size_t>(col)];
         if (v.isNull()) return {};
-        if (f.isBlob())
-            return f.kind == FieldKind::TextBlob ? QStringLiteral("(MEMO)")
-                                                 : QStringLiteral("(BLOB)");
-        if (f.kind == FieldKind::Date) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-        if (f.kind == FieldKind::Timestamp) return timestampText(v.toDateTime());
-        if (f.kind == FieldKind::Time) return v.toTime().toString(QStringLiteral("hh:mm:ss"));
-        if (f.kind == FieldKind::Numeric) return QString::number(v.toDouble(), 'f', -f.scale);
-        return v.toString();
+        if (f.isBlob()) return textOf(f, v);
+        return o->texts[static_cast<size_t>(col)];
     }
     return query_.displayText(order_.at(static_cast<size_t>(row)), col + 1);
 }
@@ -146,14 +203,13 @@ QByteArray Table::blob(int row, int col) {
 void Table::insert() {
     if (state_ == State::Inactive) throw Error(QStringLiteral("A tabela não está aberta."));
     if (state_ != State::Browse) post();
-    pending_ = Override{
-        std::vector<QVariant>(fields_.size()), {}, std::vector<bool>(fields_.size(), false)};
+    pending_ = blankOverride();
     touched_.assign(fields_.size(), false);
     added_.push_back(pending_);
     order_.push_back(-static_cast<int>(added_.size()));
     row_ = rowCount() - 1;
     bof_ = false;
-    eof_ = true;
+    eof_ = allFetched();
     state_ = State::Insert;
 }
 
@@ -161,10 +217,10 @@ void Table::edit() {
     if (state_ == State::Inactive) throw Error(QStringLiteral("A tabela não está aberta."));
     if (state_ != State::Browse) return;
     if (row_ < 0) throw Error(QStringLiteral("Não há registro para editar."));
-    Override current{std::vector<QVariant>(fields_.size()), dbKeyOf(row_),
-                     std::vector<bool>(fields_.size(), false)};
+    Override current = blankOverride(dbKeyOf(row_));
     for (int c = 0; c < fieldCount(); ++c) {
         current.values[static_cast<size_t>(c)] = value(row_, c);
+        current.texts[static_cast<size_t>(c)] = displayText(row_, c);
         if (isLegacyText(c)) current.utf8[static_cast<size_t>(c)] = readAsUtf8(row_, c);
     }
     pending_ = current;
@@ -173,11 +229,16 @@ void Table::edit() {
 }
 
 void Table::setValue(int col, const QVariant& v) {
-    fieldInfo(col);
+    const FieldInfo& f = fieldInfo(col);
     if (state_ == State::Browse) edit();
     if (state_ != State::Edit && state_ != State::Insert)
         throw Error(QStringLiteral("A tabela não está em edição."));
-    pending_.values[static_cast<size_t>(col)] = v;
+    QVariant sent = v;
+    if ((f.kind == FieldKind::Date || f.kind == FieldKind::Timestamp) &&
+        v.typeId() == QMetaType::QString)
+        sent = dayFirstForServer(v.toString());
+    pending_.values[static_cast<size_t>(col)] = sent;
+    pending_.texts[static_cast<size_t>(col)] = textOf(f, v);
     touched_[static_cast<size_t>(col)] = true;
 }
 
@@ -232,8 +293,7 @@ void Table::post() {
         }
     }
     // Read the row back: defaults, triggers and computed columns have their say.
-    Override stored{std::vector<QVariant>(fields_.size()), key,
-                    std::vector<bool>(fields_.size(), false)};
+    Override stored = blankOverride(key);
     if (!key.isEmpty()) {
         Query back(database(), transaction());
         back.setSql(QStringLiteral("SELECT T.* FROM %1 T WHERE RDB$DB_KEY = :K").arg(table));
@@ -242,6 +302,7 @@ void Table::post() {
         if (!back.eof()) {
             for (int c = 0; c < fieldCount(); ++c) {
                 stored.values[static_cast<size_t>(c)] = back.value(0, c);
+                stored.texts[static_cast<size_t>(c)] = back.displayText(0, c);
                 if (isLegacyText(c))
                     stored.utf8[static_cast<size_t>(c)] =
                         legacyEncodingOf(back.rawBytes(0, c)) == LegacyEncoding::Utf8;
@@ -249,8 +310,10 @@ void Table::post() {
         }
     } else {
         stored.values = pending_.values;
+        stored.texts = pending_.texts;
         stored.utf8 = pending_.utf8;
     }
+    if (state_ == State::Insert && !key.isEmpty() && !allFetched()) insertedKeys_.insert(key);
     const int source = order_.at(static_cast<size_t>(row_));
     if (source < 0)
         added_[static_cast<size_t>(-source - 1)] = stored;

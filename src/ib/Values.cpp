@@ -1,5 +1,7 @@
 #include "ib/Values.h"
 
+#include <charconv>
+
 #include "ib/Error.h"
 
 #include <QDate>
@@ -213,6 +215,38 @@ QTime timeFromIsc(ISC_TIME time) {
 QString timestampText(const QDateTime& moment) {
     if (moment.time() == QTime(0, 0)) return moment.date().toString(QStringLiteral("dd/MM/yyyy"));
     return moment.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+QString timeText(ISC_TIME time) {
+    QString text = timeFromIsc(time).toString(QStringLiteral("hh:mm:ss"));
+    if (const ISC_TIME fraction = time % 10000)
+        text += QStringLiteral(".%1").arg(fraction, 4, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString timestampText(const ISC_TIMESTAMP& moment) {
+    const QString date = dateFromIsc(moment.timestamp_date).toString(QStringLiteral("dd/MM/yyyy"));
+    if (moment.timestamp_time == 0) return date;
+    return date + QLatin1Char(' ') + timeText(moment.timestamp_time);
+}
+
+namespace {
+
+template <typename T>
+QString shortestText(T value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+}  // namespace
+
+QString floatText(float value) {
+    return shortestText(value);
+}
+
+QString doubleText(double value) {
+    return shortestText(value);
 }
 
 ISC_DATE iscFromDate(const QDate& date) {

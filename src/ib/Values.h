@@ -93,5 +93,12 @@ ISC_DATE iscFromDate(const QDate& date);
 // A timestamp as the grids show it: the date alone when the time is midnight,
 // as it is for a DATE kept in a TIMESTAMP column, otherwise date and time.
 QString timestampText(const QDateTime& moment);
+// The same from the client library's encoding, exact: the ten-thousandths of a
+// second follow the seconds when there are any.
+QString timeText(ISC_TIME time);
+QString timestampText(const ISC_TIMESTAMP& moment);
+// Floating point as the shortest text that reads back as the same number.
+QString floatText(float value);
+QString doubleText(double value);
 
 }  // namespace ib
