@@ -29,8 +29,11 @@ export FIREBIRD_LOCK="$RUN/lock"
 mkdir -p "$VANDREL_TEST_WORK" "$FIREBIRD_LOCK"
 export QT_QPA_PLATFORM=offscreen
 # Leaks are errors too, in every process, those that load the embedded engine
-# included.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
+# included. The engine's plugins are loaded and unloaded at run time, and
+# tracking their dynamic TLS blocks leaves LeakSanitizer a stale range that
+# crashes its tracer at exit now and then; it is not asked to track them (our
+# own thread-local data is static TLS and is still scanned).
+export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 status=0

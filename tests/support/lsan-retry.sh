@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs one test program. LeakSanitizer's own tracer sometimes crashes while it
-# stops the threads of a process that loaded the embedded engine ("Tracer
-# caught signal 11 ... LeakSanitizer has encountered a fatal error"): that is a
-# fault of the tool, not a finding. Only then is the program run again, twice
-# at most, and the leak check runs again with it. Any report of a leak, of
+# Runs one test program. LeakSanitizer's own tracer used to crash now and then
+# at exit in processes that loaded the embedded engine ("Tracer caught signal
+# 11 ... LeakSanitizer has encountered a fatal error"), reading a stale dynamic
+# TLS range; scripts/test.sh no longer has it track those. Should that fault of
+# the tool come back anyway, and only then, the program runs again, twice at
+# most, and the leak check runs again with it. Any report of a leak, of
 # AddressSanitizer or of UndefinedBehaviorSanitizer fails at once.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
