@@ -118,6 +118,16 @@ void AcompanharServico(ib::Service& servico, const std::function<void(const QStr
     }
 }
 
+bool FimDaRestauracao(const QString& linha) {
+    return linha.contains(QLatin1String("finishing, closing, and going home"));
+}
+
+void ConferirRestauracao(bool completa) {
+    if (!completa)
+        throw ib::Error(QStringLiteral(
+            "A restauração não chegou ao fim: o arquivo de backup está incompleto ou danificado."));
+}
+
 void CriarBancodedados1Click(TFPrincipal& janela) {
     TFCriarBanco dialogo(&janela);
     dialogo.exec();
@@ -178,14 +188,19 @@ void Criarbancovazil1Click(TFPrincipal& janela) {
         r.verbose = true;
         const QString mensagem = QStringLiteral("Restaurando...");
         MostrarAguarde(true, titulo, mensagem);
+        bool completa = false;
         try {
             r.start();
-            AcompanharServico(r, [&](const QString& l) { MostrarAguarde(true, titulo, mensagem, l); });
+            AcompanharServico(r, [&](const QString& l) {
+                completa = completa || FimDaRestauracao(l);
+                MostrarAguarde(true, titulo, mensagem, l);
+            });
         } catch (...) {
             MostrarAguarde(false);
             throw;
         }
         MostrarAguarde(false);
+        ConferirRestauracao(completa);
     }
     cursor.restaurar();
     d.informar(QStringLiteral("Operação concluida"));

@@ -38,6 +38,13 @@ void PedirLoginAoConectar(ib::Service& servico);
 // and letting pending window messages run between lines.
 void AcompanharServico(ib::Service& servico, const std::function<void(const QString&)>& linha);
 
+// Firebird's restore can meet the end of a damaged backup file, say so only
+// in its messages, and still report success with a database half restored;
+// a complete restore ends its verbose output with this line.
+bool FimDaRestauracao(const QString& linha);
+// Throws unless the restore's output had that line.
+void ConferirRestauracao(bool completa);
+
 void CriarBancodedados1Click(TFPrincipal& janela);
 void Criarbancovazil1Click(TFPrincipal& janela);
 void Corrigirbanco1Click(TFPrincipal& janela);

@@ -203,8 +203,13 @@ void TFCorrigeBanco::restaurar(const QString& backup, const QString& caminho) {
         r.databaseFiles = {{novo, 0}};
         r.verbose = true;
         r.start();
-        AcompanharServico(r, [this](const QString& l) { mostrarLinha(l); });
+        bool completa = false;
+        AcompanharServico(r, [&](const QString& l) {
+            completa = completa || FimDaRestauracao(l);
+            mostrarLinha(l);
+        });
         r.detach();
+        ConferirRestauracao(completa);
         ib::Database restaurado;
         restaurado.databaseName = local.temServidor ? local.servidor + QLatin1Char(':') + novo : novo;
         restaurado.params = login();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QAction>
