@@ -37,8 +37,8 @@ void ligarJanela(TFPrincipal& janela) {
     const ConfiguracoesAdministracao c = LerConfiguracoesAdministracao();
     janela.IBBackup.params = {QStringLiteral("user_name=SYSDBA"),
                               QStringLiteral("password=") + c.senhaAdministrador};
-    for (ib::Service* s : std::initializer_list<ib::Service*>{
-             &janela.IBBackup, &janela.IBRestaura, &janela.IBConfigService1})
+    for (ib::Service* s : std::initializer_list<ib::Service*>{&janela.IBBackup, &janela.IBRestaura,
+                                                              &janela.IBConfigService1})
         PedirLoginAoConectar(*s);
     TFPrincipal* j = &janela;
     QObject::connect(janela.NovoBanco1, &QAction::triggered, j,
@@ -160,7 +160,8 @@ void Criarbancovazil1Click(TFPrincipal& janela) {
         MostrarAguarde(true, titulo, mensagem);
         try {
             b.start();
-            AcompanharServico(b, [&](const QString& l) { MostrarAguarde(true, titulo, mensagem, l); });
+            AcompanharServico(b,
+                              [&](const QString& l) { MostrarAguarde(true, titulo, mensagem, l); });
         } catch (...) {
             MostrarAguarde(false);
             throw;
@@ -207,7 +208,8 @@ void Criarbancovazil1Click(TFPrincipal& janela) {
 }
 
 void Corrigirbanco1Click(TFPrincipal& janela) {
-    if (!platform::dialogos().confirmar(QStringLiteral("Este processo pode demorar! Desenha continuar?")))
+    if (!platform::dialogos().confirmar(
+            QStringLiteral("Este processo pode demorar! Desenha continuar?")))
         return;
     // The restore replaces the file, which the connection holds open.
     if (janela.IBBanco.connected()) janela.IBBanco.close();

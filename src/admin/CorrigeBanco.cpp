@@ -211,7 +211,8 @@ void TFCorrigeBanco::restaurar(const QString& backup, const QString& caminho) {
         r.detach();
         ConferirRestauracao(completa);
         ib::Database restaurado;
-        restaurado.databaseName = local.temServidor ? local.servidor + QLatin1Char(':') + novo : novo;
+        restaurado.databaseName =
+            local.temServidor ? local.servidor + QLatin1Char(':') + novo : novo;
         restaurado.params = login();
         restaurado.open();
         restaurado.close();

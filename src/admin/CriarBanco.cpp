@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QToolButton>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "workspace/Principal.h"
 
@@ -46,8 +46,8 @@ QString entre(QChar aspa, const QString& texto) {
 QString ComandoCriarBanco(const QString& banco, const QString& usuario, const QString& senha,
                           const QString& pagina) {
     const QString fim = QStringLiteral("\r\n");
-    return QStringLiteral("CREATE DATABASE ") + entre(QLatin1Char('\''), banco) +
-           QLatin1Char(' ') + QStringLiteral("USER ") + entre(QLatin1Char('"'), usuario) + fim +
+    return QStringLiteral("CREATE DATABASE ") + entre(QLatin1Char('\''), banco) + QLatin1Char(' ') +
+           QStringLiteral("USER ") + entre(QLatin1Char('"'), usuario) + fim +
            QStringLiteral("PASSWORD ") + entre(QLatin1Char('"'), senha) + fim +
            QStringLiteral("PAGE_SIZE ") + pagina + fim;
 }
@@ -136,9 +136,8 @@ void TFCriarBanco::SBCClick() {
                            << QStringLiteral("PASSWORD \"") + EDSenha->text() + QLatin1Char('"')
                            << QStringLiteral("PAGE_SIZE ") + CBPagina->currentText();
         Banco = {EDBanco->text(), EDUsuario->text(), EDSenha->text()};
-        ib::Database::createDatabase(ComandoCriarBanco(IBDatabase1.databaseName,
-                                                       EDUsuario->text(), EDSenha->text(),
-                                                       CBPagina->currentText()),
+        ib::Database::createDatabase(ComandoCriarBanco(IBDatabase1.databaseName, EDUsuario->text(),
+                                                       EDSenha->text(), CBPagina->currentText()),
                                      IBDatabase1.sqlDialect);
         // The parameter lines are not connection parameters: they went into
         // the statement, and must not reach an attach.

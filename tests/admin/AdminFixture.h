@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
-#include <QAction>
-#include <QApplication>
 
 #include "admin/Administracao.h"
 #include "ib/Database.h"
@@ -103,7 +103,8 @@ struct Lugar {
             "select 'REL ' || trim(rdb$relation_name) || ' ' || coalesce(rdb$relation_type, 0) "
             "from rdb$relations where coalesce(rdb$system_flag, 0) = 0 order by 1",
             "select 'COL ' || trim(rdb$relation_name) || '.' || trim(rdb$field_name) || ' ' || "
-            "trim(rdb$field_source) from rdb$relation_fields where coalesce(rdb$system_flag, 0) = 0 "
+            "trim(rdb$field_source) from rdb$relation_fields where coalesce(rdb$system_flag, 0) = "
+            "0 "
             "order by 1",
             "select 'PRC ' || trim(rdb$procedure_name) from rdb$procedures "
             "where coalesce(rdb$system_flag, 0) = 0 order by 1",

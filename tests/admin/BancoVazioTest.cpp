@@ -44,8 +44,7 @@ TEST_F(AdminTest, EmptyCopyHasEveryObjectAndNoRows) {
         EXPECT_EQ(caixas[1].texto, servidor);
         EXPECT_EQ(caixas[1].padrao, "SYSDBA");
         EXPECT_EQ(caixas[2].tipo, TipoCaixa::SalvarArquivo);
-        EXPECT_EQ(caixas[2].arquivo.titulo,
-                  "Selecione o diretório e o nome do banco a ser criado");
+        EXPECT_EQ(caixas[2].arquivo.titulo, "Selecione o diretório e o nome do banco a ser criado");
         EXPECT_EQ(caixas[2].arquivo.nomeProposto, "NOVO_BANCO.gdb");
         EXPECT_EQ(caixas[3].tipo, TipoCaixa::Login);
         EXPECT_EQ(caixas[3].texto, servidor);
@@ -105,7 +104,8 @@ TEST_F(AdminTest, EmptyCopyFailureShowsTheMessageAndRemovesTheBackup) {
         const char* mensagem;
     } casos[] = {
         {"backup login cancelled", origem,
-         [](platform::DialogosRoteirizados& r) { r.responderSim().cancelar(); }, "Login cancelado."},
+         [](platform::DialogosRoteirizados& r) { r.responderSim().cancelar(); },
+         "Login cancelado."},
         {"missing database", pasta.file("missing.fdb"),
          [](platform::DialogosRoteirizados& r) { r.responderSim().entrarCom("SYSDBA", "x"); },
          "missing.fdb"},
@@ -119,7 +119,10 @@ TEST_F(AdminTest, EmptyCopyFailureShowsTheMessageAndRemovesTheBackup) {
          "existe.gdb"},
         {"restore login cancelled", origem,
          [&](platform::DialogosRoteirizados& r) {
-             r.responderSim().entrarCom("SYSDBA", "x").escolherArquivo(pasta.file("c.gdb")).cancelar();
+             r.responderSim()
+                 .entrarCom("SYSDBA", "x")
+                 .escolherArquivo(pasta.file("c.gdb"))
+                 .cancelar();
          },
          "Login cancelado."},
     };
@@ -131,7 +134,8 @@ TEST_F(AdminTest, EmptyCopyFailureShowsTheMessageAndRemovesTheBackup) {
         EXPECT_TRUE(roteiro->semSurpresas()) << c.caso << roteiro->relatorio().toStdString();
         const platform::CaixaExibida& ultima = roteiro->exibidos().back();
         EXPECT_EQ(ultima.tipo, TipoCaixa::Erro) << c.caso;
-        EXPECT_TRUE(ultima.texto.contains(c.mensagem)) << c.caso << ": " << ultima.texto.toStdString();
+        EXPECT_TRUE(ultima.texto.contains(c.mensagem))
+            << c.caso << ": " << ultima.texto.toStdString();
         EXPECT_FALSE(roteiro->textos().contains("Operação concluida")) << c.caso;
         EXPECT_FALSE(QFile::exists(bancoZero())) << c.caso;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.caso;

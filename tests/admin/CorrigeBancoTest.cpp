@@ -29,8 +29,7 @@ QStringList reparar(TFCorrigeBanco& f, const Lugar& lugar, const QString& caminh
     f.Usuario = "SYSDBA";
     f.Senha = lugar.senha();
     QStringList legendas;
-    QObject::connect(&f, &QWidget::windowTitleChanged,
-                     [&](const QString& t) { legendas << t; });
+    QObject::connect(&f, &QWidget::windowTitleChanged, [&](const QString& t) { legendas << t; });
     f.show();
     f.FormActivate();
     return legendas;

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "admin/CriarBanco.h"
 #include "admin/AdminFixture.h"
+#include "admin/CriarBanco.h"
 
 using admintest::AdminTest;
 using admintest::Lugar;
@@ -54,10 +54,8 @@ TEST_F(AdminTest, FileChoiceEndsTheNameInGdb) {
         const char* escolhido;
         const char* campo;
     } casos[] = {
-        {"/d/teste", "/d/teste.GDB"},
-        {"/d/teste.gdb", "/d/teste.gdb"},
-        {"/d/TESTE.GDB", "/d/TESTE.GDB"},
-        {"/d/teste.Gdb", "/d/teste.Gdb"},
+        {"/d/teste", "/d/teste.GDB"},         {"/d/teste.gdb", "/d/teste.gdb"},
+        {"/d/TESTE.GDB", "/d/TESTE.GDB"},     {"/d/teste.Gdb", "/d/teste.Gdb"},
         {"/d/teste.fdb", "/d/teste.fdb.GDB"},
     };
     for (const auto& c : casos) {

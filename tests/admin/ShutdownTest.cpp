@@ -128,8 +128,7 @@ TEST_F(ShutdownTest, FailureSaysSoAndRunsNoConnect) {
         {"wrong password",
          [](platform::DialogosRoteirizados& r) { r.responderSim().entrarCom("SYSDBA", "errada"); },
          "Your user name and password are not defined"},
-        {"prompt cancelled",
-         [](platform::DialogosRoteirizados& r) { r.responderSim().cancelar(); },
+        {"prompt cancelled", [](platform::DialogosRoteirizados& r) { r.responderSim().cancelar(); },
          "Login cancelado."},
     };
     for (const auto& c : casos) {
@@ -140,7 +139,8 @@ TEST_F(ShutdownTest, FailureSaysSoAndRunsNoConnect) {
         const platform::CaixaExibida& ultima = roteiro->exibidos().back();
         EXPECT_EQ(ultima.tipo, TipoCaixa::Erro) << c.caso;
         EXPECT_TRUE(ultima.texto.startsWith("Erro ao parar o banco. \r")) << c.caso;
-        EXPECT_TRUE(ultima.texto.contains(c.mensagem)) << c.caso << ": " << ultima.texto.toStdString();
+        EXPECT_TRUE(ultima.texto.contains(c.mensagem))
+            << c.caso << ": " << ultima.texto.toStdString();
         EXPECT_FALSE(janela->IBBanco.connected()) << c.caso;
         EXPECT_FALSE(janela->IBConfigService1.attached()) << c.caso;
         EXPECT_EQ(janela->painel(1), "") << c.caso;
