@@ -97,3 +97,28 @@ QString DecodificarSenha(const QString& texto) {
     while (to > from && static_cast<unsigned char>(latin[to - 1]) <= ' ') --to;
     return QString::fromLatin1(latin.constData() + from, to - from);
 }
+
+namespace {
+// Position of the colon that ends a server name, or -1 when the string names none.
+qsizetype fimDoServidor(const QString& banco) {
+    const qsizetype p = banco.indexOf(QLatin1Char(':'));
+    if (p < 0) return -1;
+    if (p + 1 < banco.size() && banco[p + 1] == QLatin1Char('\\')) return -1;
+    // A drive written with a forward slash (C:/dados) and a local absolute
+    // path with a colon further on (/dados/a:b.fdb) name no server either.
+    if (p == 1 && p + 1 < banco.size() && banco[p + 1] == QLatin1Char('/')) return -1;
+    if (banco.startsWith(QLatin1Char('/'))) return -1;
+    return p;
+}
+}  // namespace
+
+QString ServidorDoBanco(const QString& banco) {
+    const qsizetype p = fimDoServidor(banco);
+    return p < 0 ? QStringLiteral("localhost") : banco.left(p);
+}
+
+LocalDoBanco SepararBanco(const QString& banco) {
+    const qsizetype p = fimDoServidor(banco);
+    if (p < 0) return {false, QStringLiteral("localhost"), banco};
+    return {true, banco.left(p), banco.mid(p + 1)};
+}

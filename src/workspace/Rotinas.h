@@ -19,3 +19,19 @@ QString CodificarSenhaCompleta(const QString& senha);
 // hexadecimal digits decodes to "". Blanks are trimmed at the ends of the
 // whole password only.
 QString DecodificarSenha(const QString& texto);
+
+// The server a database string names: "localhost" when it names none (no ":",
+// a drive path such as C:\dados\x.gdb, or an absolute local path), otherwise
+// the text before the first ":" (so Firebird's "host/port:path" gives
+// "host/port").
+QString ServidorDoBanco(const QString& banco);
+
+// A database string taken apart: whether it names a server at all (a path
+// alone is opened in-process by the embedded engine), and the path as that
+// server sees it.
+struct LocalDoBanco {
+    bool temServidor = false;
+    QString servidor;  // ServidorDoBanco of the string
+    QString caminho;   // the string itself when it names no server
+};
+LocalDoBanco SepararBanco(const QString& banco);

@@ -67,4 +67,34 @@ TEST(Senha, DamagedValuesDecodeToEmpty) {
     EXPECT_EQ(DecodificarSenha(CodificarSenha("abc").toLower()), "abc");
 }
 
+TEST(ServidorDoBanco, EveryFormOfDatabaseString) {
+    struct Caso {
+        const char* banco;
+        const char* servidor;
+        bool temServidor;
+        const char* caminho;
+    };
+    const Caso casos[] = {
+        {"C:\\dados\\x.gdb", "localhost", false, "C:\\dados\\x.gdb"},
+        {"srv01:C:\\dados\\x.gdb", "srv01", true, "C:\\dados\\x.gdb"},
+        {"x.gdb", "localhost", false, "x.gdb"},
+        {"", "localhost", false, ""},
+        {"/dados/x.fdb", "localhost", false, "/dados/x.fdb"},
+        {"/dados/a:b.fdb", "localhost", false, "/dados/a:b.fdb"},
+        {"C:/dados/x.gdb", "localhost", false, "C:/dados/x.gdb"},
+        {"srv01:/dados/x.fdb", "srv01", true, "/dados/x.fdb"},
+        {"127.0.0.1/3051:/dados/x.fdb", "127.0.0.1/3051", true, "/dados/x.fdb"},
+        {"localhost:employee", "localhost", true, "employee"},
+        {"srv01:", "srv01", true, ""},
+    };
+    for (const Caso& c : casos) {
+        const QString banco = QString::fromUtf8(c.banco);
+        EXPECT_EQ(ServidorDoBanco(banco), QString::fromUtf8(c.servidor)) << c.banco;
+        const LocalDoBanco local = SepararBanco(banco);
+        EXPECT_EQ(local.servidor, QString::fromUtf8(c.servidor)) << c.banco;
+        EXPECT_EQ(local.temServidor, c.temServidor) << c.banco;
+        EXPECT_EQ(local.caminho, QString::fromUtf8(c.caminho)) << c.banco;
+    }
+}
+
 }  // namespace

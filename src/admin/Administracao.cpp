@@ -1,0 +1,248 @@
+#include "admin/Administracao.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "admin/CorrigeBanco.h"
+#include "admin/CriarBanco.h"
+#include "ib/Error.h"
+#include "ib/Services.h"
+#include "platform/Aplicacao.h"
+#include "platform/ArquivoPerfil.h"
+#include "platform/CursorDeEspera.h"
+#include "platform/Dialogos.h"
+#include "platform/PastaPrograma.h"
+#include "workspace/Aguarde.h"
+#include "workspace/Principal.h"
+#include "workspace/Rotinas.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoAdministracao.h"
+
+namespace {
+
+const QString kSecao = QStringLiteral("ADMINISTRACAO");
+
+class AdministracaoDaJanela final : public ServicoAdministracao {
+public:
+    void DesligarBanco(QMenu* entrada) override {
+        if (TFPrincipal* janela = FPrincipal()) ShutDownClick(*janela, entrada);
+    }
+};
+
+void ligarJanela(TFPrincipal& janela) {
+    const ConfiguracoesAdministracao c = LerConfiguracoesAdministracao();
+    janela.IBBackup.params = {QStringLiteral("user_name=SYSDBA"),
+                              QStringLiteral("password=") + c.senhaAdministrador};
+    for (ib::Service* s : std::initializer_list<ib::Service*>{&janela.IBBackup, &janela.IBRestaura,
+                                                              &janela.IBConfigService1})
+        PedirLoginAoConectar(*s);
+    TFPrincipal* j = &janela;
+    QObject::connect(janela.NovoBanco1, &QAction::triggered, j,
+                     [j] { platform::protegido([j] { CriarBancodedados1Click(*j); }); });
+    QObject::connect(janela.CriarBancoVazio1, &QAction::triggered, j,
+                     [j] { platform::protegido([j] { Criarbancovazil1Click(*j); }); });
+    QObject::connect(janela.CorrigirBanco1, &QAction::triggered, j,
+                     [j] { platform::protegido([j] { Corrigirbanco1Click(*j); }); });
+}
+
+// Removes the empty copy's backup file on every path out of the command.
+struct ArquivoTemporario {
+    QString caminho;
+    ~ArquivoTemporario() { QFile::remove(caminho); }
+};
+
+// Detaches the service on every path out, a failure included.
+struct Desligar {
+    ib::Service& servico;
+    ~Desligar() { servico.detach(); }
+};
+
+}  // namespace
+
+void InstalarAdministracao() {
+    static bool instalado = false;
+    if (instalado) return;
+    instalado = true;
+    static AdministracaoDaJanela administracao;
+    Servico<ServicoAdministracao>::instalar(administracao);
+    QObject::connect(&TFPrincipal::avisos(), &AvisosPrincipal::janelaCriada, ligarJanela);
+}
+
+QString caminhoAdministracaoIni() {
+    return platform::arquivoNaPasta(QStringLiteral("Administracao.ini"));
+}
+
+ConfiguracoesAdministracao LerConfiguracoesAdministracao() {
+    const platform::ArquivoPerfil perfil(caminhoAdministracaoIni());
+    // The local server's temporary folder; a server on this machine shares it.
+    const QString temp = QDir::tempPath() + QLatin1Char('/');
+    ConfiguracoesAdministracao c;
+    c.bancoZero = perfil.lerTexto(kSecao, QStringLiteral("BANCOZERO"), temp + "_BancoZero.gdb");
+    c.correcao = perfil.lerTexto(kSecao, QStringLiteral("CORRECAO"), temp + "Correcao.gdb");
+    c.senhaAdministrador = perfil.existeChave(kSecao, QStringLiteral("SENHAADMIN"))
+                               ? DecodificarSenha(perfil.lerTexto(kSecao, "SENHAADMIN"))
+                               : QStringLiteral("masterkey");
+    return c;
+}
+
+QString ApontarServico(ib::Service& servico, const QString& banco) {
+    const LocalDoBanco local = SepararBanco(banco);
+    servico.protocol = local.temServidor ? ib::Protocol::TCP : ib::Protocol::Local;
+    servico.serverName = local.temServidor ? local.servidor : QString();
+    return local.caminho;
+}
+
+void PedirLoginAoConectar(ib::Service& servico) {
+    servico.loginPrompt = true;
+    servico.onLogin = [&servico](QString& servidor, QString& usuario, QString& senha) {
+        const QString mostrado =
+            servico.protocol == ib::Protocol::Local ? QStringLiteral("localhost") : servidor;
+        const std::optional<platform::Login> l =
+            platform::dialogos().pedirLogin(mostrado, usuario, senha);
+        if (!l) return false;
+        usuario = l->usuario;
+        senha = l->senha;
+        return true;
+    };
+}
+
+void AcompanharServico(ib::Service& servico, const std::function<void(const QString&)>& linha) {
+    while (!servico.eof()) {
+        const std::optional<QString> l = servico.pollLine(std::chrono::seconds(1));
+        if (l && !servico.eof()) linha(*l);
+        QCoreApplication::processEvents();
+    }
+}
+
+bool FimDaRestauracao(const QString& linha) {
+    return linha.contains(QLatin1String("finishing, closing, and going home"));
+}
+
+void ConferirRestauracao(bool completa) {
+    if (!completa)
+        throw ib::Error(QStringLiteral(
+            "A restauração não chegou ao fim: o arquivo de backup está incompleto ou danificado."));
+}
+
+void CriarBancodedados1Click(TFPrincipal& janela) {
+    TFCriarBanco dialogo(&janela);
+    dialogo.exec();
+}
+
+void Criarbancovazil1Click(TFPrincipal& janela) {
+    platform::Dialogos& d = platform::dialogos();
+    if (!d.confirmar(QStringLiteral(
+            "Esta operação se estendera por, no minimo, 30 segundos. Deseja continuar?")))
+        return;
+    platform::CursorDeEspera cursor(Qt::BusyCursor);
+    const QString titulo = QStringLiteral("Criar banco vazio");
+    // The server writes the backup on its own disk: the file is reachable
+    // here when that server is the embedded engine or runs on this machine.
+    const ArquivoTemporario temporario{LerConfiguracoesAdministracao().bancoZero};
+    QFile::remove(temporario.caminho);
+    const QString banco = janela.EDBanco->text();
+    const LocalDoBanco origem = SepararBanco(banco);
+
+    {
+        ib::BackupService& b = janela.IBBackup;
+        b.detach();
+        const Desligar desligar{b};
+        b.databaseName = ApontarServico(b, banco);
+        b.attach();
+        b.metadataOnly = true;
+        b.backupFiles = {{temporario.caminho, 0}};
+        b.verbose = true;
+        const QString mensagem = QStringLiteral("Fazendo backup...");
+        MostrarAguarde(true, titulo, mensagem);
+        try {
+            b.start();
+            AcompanharServico(b,
+                              [&](const QString& l) { MostrarAguarde(true, titulo, mensagem, l); });
+        } catch (...) {
+            MostrarAguarde(false);
+            throw;
+        }
+        MostrarAguarde(false);
+    }
+
+    const QString escolhido = d.escolherArquivoParaSalvar(janela.SaveDialog);
+    if (!escolhido.isEmpty()) {
+        // The backup lies on the database's server, so the copy is made there.
+        const LocalDoBanco alvo = SepararBanco(escolhido);
+        if (alvo.temServidor && (!origem.temServidor || alvo.servidor != origem.servidor))
+            throw ib::Error(QStringLiteral("A cópia vazia é criada no servidor do banco (%1).")
+                                .arg(origem.servidor));
+        ib::RestoreService& r = janela.IBRestaura;
+        r.detach();
+        const Desligar desligar{r};
+        ApontarServico(r, banco);
+        r.databaseFiles = {{alvo.caminho, 0}};
+        r.attach();
+        r.backupFiles = {temporario.caminho};
+        r.create = true;
+        r.pageSize = 4096;
+        r.pageBuffers = 0;
+        r.verbose = true;
+        const QString mensagem = QStringLiteral("Restaurando...");
+        MostrarAguarde(true, titulo, mensagem);
+        bool completa = false;
+        try {
+            r.start();
+            AcompanharServico(r, [&](const QString& l) {
+                completa = completa || FimDaRestauracao(l);
+                MostrarAguarde(true, titulo, mensagem, l);
+            });
+        } catch (...) {
+            MostrarAguarde(false);
+            throw;
+        }
+        MostrarAguarde(false);
+        ConferirRestauracao(completa);
+    }
+    cursor.restaurar();
+    d.informar(QStringLiteral("Operação concluida"));
+}
+
+void Corrigirbanco1Click(TFPrincipal& janela) {
+    if (!platform::dialogos().confirmar(
+            QStringLiteral("Este processo pode demorar! Desenha continuar?")))
+        return;
+    // The restore replaces the file, which the connection holds open.
+    if (janela.IBBanco.connected()) janela.IBBanco.close();
+    TFCorrigeBanco f(&janela);
+    f.Banco = janela.EDBanco->text();
+    f.Usuario = janela.EDUsuario->text();
+    f.Senha = janela.EDSenha->text();
+    f.exec();
+}
+
+void ShutDownClick(TFPrincipal& janela, QMenu* entrada) {
+    const QString banco = entrada->title();
+    platform::CursorDeEspera cursor(Qt::BusyCursor);
+    QCoreApplication::processEvents();
+    janela.definirPainel(1, QStringLiteral("CANCELANDO..."), true);
+    if (platform::dialogos().confirmarAviso(
+            QStringLiteral("Deseja realmente parar o banco de dados em \"") + banco +
+            QStringLiteral("\" ?\rIsso ocasionará na súbita perda de conexão ao usuários que "
+                           "estiverem conectados neste!"))) {
+        ib::ConfigService& c = janela.IBConfigService1;
+        bool parou = false;
+        try {
+            c.detach();
+            const Desligar desligar{c};
+            c.databaseName = ApontarServico(c, banco);
+            c.attach();
+            c.shutdownDatabase(ib::ConfigService::Shutdown::Forced, 0);
+            parou = true;
+        } catch (...) {
+            platform::dialogos().erro(QStringLiteral("Erro ao parar o banco. \r") +
+                                      platform::mensagemDaExcecao(std::current_exception()));
+        }
+        if (parou) janela.SBCClick();
+    }
+    janela.definirPainel(1, QString(), true);
+}

@@ -1,0 +1,166 @@
+#include "admin/CriarBanco.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include "workspace/Principal.h"
+
+namespace {
+
+class ValidadorMaiusculas : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& texto, int&) const override {
+        texto = texto.toUpper();
+        return Acceptable;
+    }
+};
+
+class EstiloSenha : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* retorno) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, retorno);
+    }
+};
+
+// Inside a quoted literal the quote character itself is doubled, so a path or
+// password holding one stays one value.
+QString entre(QChar aspa, const QString& texto) {
+    QString dobrado = texto;
+    dobrado.replace(aspa, QString(2, aspa));
+    return aspa + dobrado + aspa;
+}
+
+}  // namespace
+
+QString ComandoCriarBanco(const QString& banco, const QString& usuario, const QString& senha,
+                          const QString& pagina) {
+    const QString fim = QStringLiteral("\r\n");
+    return QStringLiteral("CREATE DATABASE ") + entre(QLatin1Char('\''), banco) + QLatin1Char(' ') +
+           QStringLiteral("USER ") + entre(QLatin1Char('"'), usuario) + fim +
+           QStringLiteral("PASSWORD ") + entre(QLatin1Char('"'), senha) + fim +
+           QStringLiteral("PAGE_SIZE ") + pagina + fim;
+}
+
+TFCriarBanco::TFCriarBanco(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinMaxButtonsHint) {
+    setObjectName(QStringLiteral("FCriarBanco"));
+    setWindowTitle(QStringLiteral("Novo banco de dados"));
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addWidget(new QLabel(QStringLiteral("Banco de Dados"), this));
+    auto* linha = new QHBoxLayout();
+    EDBanco = new QLineEdit(this);
+    EDBanco->setObjectName(QStringLiteral("EDBanco"));
+    EDBanco->setMinimumWidth(300);
+    SBArquivo = new QToolButton(this);
+    SBArquivo->setObjectName(QStringLiteral("SBArquivo"));
+    SBArquivo->setText(QStringLiteral("..."));
+    linha->addWidget(EDBanco);
+    linha->addWidget(SBArquivo);
+    raiz->addLayout(linha);
+
+    auto* grade = new QGridLayout();
+    grade->addWidget(new QLabel(QStringLiteral("Usuário"), this), 0, 0);
+    grade->addWidget(new QLabel(QStringLiteral("Senha"), this), 0, 1);
+    grade->addWidget(new QLabel(QStringLiteral("Pagina"), this), 0, 2);
+    EDUsuario = new QLineEdit(this);
+    EDUsuario->setObjectName(QStringLiteral("EDUsuario"));
+    EDUsuario->setValidator(new ValidadorMaiusculas(EDUsuario));
+    EDSenha = new QLineEdit(this);
+    EDSenha->setObjectName(QStringLiteral("EDSenha"));
+    // Firebird passwords are case-sensitive: kept as typed, as in the main window.
+    auto* estilo = new EstiloSenha();
+    estilo->setParent(EDSenha);
+    EDSenha->setStyle(estilo);
+    EDSenha->setEchoMode(QLineEdit::Password);
+    CBPagina = new QComboBox(this);
+    CBPagina->setObjectName(QStringLiteral("CBPagina"));
+    // Firebird 3 makes 4096 of anything smaller: only the sizes it keeps.
+    CBPagina->addItems({QStringLiteral("4096"), QStringLiteral("8192"), QStringLiteral("16384")});
+    CBPagina->setCurrentIndex(0);
+    grade->addWidget(EDUsuario, 1, 0);
+    grade->addWidget(EDSenha, 1, 1);
+    grade->addWidget(CBPagina, 1, 2);
+    raiz->addLayout(grade);
+
+    CBRegistrar = new QCheckBox(QStringLiteral("Registrar após criar"), this);
+    CBRegistrar->setObjectName(QStringLiteral("CBRegistrar"));
+    raiz->addWidget(CBRegistrar);
+
+    auto* botoes = new QHBoxLayout();
+    SBC = new QToolButton(this);
+    SBC->setObjectName(QStringLiteral("SBC"));
+    SBC->setText(QStringLiteral("Executar"));
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("Cancelar"));
+    for (QToolButton* b : {SBC, SpeedButton1}) {
+        b->setAutoRaise(true);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        botoes->addWidget(b);
+    }
+    raiz->addLayout(botoes);
+
+    SDSalvarB = {.titulo = QStringLiteral("Criar banco de dados"),
+                 .filtro = QStringLiteral("Banco de dados|*.gdb")};
+    IBDatabase1.sqlDialect = 3;
+
+    connect(SBArquivo, &QToolButton::clicked, this, [this] { SBArquivoClick(); });
+    connect(SBC, &QToolButton::clicked, this, [this] { SBCClick(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+}
+
+void TFCriarBanco::SBArquivoClick() {
+    QString arquivo = platform::dialogos().escolherArquivoParaSalvar(SDSalvarB);
+    if (arquivo.isEmpty()) return;
+    if (arquivo.right(4).toUpper() != QLatin1String(".GDB")) arquivo += QStringLiteral(".GDB");
+    EDBanco->setText(arquivo);
+}
+
+void TFCriarBanco::SBCClick() {
+    try {
+        IBDatabase1.databaseName = EDBanco->text();
+        IBDatabase1.params.clear();
+        IBDatabase1.params << QStringLiteral("USER \"") + EDUsuario->text() + QLatin1Char('"')
+                           << QStringLiteral("PASSWORD \"") + EDSenha->text() + QLatin1Char('"')
+                           << QStringLiteral("PAGE_SIZE ") + CBPagina->currentText();
+        Banco = {EDBanco->text(), EDUsuario->text(), EDSenha->text()};
+        ib::Database::createDatabase(ComandoCriarBanco(IBDatabase1.databaseName, EDUsuario->text(),
+                                                       EDSenha->text(), CBPagina->currentText()),
+                                     IBDatabase1.sqlDialect);
+        // The parameter lines are not connection parameters: they went into
+        // the statement, and must not reach an attach.
+        IBDatabase1.params.clear();
+        TFPrincipal* principal = FPrincipal();
+        if (CBRegistrar->isChecked()) {
+            if (principal) {
+                principal->EDBanco->setText(EDBanco->text());
+                principal->EDUsuario->setText(EDUsuario->text());
+                principal->EDSenha->setText(EDSenha->text());
+                principal->SBCClick();
+            }
+        } else if (principal) {
+            principal->RegistrarBanco(Banco);
+        }
+    } catch (...) {
+        IBDatabase1.params.clear();
+        platform::dialogos().erro(QStringLiteral("Não criado."));
+        return;
+    }
+    accept();
+}
+
+void TFCriarBanco::SpeedButton1Click() {
+    reject();
+}

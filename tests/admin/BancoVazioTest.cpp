@@ -1,0 +1,148 @@
+// "Criar banco vazio": a metadata-only backup restored into a new file, on the
+// embedded engine and on the test server, with its prompts and its clean-up.
+#include <QLineEdit>
+
+#include "admin/AdminFixture.h"
+
+using admintest::AdminTest;
+using admintest::Lugar;
+using platform::TipoCaixa;
+
+namespace {
+
+const QString kPergunta =
+    QStringLiteral("Esta operação se estendera por, no minimo, 30 segundos. Deseja continuar?");
+
+TEST_F(AdminTest, EmptyCopyHasEveryObjectAndNoRows) {
+    abrir();
+    for (bool tcp : {false, true}) {
+        if (tcp) REQUIRE_TEST_SERVER();
+        roteiro->limpar();
+        const Lugar lugar = tcp ? Lugar::doServidor() : Lugar::embutido();
+        const QString origem = lugar.employee(pasta, "origem.fdb");
+        janela->EDBanco->setText(lugar.banco(origem));
+        // Two copies in a row: each goes into the one file chosen for it, and
+        // the second login prompt starts from what the first one confirmed.
+        QStringList destinos;
+        for (int vez = 0; vez < 2; ++vez) {
+            const QString destino = lugar.arquivo(pasta, QString("copia%1.gdb").arg(vez));
+            destinos << destino;
+            roteiro->responderSim()
+                .entrarCom("SYSDBA", lugar.senha())
+                .escolherArquivo(destino)
+                .entrarCom("SYSDBA", lugar.senha());
+            janela->CriarBancoVazio1->trigger();
+            EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+            EXPECT_FALSE(QFile::exists(bancoZero()));
+        }
+        const auto& caixas = roteiro->exibidos();
+        ASSERT_EQ(caixas.size(), 10u) << roteiro->relatorio().toStdString();
+        EXPECT_EQ(caixas[0].texto, kPergunta);
+        EXPECT_EQ(caixas[0].tipo, TipoCaixa::Confirmacao);
+        const QString servidor = tcp ? lugar.servidor.host : QString("localhost");
+        EXPECT_EQ(caixas[1].tipo, TipoCaixa::Login);
+        EXPECT_EQ(caixas[1].texto, servidor);
+        EXPECT_EQ(caixas[1].padrao, "SYSDBA");
+        EXPECT_EQ(caixas[2].tipo, TipoCaixa::SalvarArquivo);
+        EXPECT_EQ(caixas[2].arquivo.titulo, "Selecione o diretório e o nome do banco a ser criado");
+        EXPECT_EQ(caixas[2].arquivo.nomeProposto, "NOVO_BANCO.gdb");
+        EXPECT_EQ(caixas[3].tipo, TipoCaixa::Login);
+        EXPECT_EQ(caixas[3].texto, servidor);
+        EXPECT_EQ(caixas[4].tipo, TipoCaixa::Informacao);
+        EXPECT_EQ(caixas[4].texto, "Operação concluida");
+        EXPECT_EQ(caixas[8].padrao, "SYSDBA");  // remembered by the restore service
+
+        const QStringList catalogo = lugar.catalogo(origem);
+        ASSERT_GT(catalogo.size(), 100);
+        long long linhasOrigem = 0;
+        for (long long n : lugar.contagens(origem)) linhasOrigem += n;
+        ASSERT_GT(linhasOrigem, 0);
+        for (const QString& destino : destinos) {
+            EXPECT_EQ(lugar.catalogo(destino), catalogo) << destino.toStdString();
+            const QMap<QString, long long> contagens = lugar.contagens(destino);
+            EXPECT_EQ(contagens.keys(), lugar.contagens(origem).keys());
+            for (auto c = contagens.begin(); c != contagens.end(); ++c)
+                EXPECT_EQ(c.value(), 0) << c.key().toStdString();
+            EXPECT_EQ(lugar.pagina(destino), 4096);
+        }
+        EXPECT_FALSE(janela->IBBanco.connected());
+    }
+}
+
+TEST_F(AdminTest, EmptyCopyAnsweredNoDoesNothing) {
+    abrir();
+    janela->EDBanco->setText(testsupport::copyOfEmployee(pasta));
+    QFile antigo(bancoZero());
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("old");
+    antigo.close();
+    roteiro->responderNao();
+    janela->CriarBancoVazio1->trigger();
+    EXPECT_EQ(roteiro->textos(), QStringList{kPergunta});
+    EXPECT_TRUE(QFile::exists(bancoZero()));
+}
+
+TEST_F(AdminTest, EmptyCopyWithTheFileChoiceCancelledStillCleansUpAndFinishes) {
+    abrir();
+    janela->EDBanco->setText(testsupport::copyOfEmployee(pasta));
+    roteiro->responderSim().entrarCom("SYSDBA", "masterkey").cancelar();
+    janela->CriarBancoVazio1->trigger();
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+    ASSERT_EQ(roteiro->exibidos().size(), 4u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[3].texto, "Operação concluida");
+    EXPECT_FALSE(QFile::exists(bancoZero()));
+}
+
+TEST_F(AdminTest, EmptyCopyFailureShowsTheMessageAndRemovesTheBackup) {
+    abrir();
+    const QString origem = testsupport::copyOfEmployee(pasta);
+    const QString existente = testsupport::copyOfEmployee(pasta, "existe.gdb");
+    const struct {
+        const char* caso;
+        QString banco;
+        std::function<void(platform::DialogosRoteirizados&)> roteirizar;
+        const char* mensagem;
+    } casos[] = {
+        {"backup login cancelled", origem,
+         [](platform::DialogosRoteirizados& r) { r.responderSim().cancelar(); },
+         "Login cancelado."},
+        {"missing database", pasta.file("missing.fdb"),
+         [](platform::DialogosRoteirizados& r) { r.responderSim().entrarCom("SYSDBA", "x"); },
+         "missing.fdb"},
+        {"target exists", origem,
+         [&](platform::DialogosRoteirizados& r) {
+             r.responderSim()
+                 .entrarCom("SYSDBA", "x")
+                 .escolherArquivo(existente)
+                 .entrarCom("SYSDBA", "x");
+         },
+         "existe.gdb"},
+        {"restore login cancelled", origem,
+         [&](platform::DialogosRoteirizados& r) {
+             r.responderSim()
+                 .entrarCom("SYSDBA", "x")
+                 .escolherArquivo(pasta.file("c.gdb"))
+                 .cancelar();
+         },
+         "Login cancelado."},
+    };
+    for (const auto& c : casos) {
+        roteiro->limpar();
+        janela->EDBanco->setText(c.banco);
+        c.roteirizar(*roteiro);
+        janela->CriarBancoVazio1->trigger();
+        EXPECT_TRUE(roteiro->semSurpresas()) << c.caso << roteiro->relatorio().toStdString();
+        const platform::CaixaExibida& ultima = roteiro->exibidos().back();
+        EXPECT_EQ(ultima.tipo, TipoCaixa::Erro) << c.caso;
+        EXPECT_TRUE(ultima.texto.contains(c.mensagem))
+            << c.caso << ": " << ultima.texto.toStdString();
+        EXPECT_FALSE(roteiro->textos().contains("Operação concluida")) << c.caso;
+        EXPECT_FALSE(QFile::exists(bancoZero())) << c.caso;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.caso;
+        EXPECT_FALSE(janela->IBBackup.attached() || janela->IBRestaura.attached()) << c.caso;
+    }
+    // The existing file is untouched.
+    EXPECT_EQ(Lugar::embutido().linhas(existente, "select count(*) from country").value(0), "16");
+}
+
+}  // namespace
