@@ -19,13 +19,16 @@
 namespace {
 
 void gravarBancos(const QString& pasta, long n) {
-    QByteArray texto = "[BANCOS]\r\nQTBANCOS=" + QByteArray::number(qlonglong(n)) + "\r\n[BANCO]\r\n";
+    QByteArray texto =
+        "[BANCOS]\r\nQTBANCOS=" + QByteArray::number(qlonglong(n)) + "\r\n[BANCO]\r\n";
     for (long i = 0; i < n; ++i) {
         const QByteArray k = QByteArray::number(qlonglong(i));
-        texto += "BANCO" + k + "=/dados/banco" + k + ".fdb\r\nHINT" + k + "=SYSDBA|14CB2FF03B005B1583EA\r\n";
+        texto += "BANCO" + k + "=/dados/banco" + k + ".fdb\r\nHINT" + k +
+                 "=SYSDBA|14CB2FF03B005B1583EA\r\n";
     }
     QFile f(pasta + "/Bancos.ini");
-    if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size()) throw std::runtime_error("Bancos.ini");
+    if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size())
+        throw std::runtime_error("Bancos.ini");
 }
 
 double base(const QString& pasta) {
@@ -66,14 +69,16 @@ int main(int argc, char** argv) {
             const double t0 = bench::now();
             auto janela = std::make_unique<TFPrincipal>();
             const double t = bench::now() - t0;
-            if (janela->entradasBancos().size() != size_t(n)) throw std::runtime_error("entries lost");
+            if (janela->entradasBancos().size() != size_t(n))
+                throw std::runtime_error("entries lost");
             janela.reset();
             gravarBancos(pasta, n);  // the window wrote it back in its own order
             nossos.push_back(t);
             bases.push_back(base(pasta));
             bench::info("run %d: ours %.3f s, base %.3f s", r + 1, nossos.back(), bases.back());
         }
-        bench::printResult({"bancos_" + std::to_string(n), bench::median(nossos), bench::median(bases), -1});
+        bench::printResult(
+            {"bancos_" + std::to_string(n), bench::median(nossos), bench::median(bases), -1});
         return 0;
     } catch (const std::exception& e) {
         std::fflush(stdout);
