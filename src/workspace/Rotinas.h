@@ -19,3 +19,11 @@ QString CodificarSenhaCompleta(const QString& senha);
 // hexadecimal digits decodes to "". Blanks are trimmed at the ends of the
 // whole password only.
 QString DecodificarSenha(const QString& texto);
+
+// The text in a column of `largura` characters: padded with blanks, or cut to
+// its first largura - 3 characters and "..." (for a width of 3 or less, the
+// first largura characters of "..."). Characters are counted as the user sees
+// them in a fixed-width file: a letter outside the basic plane counts once.
+QString AjustarTexto(const QString& texto, int largura);
+// The same, appended to `linha` (the text export builds its lines so).
+void AcrescentarAjustado(QString& linha, QStringView texto, int largura);
