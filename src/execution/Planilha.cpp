@@ -20,8 +20,8 @@ QString LetrasColuna(int i) {
     return letras;
 }
 
-TPlanilha::TPlanilha(FonteDados& dados, const QString& titulo) {
-    platform::AutomacaoPlanilha excel;
+TPlanilha::TPlanilha(FonteDados& dados, const QString& titulo, long linhasPorPlanilha) {
+    platform::AutomacaoPlanilha excel(QString(), linhasPorPlanilha);
     try {
         excel.definirVisivel(true);
         excel.adicionarPasta();
@@ -76,7 +76,7 @@ TPlanilha::TPlanilha(FonteDados& dados, const QString& titulo) {
             QStringLiteral("O resultado passou de %1 linhas, o limite de uma planilha: as linhas "
                            "seguintes estão em %2.")
                 .arg(QLocale(QLocale::Portuguese, QLocale::Brazil)
-                         .toString(platform::AutomacaoPlanilha::kLinhasPorPlanilha),
+                         .toString(excel.linhasPorPlanilha()),
                      excel.planilhas() == 2 ? ultima : QStringLiteral("Plan2 a ") + ultima));
     }
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -45,8 +46,9 @@ const QDate kPrimeiroDiaExato(1900, 3, 1);
 
 }  // namespace
 
-AutomacaoPlanilha::AutomacaoPlanilha(const QString& pasta)
-    : pasta_(pasta.isEmpty() ? arquivoNaPasta(QStringLiteral("Planilhas")) : pasta) {}
+AutomacaoPlanilha::AutomacaoPlanilha(const QString& pasta, long linhasPorPlanilha)
+    : pasta_(pasta.isEmpty() ? arquivoNaPasta(QStringLiteral("Planilhas")) : pasta),
+      linhasPorPlanilha_(std::clamp(linhasPorPlanilha, 1L, kLinhasPorPlanilha)) {}
 
 AutomacaoPlanilha::~AutomacaoPlanilha() {
     if (!livro_) return;
@@ -206,8 +208,8 @@ lxw_format* AutomacaoPlanilha::formato(int cor, Numero numero) {
 void AutomacaoPlanilha::escreverPendentes() {
     if (pendentes_.empty()) return;
     const long linha = linhaPendente_;
-    lxw_worksheet* f = folha(static_cast<int>((linha - 1) / kLinhasPorPlanilha));
-    const lxw_row_t r = static_cast<lxw_row_t>((linha - 1) % kLinhasPorPlanilha);
+    lxw_worksheet* f = folha(static_cast<int>((linha - 1) / linhasPorPlanilha_));
+    const lxw_row_t r = static_cast<lxw_row_t>((linha - 1) % linhasPorPlanilha_);
     std::vector<Celula> celulas;
     celulas.swap(pendentes_);
     ultimaEscrita_ = linha;
@@ -308,10 +310,10 @@ void AutomacaoPlanilha::concluir() {
         fechar();
         throw;
     }
-    const int indice = static_cast<int>((selecaoLinha_ - 1) / kLinhasPorPlanilha);
+    const int indice = static_cast<int>((selecaoLinha_ - 1) / linhasPorPlanilha_);
     if (indice < static_cast<int>(folhas_.size())) {
         lxw_worksheet* f = folhas_[static_cast<size_t>(indice)];
-        const auto r = static_cast<lxw_row_t>((selecaoLinha_ - 1) % kLinhasPorPlanilha);
+        const auto r = static_cast<lxw_row_t>((selecaoLinha_ - 1) % linhasPorPlanilha_);
         const auto c = static_cast<lxw_col_t>(selecaoColuna_);
         worksheet_set_selection(f, r, c, r, c);
         worksheet_activate(f);

@@ -27,8 +27,10 @@ public:
     static constexpr long kLinhasPorPlanilha = 1048576;
 
     // Starts the "application"; the workbooks go to `pasta` (made when
-    // missing), the program's folder's "Planilhas" when empty.
-    explicit AutomacaoPlanilha(const QString& pasta = QString());
+    // missing), the program's folder's "Planilhas" when empty. A smaller
+    // sheet lets the tests reach the next sheet in a few rows.
+    explicit AutomacaoPlanilha(const QString& pasta = QString(),
+                               long linhasPorPlanilha = kLinhasPorPlanilha);
     // An unfinished workbook is finished (written, and opened when visible).
     ~AutomacaoPlanilha();
     AutomacaoPlanilha(const AutomacaoPlanilha&) = delete;
@@ -65,6 +67,7 @@ public:
     QString arquivo() const { return arquivo_; }
     // The sheets written so far ("Plan1", "Plan2", ...).
     int planilhas() const { return static_cast<int>(folhas_.size()); }
+    long linhasPorPlanilha() const { return linhasPorPlanilha_; }
 
     // "AB12" as a zero-based column and a one-based row; throws for a name
     // that is no cell.
@@ -86,6 +89,7 @@ private:
     void fechar();
 
     QString pasta_;
+    long linhasPorPlanilha_;
     bool visivel_ = false;
     lxw_workbook* livro_ = nullptr;
     QString nome_;
