@@ -18,8 +18,9 @@ public:
         std::vector<ColunaTabela> lidas;
         obj.ColunasTabela(tabela, lidas);
         if (lidas.empty())
-            throw std::runtime_error(
-                QStringLiteral("A tabela %1 não foi encontrada.").arg(tabela.trimmed()).toStdString());
+            throw std::runtime_error(QStringLiteral("A tabela %1 não foi encontrada.")
+                                         .arg(tabela.trimmed())
+                                         .toStdString());
         colunas.clear();
         for (const ColunaTabela& c : lidas)
             colunas.push_back({c.nome, c.tipo.startsWith(QLatin1String(" COMPUTED BY"))});

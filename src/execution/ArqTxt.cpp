@@ -1,8 +1,8 @@
 #include "execution/ArqTxt.h"
 
 #include <QSaveFile>
-#include <algorithm>
 #include <QStringEncoder>
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -89,8 +89,7 @@ private:
 
 }  // namespace
 
-void TArqTxt::Gravar(FonteDados& dados, const QString& titulo, bool blobs,
-                     const QString& caminho) {
+void TArqTxt::Gravar(FonteDados& dados, const QString& titulo, bool blobs, const QString& caminho) {
     struct Coluna {
         int campo;
         int largura;
@@ -106,7 +105,8 @@ void TArqTxt::Gravar(FonteDados& dados, const QString& titulo, bool blobs,
     linha += QStringLiteral("RESULTADO OBTIDO PELO SQL: ");
     linha += titulo;
     saida.fimDeLinha();
-    for (const Coluna& c : colunas) AcrescentarAjustado(linha, dados.campo(c.campo).name, c.largura);
+    for (const Coluna& c : colunas)
+        AcrescentarAjustado(linha, dados.campo(c.campo).name, c.largura);
     saida.fimDeLinha();
     for (dados.primeiro(); !dados.fim(); dados.proximo()) {
         for (const Coluna& c : colunas) {

@@ -222,8 +222,9 @@ void Criarbanco1Click(TFPrincipal& janela) {
         MostrarAguarde(false);
         QString texto = QStringLiteral("nao funcionou") + QStringLiteral("\r\r") + erro;
         if (criada)
-            texto += QStringLiteral("\r\rA tabela %1 foi criada; as %2 linhas copiadas antes da "
-                                    "falha foram desfeitas e ela ficou vazia.")
+            texto += QStringLiteral(
+                         "\r\rA tabela %1 foi criada; as %2 linhas copiadas antes da "
+                         "falha foram desfeitas e ela ficou vazia.")
                          .arg(tabela)
                          .arg(copiadas);
         d.mensagem(texto);

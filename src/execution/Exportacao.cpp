@@ -47,19 +47,17 @@ void InstalarExportacao() {
     instalado = true;
     static ExportacoesDaJanela exportacoes;
     Servico<ServicoExportacao>::instalar(exportacoes);
-    QObject::connect(&TFPrincipal::avisos(), &AvisosPrincipal::janelaCriada,
-                     [](TFPrincipal& j) {
-                         const QList<QAction*> acoes = j.PopupDados->actions();
-                         void (ServicoExportacao::*comandos[])() = {
-                             &ServicoExportacao::Criarplanilha1Click,
-                             &ServicoExportacao::Criartxt1Click,
-                             &ServicoExportacao::Criarbanco1Click};
-                         for (qsizetype i = 0; i < acoes.size() && i < 3; ++i) {
-                             const auto comando = comandos[i];
-                             QObject::connect(acoes[i], &QAction::triggered, &j, [comando] {
-                                 platform::protegido(
-                                     [comando] { (Servico<ServicoExportacao>::obter().*comando)(); });
-                             });
-                         }
-                     });
+    QObject::connect(&TFPrincipal::avisos(), &AvisosPrincipal::janelaCriada, [](TFPrincipal& j) {
+        const QList<QAction*> acoes = j.PopupDados->actions();
+        void (ServicoExportacao::*comandos[])() = {&ServicoExportacao::Criarplanilha1Click,
+                                                   &ServicoExportacao::Criartxt1Click,
+                                                   &ServicoExportacao::Criarbanco1Click};
+        for (qsizetype i = 0; i < acoes.size() && i < 3; ++i) {
+            const auto comando = comandos[i];
+            QObject::connect(acoes[i], &QAction::triggered, &j, [comando] {
+                platform::protegido(
+                    [comando] { (Servico<ServicoExportacao>::obter().*comando)(); });
+            });
+        }
+    });
 }

@@ -36,7 +36,8 @@ TPlanilha::TPlanilha(FonteDados& dados, const QString& titulo, long linhasPorPla
             linha = 2;
             excel.definirValor(QStringLiteral("A2"), titulo);
         } else {
-            excel.definirValor(QStringLiteral("A1"), QStringLiteral("Tabela : ") + dados.nomeTabela());
+            excel.definirValor(QStringLiteral("A1"),
+                               QStringLiteral("Tabela : ") + dados.nomeTabela());
             excel.definirCorFonte(QStringLiteral("A1"), kVermelho);
         }
         ++linha;

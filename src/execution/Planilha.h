@@ -15,8 +15,7 @@ public:
     // A query's result comes with its title; a table's with its name. A
     // failing call stops the export with its message; what was written so far
     // is kept in the workbook, which is opened all the same.
-    TPlanilha(FonteDados& dados, const QString& titulo,
-              long linhasPorPlanilha = 1048576);
+    TPlanilha(FonteDados& dados, const QString& titulo, long linhasPorPlanilha = 1048576);
     QString arquivo() const { return arquivo_; }
 
 private:

@@ -24,8 +24,7 @@ namespace {
 
 QString nomeDaCelula(int coluna, long linha) {
     QString letras;
-    for (int c = coluna + 1; c > 0; c = (c - 1) / 26)
-        letras.prepend(QChar(u'A' + (c - 1) % 26));
+    for (int c = coluna + 1; c > 0; c = (c - 1) / 26) letras.prepend(QChar(u'A' + (c - 1) % 26));
     return letras + QString::number(linha);
 }
 
@@ -172,7 +171,9 @@ lxw_worksheet* AutomacaoPlanilha::folha(int indice) {
     while (static_cast<int>(folhas_.size()) <= indice) {
         const QByteArray nome = "Plan" + QByteArray::number(folhas_.size() + 1);
         lxw_worksheet* f = workbook_add_worksheet(livro_, nome.constData());
-        if (!f) falhar(QStringLiteral("Não foi possível criar a planilha %1.").arg(QString::fromLatin1(nome)));
+        if (!f)
+            falhar(QStringLiteral("Não foi possível criar a planilha %1.")
+                       .arg(QString::fromLatin1(nome)));
         folhas_.push_back(f);
     }
     return folhas_[static_cast<size_t>(indice)];
@@ -185,8 +186,8 @@ lxw_format* AutomacaoPlanilha::formato(int cor, Numero numero) {
     f = workbook_add_format(livro_);
     if (cor >= 0) {
         // The application's numbers are blue-green-red; the file's are red-green-blue.
-        const lxw_color_t rgb = static_cast<lxw_color_t>(((cor & 0xFF) << 16) | (cor & 0xFF00) |
-                                                         ((cor >> 16) & 0xFF));
+        const lxw_color_t rgb =
+            static_cast<lxw_color_t>(((cor & 0xFF) << 16) | (cor & 0xFF00) | ((cor >> 16) & 0xFF));
         format_set_font_color(f, rgb);
     }
     switch (numero) {
@@ -218,7 +219,8 @@ void AutomacaoPlanilha::escreverPendentes() {
         const QVariant& v = c.valor;
         const auto texto = [&](const QString& s) {
             if (s.isEmpty()) {
-                if (c.cor >= 0) conferir(worksheet_write_blank(f, r, col, formato(c.cor, {})), c.coluna, linha);
+                if (c.cor >= 0)
+                    conferir(worksheet_write_blank(f, r, col, formato(c.cor, {})), c.coluna, linha);
                 return;
             }
             // A cell holds at most 32,767 characters.
@@ -240,9 +242,10 @@ void AutomacaoPlanilha::escreverPendentes() {
             // The spreadsheet has no dates before 1900, and its own count for
             // the first two months of 1900.
             if (d.year() < 1900) return texto(d.toString(QStringLiteral("dd/MM/yyyy")));
-            lxw_datetime dt{d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                            t.second() + t.msec() / 1000.0};
-            conferir(worksheet_write_datetime(f, r, col, &dt, formato(c.cor, tipo)), c.coluna, linha);
+            lxw_datetime dt{d.year(), d.month(),  d.day(),
+                            t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+            conferir(worksheet_write_datetime(f, r, col, &dt, formato(c.cor, tipo)), c.coluna,
+                     linha);
         };
         if (v.isNull() || !v.isValid()) {
             texto(QString());
@@ -250,7 +253,8 @@ void AutomacaoPlanilha::escreverPendentes() {
         }
         switch (v.typeId()) {
             case QMetaType::Bool:
-                conferir(worksheet_write_boolean(f, r, col, v.toBool(), formato(c.cor, {})), c.coluna, linha);
+                conferir(worksheet_write_boolean(f, r, col, v.toBool(), formato(c.cor, {})),
+                         c.coluna, linha);
                 break;
             case QMetaType::Short:
             case QMetaType::UShort:

@@ -43,7 +43,7 @@ public:
     // of a name no earlier export used, so that a workbook still open in the
     // spreadsheet program is never written over.
     void adicionarPasta();
-    QString nomePastaAtiva() const;        // ActiveWorkBook.Name
+    QString nomePastaAtiva() const;          // ActiveWorkBook.Name
     void ativarJanela(const QString& nome);  // Windows(nome).Activate
     // WorkSheets(planilha).Activate of Workbooks(pasta); throws when there is
     // no such workbook or sheet.

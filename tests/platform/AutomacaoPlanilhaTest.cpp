@@ -15,7 +15,7 @@ using testsupport::lerXlsx;
 
 namespace {
 
-constexpr int kVermelho = 255;      // the application's colour numbers: 0xBBGGRR
+constexpr int kVermelho = 255;  // the application's colour numbers: 0xBBGGRR
 constexpr int kAzul = 16711680;
 
 TEST(AutomacaoPlanilha, GravaTiposCoresENomesDeCelulaEAbreOArquivo) {

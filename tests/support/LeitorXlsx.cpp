@@ -45,8 +45,9 @@ std::vector<Estilo> lerEstilos(const QByteArray& xml) {
             else if (nome == u"xf" && emXfs) {
                 const int fonte = r.attributes().value("fontId").toInt();
                 const QString fmt = r.attributes().value("numFmtId").toString();
-                estilos.push_back({fonte < static_cast<int>(cores.size()) ? cores[fonte] : QString(),
-                                   formatos.count(fmt) ? formatos[fmt] : QString()});
+                estilos.push_back(
+                    {fonte < static_cast<int>(cores.size()) ? cores[fonte] : QString(),
+                     formatos.count(fmt) ? formatos[fmt] : QString()});
             }
         } else if (r.isEndElement()) {
             if (nome == u"font") emFonte = false;

@@ -17,8 +17,8 @@ struct CelulaXlsx {
 struct PlanilhaXlsx {
     QString nome;
     std::map<QString, CelulaXlsx> celulas;  // by name ("A1")
-    QString selecao;                         // the active cell, "" when none is set
-    int linhas = 0;                          // <row> elements
+    QString selecao;                        // the active cell, "" when none is set
+    int linhas = 0;                         // <row> elements
 };
 
 struct LivroXlsx {
