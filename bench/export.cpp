@@ -6,6 +6,7 @@
 #include <xlsxwriter.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QFile>
 #include <QSaveFile>
 #include <cstdio>
