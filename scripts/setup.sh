@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-server firebird3.0-utils
   firebird3.0-examples
-  libxlsxwriter-dev
+  libxlsxwriter-dev unzip
   googletest libgtest-dev
   xvfb xauth imagemagick fonts-liberation
   clang-format

@@ -2,6 +2,7 @@
 
 #include "catalogue/ArvoreObjetos.h"
 #include "catalogue/ComandosObjetos.h"
+#include "catalogue/ScriptCriacao.h"
 #include "platform/Aplicacao.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
@@ -27,6 +28,7 @@ void InstalarCatalogo() {
     instalado = true;
     static ArvoreDaJanela arvore;
     Servico<ServicoArvore>::instalar(arvore);
+    InstalarScriptCriacao();
     QObject::connect(&TFPrincipal::avisos(), &AvisosPrincipal::janelaCriada,
                      [](TFPrincipal& janela) {
                          LigarArvore(janela);

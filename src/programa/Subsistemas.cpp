@@ -4,9 +4,11 @@
 #include "catalogue/Catalogo.h"
 #include "editor/Editor.h"
 #include "execution/Execucao.h"
+#include "execution/Exportacao.h"
 
 void InstalarSubsistemas() {
     InstalarExecucao();
+    InstalarExportacao();
     InstalarEditor();
     InstalarCatalogo();
     InstalarAdministracao();

@@ -121,4 +121,46 @@ LocalDoBanco SepararBanco(const QString& banco) {
     const qsizetype p = fimDoServidor(banco);
     if (p < 0) return {false, QStringLiteral("localhost"), banco};
     return {true, banco.left(p), banco.mid(p + 1)};
+
+    // Characters of `texto`, a surrogate pair counted once; stops counting past
+    // `limite`.
+    qsizetype caracteres(QStringView texto, qsizetype limite) {
+        qsizetype n = 0;
+        for (qsizetype i = 0; i < texto.size() && n <= limite; ++i, ++n)
+            if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+                ++i;
+        return n;
+    }
+
+    // The first `n` characters, never half a surrogate pair.
+    QStringView primeiros(QStringView texto, qsizetype n) {
+        qsizetype i = 0;
+        for (; i < texto.size() && n > 0; ++i, --n)
+            if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+                ++i;
+        return texto.first(i);
+    }
+
+}  // namespace
+
+void AcrescentarAjustado(QString& linha, QStringView texto, int largura) {
+    if (largura <= 0) return;
+    const qsizetype n = caracteres(texto, largura);
+    if (n > largura) {
+        if (largura <= 3) {
+            linha += QStringView(u"...").first(largura);
+        } else {
+            linha += primeiros(texto, largura - 3);
+            linha += QLatin1String("...");
+        }
+        return;
+    }
+    linha += texto;
+    linha.resize(linha.size() + (largura - n), QLatin1Char(' '));
+}
+
+QString AjustarTexto(const QString& texto, int largura) {
+    QString linha;
+    AcrescentarAjustado(linha, texto, largura);
+    return linha;
 }

@@ -35,3 +35,11 @@ struct LocalDoBanco {
     QString caminho;   // the string itself when it names no server
 };
 LocalDoBanco SepararBanco(const QString& banco);
+
+// The text in a column of `largura` characters: padded with blanks, or cut to
+// its first largura - 3 characters and "..." (for a width of 3 or less, the
+// first largura characters of "..."). Characters are counted as the user sees
+// them in a fixed-width file: a letter outside the basic plane counts once.
+QString AjustarTexto(const QString& texto, int largura);
+// The same, appended to `linha` (the text export builds its lines so).
+void AcrescentarAjustado(QString& linha, QStringView texto, int largura);

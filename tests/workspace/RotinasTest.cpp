@@ -98,3 +98,24 @@ TEST(ServidorDoBanco, EveryFormOfDatabaseString) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AjustarTexto, CortaComReticenciasOuCompletaComBrancos) {
+    const struct {
+        const char* texto;
+        int largura;
+        const char* esperado;
+    } casos[] = {
+        {"abc", 5, "abc  "},   {"abcde", 5, "abcde"}, {"abcdef", 5, "ab..."}, {"abcd", 3, "..."},
+        {"abcd", 2, ".."},     {"ab", 2, "ab"},       {"abc", 0, ""},         {"", 3, "   "},
+        {"ação", 6, "ação  "}, {"ação€", 4, "a..."},  {"😀x", 2, "😀x"},        {"😀😀😀😀😀", 4, "😀..."},
+    };
+    for (const auto& c : casos) {
+        const QString r = AjustarTexto(QString::fromUtf8(c.texto), c.largura);
+        EXPECT_EQ(r, QString::fromUtf8(c.esperado)) << c.texto << " / " << c.largura;
+        EXPECT_EQ(r.toUcs4().size(), std::max(c.largura, 0)) << c.texto;
+    }
+}
+
+}  // namespace

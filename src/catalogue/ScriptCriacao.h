@@ -1,0 +1,3 @@
+#pragma once
+// Installs the catalogue's ServicoScriptTabela (workspace/ServicoScriptTabela.h).
+void InstalarScriptCriacao();

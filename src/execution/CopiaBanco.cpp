@@ -1,0 +1,235 @@
+#include "execution/CopiaBanco.h"
+
+#include <QElapsedTimer>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "ib/Error.h"
+#include "ib/Identifier.h"
+#include "ib/Statement.h"
+#include "platform/Aplicacao.h"
+#include "platform/Dialogos.h"
+#include "workspace/Aguarde.h"
+#include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoScriptTabela.h"
+
+namespace {
+
+QString literal(const QString& texto) {
+    QString t = texto;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString depoisDoIgual(const QStringList& linhas, int i) {
+    if (i >= linhas.size()) return {};
+    const QString& l = linhas[i];
+    const qsizetype igual = l.indexOf(QLatin1Char('='));
+    return igual < 0 ? QString() : l.mid(igual + 1).trimmed();
+}
+
+QString mensagemDe(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const ib::Error& erro) {
+        return erro.message();
+    } catch (...) {
+        return platform::mensagemDaExcecao(std::current_exception());
+    }
+}
+
+// Removes the wait window however the copy ends.
+struct FimDaEspera {
+    ~FimDaEspera() { MostrarAguarde(false); }
+};
+
+// The detail is painted at most every ~30 ms; the last row always.
+class Progresso {
+public:
+    void mostrar(const QString& detalhe, bool ultimo) {
+        if (!ultimo && relogio_.isValid() && relogio_.elapsed() < 30) return;
+        MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Transferindo..."), detalhe);
+        relogio_.start();
+    }
+
+private:
+    QElapsedTimer relogio_;
+};
+
+}  // namespace
+
+QString NomeTabelaDoSQL(const QString& sql) {
+    const qsizetype de = sql.indexOf(QLatin1String("FROM"), 0, Qt::CaseSensitive);
+    if (de < 0) return {};
+    QString nome = sql.mid(de + 4, 50).trimmed();
+    // Any white space ends the name: a line break before WHERE is a blank too.
+    for (qsizetype i = 0; i < nome.size(); ++i)
+        if (nome[i].isSpace()) {
+            nome.truncate(i);
+            break;
+        }
+    nome = nome.trimmed();
+    // Written without quotes, a name means its capitals, as the server reads it.
+    if (nome.size() > 1 && nome.startsWith(QLatin1Char('"')) && nome.endsWith(QLatin1Char('"')))
+        return nome.mid(1, nome.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    return nome.toUpper();
+}
+
+QString ComandoCriarBanco(const QString& arquivo, const QString& usuario, const QString& senha) {
+    return QStringLiteral("CREATE DATABASE ") + literal(arquivo) + QLatin1Char(' ') +
+           QStringLiteral("USER ") + literal(usuario) + QLatin1Char('\n') +
+           QStringLiteral("PASSWORD ") + literal(senha) + QLatin1Char('\n');
+}
+
+void Criarbanco1Click(TFPrincipal& janela) {
+    auto& d = platform::dialogos();
+    QString alvo;
+    if (d.confirmar(QStringLiteral("Criar a tabela em um banco de dados existente?"))) {
+        alvo = d.escolherArquivoParaAbrir(janela.AbrirBanco);
+    } else {
+        const QString novo = d.escolherArquivoParaSalvar(janela.SaveDialog);
+        if (!novo.isEmpty()) {
+            janela.IBBancoCriar.close();
+            janela.IBBancoCriar.databaseName = novo;
+            janela.IBBancoCriar.params.clear();
+            ib::Database::createDatabase(
+                ComandoCriarBanco(novo, depoisDoIgual(janela.IBBanco.params, 0),
+                                  depoisDoIgual(janela.IBBanco.params, 1)),
+                3);
+            alvo = novo;
+        }
+    }
+    if (alvo.isEmpty()) return;
+
+    FimDaEspera fimDaEspera;
+    MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Criando tabela..."));
+    ib::Database& destino = janela.IBBancoCriar;
+    ib::Transaction& transacao = janela.IBTransacaoCriar;
+    destino.close();
+    destino.databaseName = alvo;
+    destino.params = janela.IBBanco.params.mid(0, 2);
+    destino.open();
+    // The target stays locked by this connection only while the copy runs.
+    struct Fechar {
+        ib::Database& banco;
+        ~Fechar() {
+            try {
+                banco.close();
+            } catch (...) {
+            }
+        }
+    } fechar{destino};
+
+    ib::Query& origem = janela.QSQL;
+    const QString tabela = NomeTabelaDoSQL(origem.sql());
+    if (tabela.isEmpty())
+        throw std::runtime_error("Não há nome de tabela depois de FROM no comando executado.");
+    std::vector<ServicoScriptTabela::Coluna> colunas;
+    const QString script = Servico<ServicoScriptTabela>::obter().ScriptCreateTable(
+        janela.IBBanco, janela.IBTransacao, tabela, colunas);
+
+    long copiadas = 0;
+    bool criada = false;
+    try {
+        transacao.ensureStarted();
+        janela.QCriar.setParamCheck(false);
+        janela.QCriar.setSql(script);
+        janela.QCriar.execSql();
+        if (transacao.inTransaction()) transacao.commit();
+        criada = true;
+        MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Transferindo..."));
+        transacao.ensureStarted();
+
+        // Each result column goes to the table's column of the same name; a
+        // column the server computes is left to it. Where the result has one
+        // name twice, the last value that is not null wins.
+        const int n = origem.fieldCount();
+        std::vector<QString> nomes;
+        std::vector<std::vector<int>> fontes;
+        std::optional<ib::Statement> insercao;
+        const auto preparar = [&] {
+            for (int i = 0; i < n; ++i) {
+                const QString& campo = origem.fieldInfo(i).name;
+                const ServicoScriptTabela::Coluna* alvoColuna = nullptr;
+                for (const auto& c : colunas)
+                    if (c.nome.compare(campo, Qt::CaseInsensitive) == 0) alvoColuna = &c;
+                if (!alvoColuna)
+                    throw std::runtime_error(QStringLiteral("A tabela %1 não tem o campo %2.")
+                                                 .arg(tabela, campo)
+                                                 .toStdString());
+                if (alvoColuna->calculada) continue;
+                size_t k = 0;
+                while (k < nomes.size() && nomes[k] != alvoColuna->nome) ++k;
+                if (k == nomes.size()) {
+                    nomes.push_back(alvoColuna->nome);
+                    fontes.emplace_back();
+                }
+                fontes[k].push_back(i);
+            }
+            QString colunasSql, marcas;
+            for (const QString& nome : nomes) {
+                if (!colunasSql.isEmpty()) {
+                    colunasSql += QStringLiteral(", ");
+                    marcas += QStringLiteral(", ");
+                }
+                colunasSql += ib::quoteIdentifier(nome);
+                marcas += QLatin1Char('?');
+            }
+            insercao.emplace(&destino, &transacao);
+            if (!nomes.empty())
+                insercao->prepare(QStringLiteral("INSERT INTO ") + ib::quoteIdentifier(tabela) +
+                                  QStringLiteral(" (") + colunasSql + QStringLiteral(") VALUES (") +
+                                  marcas + QLatin1Char(')'));
+        };
+        // The value as the column will take it without loss: exact decimals,
+        // and text of character set NONE or OCTETS as its bytes.
+        const auto valor = [&](int c) -> QVariant {
+            const ib::FieldInfo& f = origem.fieldInfo(c);
+            const int linha = origem.recNo();
+            if (f.kind == ib::FieldKind::Numeric) return origem.displayText(linha, c);
+            if (f.isBlob()) return origem.blob(linha, c);
+            if (f.isString() && ib::isLegacyCharset(f.charsetId)) return origem.rawBytes(linha, c);
+            return origem.value(c);
+        };
+
+        Progresso progresso;
+        origem.first();
+        if (!origem.eof()) preparar();
+        while (!origem.eof()) {
+            QString detalhe = origem.asString(0);
+            if (n > 1) detalhe += QStringLiteral(" - ") + origem.asString(1);
+            for (size_t k = 0; k < nomes.size(); ++k) {
+                QVariant v;
+                for (int c : fontes[k])
+                    if (!origem.isNull(c)) v = valor(c);
+                insercao->bind(static_cast<int>(k), v);
+            }
+            if (!nomes.empty()) insercao->execute();
+            origem.next();
+            ++copiadas;
+            progresso.mostrar(detalhe, origem.eof());
+        }
+        if (transacao.inTransaction()) transacao.commit();
+    } catch (...) {
+        const QString erro = mensagemDe(std::current_exception());
+        // Rows of a failed copy never stay behind for a later commit.
+        try {
+            if (transacao.inTransaction()) transacao.rollback();
+        } catch (...) {
+        }
+        MostrarAguarde(false);
+        QString texto = QStringLiteral("nao funcionou") + QStringLiteral("\r\r") + erro;
+        if (criada)
+            texto += QStringLiteral(
+                         "\r\rA tabela %1 foi criada; as %2 linhas copiadas antes da "
+                         "falha foram desfeitas e ela ficou vazia.")
+                         .arg(tabela)
+                         .arg(copiadas);
+        d.mensagem(texto);
+        return;
+    }
+    MostrarAguarde(false);
+    d.mensagem(QStringLiteral("Concluido"));
+}

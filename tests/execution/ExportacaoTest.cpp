@@ -1,0 +1,419 @@
+// The exports of a result on the real main window, connected to a fresh
+// EMPLOYEE copy on the embedded engine: the text file, the spreadsheet (read
+// back from the .xlsx) and the copy into another database.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <memory>
+#include <optional>
+
+#include "execution/ArqTxt.h"
+#include "execution/CopiaBanco.h"
+#include "execution/FonteDados.h"
+#include "execution/Planilha.h"
+#include "ib/Query.h"
+#include "ib/Table.h"
+#include "platform/DialogosRoteirizados.h"
+#include "platform/PastaPrograma.h"
+#include "platform/Shell.h"
+#include "programa/Subsistemas.h"
+#include "support/LeitorXlsx.h"
+#include "support/TestDatabases.h"
+#include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoArvore.h"
+#include "workspace/ServicoExportacao.h"
+#include "workspace/splash.h"
+
+namespace {
+
+using testsupport::lerXlsx;
+
+class Exportacao : public ::testing::Test {
+protected:
+    struct ArvoreParada final : ServicoArvore {
+        void MontarObjetos() override {}
+    };
+
+    void SetUp() override {
+        InstalarSubsistemas();
+        TFsplash::duracaoMs() = 0;
+        platform::definirPastaPrograma(pasta.path());
+        arvore_.emplace(arvoreParada_);
+        janela = std::make_unique<TFPrincipal>();
+        janela->show();
+        QCoreApplication::processEvents();
+        banco = testsupport::copyOfEmployee(pasta);
+        janela->EDBanco->setText(banco);
+        janela->EDUsuario->setText("SYSDBA");
+        janela->EDSenha->setText("masterkey");
+        janela->SBCClick();
+        ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    }
+
+    void TearDown() override {
+        if (janela) {
+            if (janela->IBBanco.connected()) roteiro->responderSim();
+            janela->close();
+            janela.reset();
+        }
+        arvore_.reset();
+        platform::definirPastaPrograma(QString());
+    }
+
+    void executar(const QString& texto) {
+        janela->RSQL->setPlainText(texto);
+        janela->PageControl2->setCurrentIndex(0);
+        janela->AtualizarEstados();
+        janela->SBExecutar->click();
+    }
+
+    QByteArray resultado() const {
+        QFile f(pasta.file("Resultado.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    // The first value of a query on a database of its own connection.
+    static QString consultar(const QString& caminho, const QString& sql) {
+        ib::Database outro;
+        outro.databaseName = caminho;
+        testsupport::setCredentials(outro, "SYSDBA", "masterkey");
+        outro.open();
+        ib::Transaction t(&outro);
+        ib::Query q(&outro, &t);
+        q.setSql(sql);
+        q.open();
+        return q.eof() ? QStringLiteral("<none>") : q.asString(0);
+    }
+
+    testsupport::TempFolder pasta;
+    QString banco;
+    platform::RoteiroDeDialogos roteiro;
+    platform::RegistroDoShell shell;
+    std::unique_ptr<TFPrincipal> janela;
+
+private:
+    ArvoreParada arvoreParada_;
+    std::optional<Servico<ServicoArvore>::Substituto> arvore_;
+};
+
+// ---------------------------------------------------------------------------
+// Text
+
+TEST_F(Exportacao, TextoTemAsLargurasPorTipoDeCampoEAbreOArquivo) {
+    roteiro->responderSim().responderSim();
+    const QString sql =
+        "SELECT CAST('AB' AS CHAR(5)) AS CODIGO_DO_CLIENTE, CAST(7 AS INTEGER) AS ID,\n"
+        "       CAST(NULL AS VARCHAR(4)) AS N FROM RDB$DATABASE";
+    executar(sql + " EXPORTAR TXT");
+    const QByteArray esperado = "RESULTADO OBTIDO PELO SQL: " + sql.toUtf8() + "\r\n" +
+                                "CODIGO_DO_CLIENTE " + "ID" + QByteArray(30, ' ') + "N    \r\n" +
+                                "AB" + QByteArray(16, ' ') + "7" + QByteArray(31, ' ') +
+                                QByteArray(5, ' ') + "\r\n";
+    EXPECT_EQ(resultado(), esperado);
+    EXPECT_EQ(roteiro->textos(),
+              QStringList({"Deseja incluir os blobs?", "Deseja visualizar o arquivo gerado?"}));
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+    ASSERT_EQ(shell->chamadas().size(), 1u);
+    EXPECT_EQ(shell->chamadas()[0].alvo, pasta.file("Resultado.txt"));
+    const auto permissoes = QFile(pasta.file("Resultado.txt")).permissions();
+    EXPECT_FALSE(permissoes & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+TEST_F(Exportacao, TextoLongoTerminaEmReticenciasENaoIncluiBlobsComNao) {
+    const QByteArray valor = "0123456789abcdefghijklmnopqrstuvwxyz0123456789";
+    const QString sql = "SELECT CAST('" + QString(valor) +
+                        "' AS BLOB SUB_TYPE TEXT) AS B, CAST(1 AS INTEGER) AS ID FROM RDB$DATABASE";
+    roteiro->responderSim().responderNao();
+    executar(sql + " EXPORTAR TXT");
+    QList<QByteArray> linhas = resultado().split('\n');
+    ASSERT_EQ(linhas.size(), 4) << resultado().constData();
+    const qsizetype largura = linhas[1].indexOf("ID");
+    ASSERT_GT(largura, 3);
+    ASSERT_LT(largura, valor.size()) << "the blob's column is narrower than its value";
+    EXPECT_EQ(linhas[2].left(largura), valor.left(largura - 3) + "...");
+    EXPECT_EQ(linhas[2].size(), linhas[1].size()) << "the cut keeps the width";
+
+    roteiro->limpar();
+    roteiro->responderNao().responderNao();
+    executar(sql + " EXPORTAR TXT");
+    linhas = resultado().split('\n');
+    ASSERT_EQ(linhas.size(), 4);
+    EXPECT_EQ(linhas[1], "ID" + QByteArray(30, ' ') + "\r");
+    EXPECT_EQ(linhas[2], "1" + QByteArray(31, ' ') + "\r");
+    EXPECT_TRUE(shell->chamadas().empty());
+}
+
+TEST_F(Exportacao, TextoSemLinhasTemDuasLinhasEAcentosEmUtf8) {
+    roteiro->responderSim().responderNao();
+    executar("SELECT COUNTRY FROM COUNTRY WHERE 1 = 0 EXPORTAR TXT");
+    EXPECT_EQ(resultado(),
+              "RESULTADO OBTIDO PELO SQL: SELECT COUNTRY FROM COUNTRY WHERE 1 = 0\r\n"
+              "COUNTRY" +
+                  QByteArray(9, ' ') + "\r\n");
+
+    roteiro->responderSim().responderNao();
+    // The engine takes a text with the word SET for a command: the literal
+    // carries its character set instead.
+    executar("SELECT CAST(_UTF8 'ação' AS VARCHAR(6)) AS P FROM RDB$DATABASE EXPORTAR TXT");
+    const QList<QByteArray> linhas = resultado().split('\n');
+    ASSERT_EQ(linhas.size(), 4) << resultado().constData() << roteiro->relatorio().toStdString();
+    // Four characters and three blanks: the width counts characters, not bytes.
+    EXPECT_EQ(linhas[2], QByteArray("a\xc3\xa7\xc3\xa3o   \r"));
+    EXPECT_TRUE(linhas[0].contains("'a\xc3\xa7\xc3\xa3o'"));
+}
+
+TEST_F(Exportacao, TextoQueNaoPodeSerGravadoParaSemASegundaPergunta) {
+    ASSERT_TRUE(QDir(pasta.path()).mkdir("Resultado.txt"));
+    roteiro->responderSim();
+    executar("SELECT COUNTRY FROM COUNTRY EXPORTAR TXT");
+    const QStringList textos = roteiro->textos();
+    ASSERT_EQ(textos.size(), 2) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(textos[0], "Deseja incluir os blobs?");
+    EXPECT_TRUE(textos[1].startsWith("Não foi possível gravar o arquivo "))
+        << textos[1].toStdString();
+    EXPECT_TRUE(shell->chamadas().empty());
+}
+
+TEST_F(Exportacao, MenuDaGradeCriaOTxtDoUltimoComando) {
+    executar("SELECT COUNTRY FROM COUNTRY WHERE COUNTRY = 'Fiji'");
+    roteiro->responderSim().responderNao();
+    const QList<QAction*> acoes = janela->PopupDados->actions();
+    ASSERT_EQ(acoes.size(), 3);
+    EXPECT_EQ(acoes[1]->text(), "Criar txt");
+    acoes[1]->trigger();
+    EXPECT_EQ(resultado(),
+              "RESULTADO OBTIDO PELO SQL: SELECT COUNTRY FROM COUNTRY WHERE COUNTRY = 'Fiji'\r\n"
+              "COUNTRY         \r\nFiji            \r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Spreadsheet
+
+TEST(LetrasColuna, SeguemATabelaDeCentoECinquentaESeisEDepoisOMesmoPadrao) {
+    QStringList tabela;
+    for (char c = 'A'; c <= 'Z'; ++c) tabela << QString(QChar(c));
+    for (char p = 'A'; p <= 'E'; ++p)
+        for (char c = 'A'; c <= 'Z'; ++c) tabela << QString(QChar(p)) + QChar(c);
+    ASSERT_EQ(tabela.size(), 156);
+    for (int i = 1; i <= 156; ++i) EXPECT_EQ(LetrasColuna(i), tabela[i - 1]) << i;
+    EXPECT_EQ(LetrasColuna(157), "FA");
+    EXPECT_EQ(LetrasColuna(702), "ZZ");
+    EXPECT_EQ(LetrasColuna(703), "AAA");
+}
+
+TEST_F(Exportacao, PlanilhaDeUmaConsultaComTituloCabecalhoETipos) {
+    const QString sql =
+        "SELECT EMP_NO, FIRST_NAME, SALARY, HIRE_DATE, CAST(NULL AS VARCHAR(5)) "
+        "AS NADA FROM EMPLOYEE WHERE EMP_NO = 2";
+    executar(sql + " EXPORTAR XLS");
+    EXPECT_TRUE(roteiro->textos().isEmpty()) << roteiro->relatorio().toStdString();
+    const QString arquivo = pasta.file("Planilhas/Pasta1.xlsx");
+    ASSERT_EQ(shell->chamadas().size(), 1u);
+    EXPECT_EQ(shell->chamadas()[0].alvo, arquivo);
+    const auto livro = lerXlsx(arquivo);
+    ASSERT_TRUE(livro.erro.isEmpty()) << livro.erro.toStdString();
+    ASSERT_EQ(livro.planilhas.size(), 1u);
+    const auto& p = livro.planilhas[0];
+    EXPECT_EQ(p.nome, "Plan1");
+    EXPECT_EQ(p.linhas, 4);
+    EXPECT_EQ(p.selecao, "A4");
+    struct Caso {
+        const char *celula, *tipo, *valor, *cor, *formato;
+    };
+    const Caso casos[] = {
+        {"A1", "inlineStr", "RESULTADO OBTIDO PELA SQL:", "FFFF0000", ""},
+        {"A2", "inlineStr", "", "", ""},
+        {"A3", "inlineStr", "EMP_NO", "FF0000FF", ""},
+        {"B3", "inlineStr", "FIRST_NAME", "FF0000FF", ""},
+        {"E3", "inlineStr", "NADA", "FF0000FF", ""},
+        {"A4", "", "2", "", ""},
+        {"B4", "inlineStr", "Robert", "", ""},
+        {"C4", "", "105900", "", ""},
+        {"D4", "", "32505", "", "dd/mm/yyyy hh:mm:ss"},  // 1988-12-28
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.celula);
+        ASSERT_TRUE(p.celulas.count(c.celula));
+        const auto& cel = p.celulas.at(c.celula);
+        EXPECT_EQ(cel.tipo, c.tipo);
+        if (QByteArray(c.celula) == "A2")
+            EXPECT_EQ(cel.valor, sql);
+        else
+            EXPECT_EQ(cel.valor, c.valor);
+        EXPECT_EQ(cel.cor, c.cor);
+        EXPECT_EQ(cel.formato, c.formato);
+    }
+    EXPECT_FALSE(p.celulas.count("E4")) << "null is an empty cell";
+
+    // A second export never writes over the first, which may still be open.
+    executar("SELECT COUNTRY FROM COUNTRY WHERE 1 = 0 EXPORTAR XLS");
+    EXPECT_EQ(lerXlsx(arquivo).planilhas.at(0).celulas.at("B4").valor, "Robert");
+    const auto vazio = lerXlsx(pasta.file("Planilhas/Pasta2.xlsx"));
+    ASSERT_EQ(vazio.planilhas.size(), 1u);
+    EXPECT_EQ(vazio.planilhas[0].linhas, 3) << "title and header only";
+    EXPECT_EQ(vazio.planilhas[0].celulas.at("A3").valor, "COUNTRY");
+}
+
+TEST_F(Exportacao, PlanilhaNomeiaColunasDepoisDeZ) {
+    QString sql = "SELECT ";
+    for (int i = 1; i <= 30; ++i)
+        sql += QString("%1 AS C%2%3").arg(i).arg(i).arg(i < 30 ? ", " : "");
+    executar(sql + " FROM RDB$DATABASE EXPORTAR XLS");
+    const auto livro = lerXlsx(pasta.file("Planilhas/Pasta1.xlsx"));
+    ASSERT_EQ(livro.planilhas.size(), 1u);
+    const auto& c = livro.planilhas[0].celulas;
+    EXPECT_EQ(c.at("Z3").valor, "C26");
+    EXPECT_EQ(c.at("AA3").valor, "C27");
+    EXPECT_EQ(c.at("AD3").valor, "C30");
+    EXPECT_EQ(c.at("AD4").valor, "30");
+}
+
+TEST_F(Exportacao, PlanilhaDaJanelaDeTabelaTemONomeDaTabela) {
+    ib::Table tabela(&janela->IBBanco, &janela->IBTransacao);
+    janela->IBTransacao.ensureStarted();
+    tabela.tableName = "COUNTRY";
+    tabela.open();
+    Servico<ServicoExportacao>::obter().PlanilhaDaTabela(tabela);
+    const auto livro = lerXlsx(pasta.file("Planilhas/Pasta1.xlsx"));
+    ASSERT_EQ(livro.planilhas.size(), 1u);
+    const auto& p = livro.planilhas[0];
+    EXPECT_EQ(p.celulas.at("A1").valor, "Tabela : COUNTRY");
+    EXPECT_EQ(p.celulas.at("A1").cor, "FFFF0000");
+    EXPECT_EQ(p.celulas.at("A2").valor, "COUNTRY");
+    EXPECT_EQ(p.celulas.at("B2").cor, "FF0000FF");
+    EXPECT_EQ(p.celulas.at("A3").valor, "USA");
+    EXPECT_EQ(QString::number(p.linhas - 2), consultar(banco, "SELECT COUNT(*) FROM COUNTRY"));
+}
+
+TEST_F(Exportacao, PlanilhaAlemDoLimiteDeLinhasSegueEmOutraEAvisa) {
+    ib::Query q(&janela->IBBanco, &janela->IBTransacao);
+    janela->IBTransacao.ensureStarted();
+    q.setSql("SELECT COUNTRY FROM COUNTRY ORDER BY COUNTRY ROWS 5");
+    q.open();
+    FonteConsulta fonte(q);
+    TPlanilha planilha(fonte, "t", 3);
+    EXPECT_EQ(roteiro->textos(),
+              QStringList({"O resultado passou de 3 linhas, o limite de uma planilha: as linhas "
+                           "seguintes estão em Plan2 a Plan3."}));
+    const auto livro = lerXlsx(planilha.arquivo());
+    ASSERT_EQ(livro.planilhas.size(), 3u);
+    EXPECT_EQ(livro.planilhas[1].celulas.at("A1").valor, "Australia");
+    EXPECT_EQ(livro.planilhas[2].celulas.at("A2").valor, "England");
+}
+
+// A real result one row past a sheet: slow under the sanitizers, so it runs
+// only when VANDREL_TESTES_GRANDES is set.
+TEST_F(Exportacao, PlanilhaDeUmMilhaoDeLinhasPassaParaPlan2) {
+    if (qEnvironmentVariableIsEmpty("VANDREL_TESTES_GRANDES"))
+        GTEST_SKIP() << "set VANDREL_TESTES_GRANDES=1 to run";
+    executar("CREATE TABLE GRANDE (ID INTEGER)");
+    executar(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1048577) DO BEGIN "
+        "INSERT INTO GRANDE VALUES (:I); I = I + 1; END END");
+    executar("SELECT ID FROM GRANDE ORDER BY ID EXPORTAR XLS");
+    const auto livro = lerXlsx(pasta.file("Planilhas/Pasta1.xlsx"));
+    ASSERT_TRUE(livro.erro.isEmpty()) << livro.erro.toStdString();
+    ASSERT_EQ(livro.planilhas.size(), 2u);
+    EXPECT_EQ(livro.planilhas[0].linhas, 1048576);
+    // Rows 1 to 3 are the title and the header: ID 1048574 is the first past the sheet.
+    EXPECT_EQ(livro.planilhas[1].celulas.at("A1").valor, "1048574");
+    EXPECT_EQ(livro.planilhas[1].linhas, 4);
+    ASSERT_EQ(roteiro->textos().size(), 1);
+    EXPECT_TRUE(roteiro->textos()[0].contains("Plan2"));
+}
+
+// ---------------------------------------------------------------------------
+// Copy into another database
+
+TEST(CopiaBanco, NomeDaTabelaDepoisDoFrom) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"SELECT * FROM COUNTRY", "COUNTRY"},
+        {"SELECT * FROM  COUNTRY  WHERE 1 = 1", "COUNTRY"},
+        {"SELECT e.EMP_NO FROM EMPLOYEE e JOIN DEPARTMENT d ON d.DEPT_NO = e.DEPT_NO", "EMPLOYEE"},
+        {"SELECT * FROM EMPLOYEE\nWHERE EMP_NO = 2", "EMPLOYEE"},
+        {"SELECT * FROM employee", "EMPLOYEE"},
+        {"SELECT * FROM \"Minha\"", "Minha"},
+        {"select * from COUNTRY", ""},
+    };
+    for (const auto& [sql, tabela] : casos) EXPECT_EQ(NomeTabelaDoSQL(sql), tabela) << sql;
+}
+
+TEST(CopiaBanco, CreateDatabaseComUsuarioESenhaLiterais) {
+    EXPECT_EQ(ComandoCriarBanco("/d/o'b.fdb", "SYSDBA", "a'b\"c"),
+              "CREATE DATABASE '/d/o''b.fdb' USER 'SYSDBA'\nPASSWORD 'a''b\"c'\n");
+}
+
+TEST_F(Exportacao, CopiaParaUmBancoNovo) {
+    const QString novo = pasta.file("NOVO_BANCO.fdb");
+    roteiro->responderNao().escolherArquivo(novo);
+    executar("SELECT * FROM COUNTRY EXPORTAR GDB");
+    ASSERT_EQ(roteiro->textos().size(), 3) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->textos()[0], "Criar a tabela em um banco de dados existente?");
+    EXPECT_EQ(roteiro->textos()[2], "Concluido");
+    const QString lista =
+        "SELECT LIST(COUNTRY || ':' || CURRENCY, ',') FROM "
+        "(SELECT * FROM COUNTRY ORDER BY COUNTRY)";
+    EXPECT_EQ(consultar(novo, lista), consultar(banco, lista));
+    EXPECT_FALSE(janela->IBBancoCriar.connected()) << "the target is not left locked";
+}
+
+TEST_F(Exportacao, CopiaComJuncaoEApelidoCriaATabelaDoFromComSuaDefinicao) {
+    testsupport::TempDatabase alvo;
+    roteiro->responderSim().escolherArquivo(alvo.path());
+    // FULL_NAME, computed, is left to the server.
+    const QString sql =
+        "SELECT e.* FROM EMPLOYEE e JOIN DEPARTMENT d ON d.DEPT_NO = e.DEPT_NO "
+        "WHERE d.DEPT_NO = '600'";
+    executar(sql + " EXPORTAR GDB");
+    EXPECT_EQ(roteiro->textos().value(2), "Concluido") << roteiro->relatorio().toStdString();
+    const QString colunas =
+        "SELECT LIST(TRIM(RDB$FIELD_NAME), ',') FROM (SELECT RDB$FIELD_NAME "
+        "FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'EMPLOYEE' "
+        "ORDER BY RDB$FIELD_POSITION)";
+    EXPECT_EQ(consultar(alvo.path(), colunas), consultar(banco, colunas));
+    EXPECT_EQ(consultar(alvo.path(),
+                        "SELECT LIST(EMP_NO) FROM (SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO)"),
+              consultar(banco,
+                        "SELECT LIST(EMP_NO) FROM (SELECT EMP_NO FROM EMPLOYEE "
+                        "WHERE DEPT_NO = '600' ORDER BY EMP_NO)"));
+}
+
+TEST_F(Exportacao, CopiaParaBancoQueJaTemATabelaFalhaENaoCopiaNada) {
+    testsupport::TempFolder outra;
+    const QString alvo = testsupport::copyOfEmployee(outra);
+    roteiro->responderSim().escolherArquivo(alvo);
+    executar("SELECT * FROM COUNTRY EXPORTAR GDB");
+    ASSERT_EQ(roteiro->textos().size(), 3) << roteiro->relatorio().toStdString();
+    const QString mensagem = roteiro->textos()[2];
+    EXPECT_TRUE(mensagem.startsWith("nao funcionou\r\r")) << mensagem.toStdString();
+    EXPECT_FALSE(mensagem.contains("linhas copiadas")) << "it failed before any row";
+    EXPECT_EQ(consultar(alvo, "SELECT COUNT(*) FROM COUNTRY"),
+              consultar(banco, "SELECT COUNT(*) FROM COUNTRY"));
+}
+
+TEST_F(Exportacao, LinhaQueFalhaNoMeioDesfazAsCopiadasEDizQuantas) {
+    const QString novo = pasta.file("NOVO_BANCO.fdb");
+    roteiro->responderNao().escolherArquivo(novo);
+    executar(
+        "SELECT COUNTRY, CASE WHEN COUNTRY = 'Japan' THEN 'moeda longa demais' ELSE CURRENCY "
+        "END AS CURRENCY FROM COUNTRY ORDER BY COUNTRY EXPORTAR GDB");
+    ASSERT_EQ(roteiro->textos().size(), 3) << roteiro->relatorio().toStdString();
+    const QString mensagem = roteiro->textos()[2];
+    EXPECT_TRUE(mensagem.startsWith("nao funcionou\r\r")) << mensagem.toStdString();
+    EXPECT_TRUE(mensagem.contains("as 10 linhas copiadas antes da falha foram desfeitas"))
+        << mensagem.toStdString();
+    EXPECT_EQ(consultar(novo, "SELECT COUNT(*) FROM COUNTRY"), "0");
+    // Nothing is left for a later copy to commit.
+    EXPECT_FALSE(janela->IBTransacaoCriar.inTransaction());
+}
+
+}  // namespace
