@@ -121,25 +121,28 @@ LocalDoBanco SepararBanco(const QString& banco) {
     const qsizetype p = fimDoServidor(banco);
     if (p < 0) return {false, QStringLiteral("localhost"), banco};
     return {true, banco.left(p), banco.mid(p + 1)};
+}
 
-    // Characters of `texto`, a surrogate pair counted once; stops counting past
-    // `limite`.
-    qsizetype caracteres(QStringView texto, qsizetype limite) {
-        qsizetype n = 0;
-        for (qsizetype i = 0; i < texto.size() && n <= limite; ++i, ++n)
-            if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
-                ++i;
-        return n;
-    }
+namespace {
 
-    // The first `n` characters, never half a surrogate pair.
-    QStringView primeiros(QStringView texto, qsizetype n) {
-        qsizetype i = 0;
-        for (; i < texto.size() && n > 0; ++i, --n)
-            if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
-                ++i;
-        return texto.first(i);
-    }
+// Characters of `texto`, a surrogate pair counted once; stops counting past
+// `limite`.
+qsizetype caracteres(QStringView texto, qsizetype limite) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < texto.size() && n <= limite; ++i, ++n)
+        if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            ++i;
+    return n;
+}
+
+// The first `n` characters, never half a surrogate pair.
+QStringView primeiros(QStringView texto, qsizetype n) {
+    qsizetype i = 0;
+    for (; i < texto.size() && n > 0; ++i, --n)
+        if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            ++i;
+    return texto.first(i);
+}
 
 }  // namespace
 
