@@ -13,17 +13,29 @@
 
 namespace {
 
+void executar(ib::Database& banco, const QString& sql) {
+    ib::Transaction t(&banco);
+    ib::Query q(&banco, &t);
+    q.setParamCheck(false);
+    q.setSql(sql);
+    q.execSql();
+    t.commit();
+}
+
+// Each statement on its own, as a copy into another database runs them.
+void rodarComandos(ib::Database& banco, const ScriptTabela& s) {
+    for (const SecaoScript& secao : s.secoes)
+        for (const QStringList& comando : secao.comandos) {
+            QString texto = comando.join('\n').trimmed();
+            EXPECT_TRUE(texto.endsWith('@')) << texto.toStdString();
+            texto.chop(1);
+            executar(banco, texto);
+        }
+}
+
 class ScriptTabelaTest : public ::testing::Test {
 protected:
     void SetUp() override { testsupport::openCopyOfEmployee(pasta, db); }
-    static void executar(ib::Database& banco, const QString& sql) {
-        ib::Transaction t(&banco);
-        ib::Query q(&banco, &t);
-        q.setParamCheck(false);
-        q.setSql(sql);
-        q.execSql();
-        t.commit();
-    }
     QString valor(const QString& sql) {
         ib::Query v(&db, &tr);
         v.setSql(sql);
@@ -48,17 +60,6 @@ protected:
         // The catalogue object's transaction sees them from its next start.
         if (tr.inTransaction()) tr.commit();
     }
-    // Each statement on its own, as a copy into another database runs them.
-    static void rodarComandos(ib::Database& banco, const ScriptTabela& s) {
-        for (const SecaoScript& secao : s.secoes)
-            for (const QStringList& comando : secao.comandos) {
-                QString texto = comando.join('\n').trimmed();
-                EXPECT_TRUE(texto.endsWith('@')) << texto.toStdString();
-                texto.chop(1);
-                executar(banco, texto);
-            }
-    }
-
     testsupport::TempFolder pasta;
     ib::Database db;
     ib::Transaction tr{&db};
@@ -235,24 +236,33 @@ QStringList chavesEIndices(ib::Database& banco, const QString& tabela) {
     return l;
 }
 
-// A foreign key onto the table's own unique key, and an inactive index: the
-// unique key comes before the foreign keys, the index goes out of use again.
-TEST_F(ScriptTabelaTest, UniqueKeysBeforeForeignKeysAndInactiveIndexes) {
+// A database made for the test, without EMPLOYEE: with an empty one beside it,
+// two embedded attachments are all the process holds.
+class ScriptFeitoTest : public ::testing::Test {
+protected:
+    void SetUp() override { feito.open(banco); }
+    void criar(std::initializer_list<const char*> comandos) {
+        for (const char* sql : comandos) executar(banco, sql);
+        if (t.inTransaction()) t.commit();
+    }
     testsupport::TempDatabase feito;
     ib::Database banco;
-    feito.open(banco);
-    for (const char* sql : {
-             "CREATE TABLE NO_ (ID INTEGER NOT NULL, COD VARCHAR(5) NOT NULL, PAI VARCHAR(5), "
-             "SIGLA CHAR(2) NOT NULL, CONSTRAINT PK_NO PRIMARY KEY (ID), "
-             "CONSTRAINT UQ_NO_COD UNIQUE (COD), UNIQUE (SIGLA), "
-             "CONSTRAINT FK_NO_PAI FOREIGN KEY (PAI) REFERENCES NO_ (COD) ON DELETE CASCADE)",
-             "CREATE INDEX IX_NO_PAI ON NO_ (PAI)",
-             "CREATE DESCENDING INDEX IX_NO_ID ON NO_ (ID)",
-             "ALTER INDEX IX_NO_PAI INACTIVE",
-         })
-        executar(banco, sql);
-    ib::Transaction t(&banco);
-    TObjetos deste(&banco, &t);
+    ib::Transaction t{&banco};
+    TObjetos deste{&banco, &t};
+};
+
+// A foreign key onto the table's own unique key, and an inactive index: the
+// unique key comes before the foreign keys, the index goes out of use again.
+TEST_F(ScriptFeitoTest, UniqueKeysBeforeForeignKeysAndInactiveIndexes) {
+    criar({
+        "CREATE TABLE NO_ (ID INTEGER NOT NULL, COD VARCHAR(5) NOT NULL, PAI VARCHAR(5), "
+        "SIGLA CHAR(2) NOT NULL, CONSTRAINT PK_NO PRIMARY KEY (ID), "
+        "CONSTRAINT UQ_NO_COD UNIQUE (COD), UNIQUE (SIGLA), "
+        "CONSTRAINT FK_NO_PAI FOREIGN KEY (PAI) REFERENCES NO_ (COD) ON DELETE CASCADE)",
+        "CREATE INDEX IX_NO_PAI ON NO_ (PAI)",
+        "CREATE DESCENDING INDEX IX_NO_ID ON NO_ (ID)",
+        "ALTER INDEX IX_NO_PAI INACTIVE",
+    });
     const ScriptTabela s = LerScriptTabela(deste, "NO_");
     const QStringList todas = s.linhas();
     const qsizetype inicio = todas.indexOf("/** CHAVE PRIMARIA - FINAL **/");
@@ -310,20 +320,14 @@ TEST_F(ScriptTabelaTest, UniqueKeysBeforeForeignKeysAndInactiveIndexes) {
 
 // Array columns keep their bounds as Firebird writes them, global temporary
 // tables their kind; both made again from the script.
-TEST_F(ScriptTabelaTest, ArrayColumnsAndGlobalTemporaryTables) {
-    testsupport::TempDatabase feito;
-    ib::Database banco;
-    feito.open(banco);
-    for (const char* sql : {
-             "CREATE TABLE ARR (A VARCHAR(15)[5], B INTEGER[4], C INTEGER[1:4], D INTEGER[3,2], "
-             "E INTEGER[0:3, -1:2], F CHAR(2)[2:6] NOT NULL, G NUMERIC(9,2)[3], H INTEGER)",
-             "CREATE GLOBAL TEMPORARY TABLE GTP (ID INTEGER NOT NULL, X VARCHAR(3)) "
-             "ON COMMIT PRESERVE ROWS",
-             "CREATE GLOBAL TEMPORARY TABLE GTD (ID INTEGER)",
-         })
-        executar(banco, sql);
-    ib::Transaction t(&banco);
-    TObjetos deste(&banco, &t);
+TEST_F(ScriptFeitoTest, ArrayColumnsAndGlobalTemporaryTables) {
+    criar({
+        "CREATE TABLE ARR (A VARCHAR(15)[5], B INTEGER[4], C INTEGER[1:4], D INTEGER[3,2], "
+        "E INTEGER[0:3, -1:2], F CHAR(2)[2:6] NOT NULL, G NUMERIC(9,2)[3], H INTEGER)",
+        "CREATE GLOBAL TEMPORARY TABLE GTP (ID INTEGER NOT NULL, X VARCHAR(3)) "
+        "ON COMMIT PRESERVE ROWS",
+        "CREATE GLOBAL TEMPORARY TABLE GTD (ID INTEGER)",
+    });
     const struct {
         const char* tabela;
         QStringList criar;
@@ -367,10 +371,12 @@ TEST_F(ScriptTabelaTest, ArrayColumnsAndGlobalTemporaryTables) {
     // What the structure grid shows.
     EXPECT_EQ(deste.TipoCampo("E", "ARR"), " INTEGER[0:3, -1:2]");
     EXPECT_EQ(ImagemDoTipo(deste.TipoCampo("A", "ARR")), 24);
+}
 
-    // EMPLOYEE's arrays.
+TEST_F(ScriptTabelaTest, EmployeeArrayColumns) {
     EXPECT_EQ(obj.TipoCampo("LANGUAGE_REQ", "JOB"), " VARCHAR(15)[5]");
     EXPECT_EQ(obj.TipoCampo("QUART_HEAD_CNT", "PROJ_DEPT_BUDGET"), " INTEGER[4]");
+    EXPECT_EQ(LerScriptTabela(obj, "JOB").linhas()[8], "             LANGUAGE_REQ VARCHAR(15)[5]");
 }
 
 // A failure on the way reaches the caller; the script keeps what was read and
