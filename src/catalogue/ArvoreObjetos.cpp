@@ -370,13 +370,21 @@ void MontarObjetos() {
         obj.ListaTriggers(q, QStringLiteral("%"));
         Categoria c(arvore, QStringLiteral("Triggers"), 7, icones);
         const int cNome = coluna("NOME_TRIGGER"), cTabela = coluna("NOME_TABELA"),
-                  cAtiva = coluna("FLAG_ATIVA");
+                  cAtiva = coluna("FLAG_ATIVA"), cEvento = coluna("EVENTO");
         for (; !q.eof(); q.next()) {
             const QString nome = q.asString(cNome).trimmed();
-            const QString tabela = q.asString(cTabela).trimmed();
             progresso.mostrar("TRIGGER", nome);
-            c.adicionar(nome + QStringLiteral(" (") + tabela + QLatin1Char(')'),
-                        q.value(cAtiva).toInt() != 0 ? 11 : 7, nome, tabela);
+            const int imagem = q.value(cAtiva).toInt() != 0 ? 11 : 7;
+            if (q.isNull(cTabela)) {
+                // A database or DDL trigger: its event takes the table's place.
+                c.adicionar(nome + QStringLiteral(" (") +
+                                EventosTrigger(q.value(cEvento).toLongLong()) + QLatin1Char(')'),
+                            imagem, nome, QStringLiteral(""));
+                continue;
+            }
+            const QString tabela = q.asString(cTabela).trimmed();
+            c.adicionar(nome + QStringLiteral(" (") + tabela + QLatin1Char(')'), imagem, nome,
+                        tabela);
         }
         c.fechar();
     }

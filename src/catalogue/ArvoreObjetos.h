@@ -12,8 +12,10 @@ class TFPrincipal;
 // What a node carries besides its caption. The image number is the node's kind.
 inline constexpr int kPapelImagem = Qt::UserRole;
 inline constexpr int kPapelImagemSelecionada = Qt::UserRole + 1;
-inline constexpr int kPapelNome = Qt::UserRole + 2;    // the object's name, trimmed
-inline constexpr int kPapelTabela = Qt::UserRole + 3;  // the table an index, trigger or field is of
+inline constexpr int kPapelNome = Qt::UserRole + 2;  // the object's name, trimmed
+// The table an index, trigger or field is of; empty (not absent) for a
+// database or DDL trigger, which has none.
+inline constexpr int kPapelTabela = Qt::UserRole + 3;
 
 // A node with its caption and image (the same for the selected state), and the
 // names it stands for; the picture comes from the main window's ImageList.

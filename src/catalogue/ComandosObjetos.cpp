@@ -11,6 +11,7 @@
 #include "catalogue/Objetos.h"
 #include "catalogue/VProcedure.h"
 #include "catalogue/VTabela.h"
+#include "catalogue/VTrigger.h"
 #include "catalogue/VView.h"
 #include "ib/Identifier.h"
 #include "platform/Aplicacao.h"
@@ -207,6 +208,12 @@ QWidget* AbrirObjeto(int tipo, const QString& legenda) {
             QString n, t;
             const QTreeWidgetItem* no = selecionado();
             const bool doNo = no && no->text(0) == legenda;
+            // A database or DDL trigger has no table window: its statement opens alone.
+            if (doNo && no->data(0, kPapelTabela).isValid() && TabelaDoNo(no).isEmpty()) {
+                auto* j = new TFVTrigger(FPrincipal());
+                j->NomeTrigger = NomeDoNo(no);
+                return mostrarELista(j, QStringLiteral("Trigger - ") + j->NomeTrigger);
+            }
             if (legenda.contains(QLatin1Char('('))) {
                 const qsizetype abre = legenda.indexOf(QLatin1Char('('));
                 n = legenda.left(abre).trimmed();

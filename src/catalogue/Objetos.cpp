@@ -96,6 +96,9 @@ enum Propria {
     kConstraint,
     kRegras,
     kEstrutura,
+    kDimensoes,
+    kTrigger,
+    kTemporaria,
 };
 
 }  // namespace
@@ -269,9 +272,11 @@ QString IndicePorCampos(ib::Database* conexao, ib::Transaction* transacao,
     return q.asString(0).trimmed();
 }
 
-QStringList LinhasColunas(const QString& tabela, const std::vector<ColunaTabela>& colunas) {
-    QStringList linhas{QStringLiteral("CREATE TABLE ") + ib::quoteIdentifier(tabela.trimmed()) +
-                       QStringLiteral(" (")};
+QStringList LinhasColunas(const QString& tabela, const std::vector<ColunaTabela>& colunas,
+                          bool temporaria) {
+    QStringList linhas{
+        QLatin1String(temporaria ? "CREATE GLOBAL TEMPORARY TABLE " : "CREATE TABLE ") +
+        ib::quoteIdentifier(tabela.trimmed()) + QStringLiteral(" (")};
     for (const ColunaTabela& c : colunas)
         linhas << QString(13, QLatin1Char(' ')) + ib::quoteIdentifier(c.nome) + c.tipo +
                       SufixoNulo(c.obrigatorio);
@@ -417,23 +422,34 @@ void TObjetos::ListaGenerators(ib::Query& q) {
 void TObjetos::ListaTriggers(ib::Query& q, const QString& tabela) {
     // The triggers the server makes for CHECK constraints (CHECK_n) have no "$"
     // but are the system's: their flag tells them apart.
-    static const QString sql = linhas({
-        QStringLiteral(
-            "SELECT RDB$TRIGGER_NAME AS NOME_TRIGGER, RDB$TRIGGER_INACTIVE AS FLAG_ATIVA, "),
-        QStringLiteral(
-            "       RDB$RELATION_NAME AS NOME_TABELA, RDB$TRIGGER_SEQUENCE AS POSICAO,    "),
-        QStringLiteral(
-            "       RDB$TRIGGER_SOURCE AS FONTE, RDB$TRIGGER_TYPE AS EVENTO               "),
-        QStringLiteral("  FROM RDB$TRIGGERS                      "),
-        QStringLiteral(" WHERE NOT RDB$TRIGGER_NAME LIKE '%$%' "),
-        QStringLiteral("   AND RDB$RELATION_NAME ") + comoNome("TABELA") + QStringLiteral("    "),
-        QStringLiteral("   AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "),
-        QStringLiteral(" ORDER BY RDB$TRIGGER_NAME "),
-    });
-    preparar(q, sql);
+    // Database and DDL triggers have no table: a LIKE on it would leave them
+    // out, so the list of every trigger asks nothing of the table.
+    const auto sql = [](bool umaTabela) {
+        return linhas({
+            QStringLiteral(
+                "SELECT RDB$TRIGGER_NAME AS NOME_TRIGGER, RDB$TRIGGER_INACTIVE AS FLAG_ATIVA, "),
+            QStringLiteral(
+                "       RDB$RELATION_NAME AS NOME_TABELA, RDB$TRIGGER_SEQUENCE AS POSICAO,    "),
+            QStringLiteral(
+                "       RDB$TRIGGER_SOURCE AS FONTE, RDB$TRIGGER_TYPE AS EVENTO               "),
+            QStringLiteral("  FROM RDB$TRIGGERS                      "),
+            QStringLiteral(" WHERE NOT RDB$TRIGGER_NAME LIKE '%$%' "),
+            umaTabela ? QStringLiteral("   AND RDB$RELATION_NAME ") + comoNome("TABELA") +
+                            QStringLiteral("    ")
+                      : QString(),
+            QStringLiteral("   AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "),
+            QStringLiteral(" ORDER BY RDB$TRIGGER_NAME "),
+        });
+    };
+    static const QString daTabela = sql(true);
+    static const QString todas = sql(false);
     const QString semCuringa = QString(tabela).remove(QLatin1Char('%')).trimmed();
-    q.paramByName(QStringLiteral("TABELA"))
-        .setValue(semCuringa.isEmpty() ? QStringLiteral("%") : PadraoExato(tabela.trimmed()));
+    if (semCuringa.isEmpty()) {
+        preparar(q, todas);
+    } else {
+        preparar(q, daTabela);
+        q.paramByName(QStringLiteral("TABELA")).setValue(PadraoExato(tabela.trimmed()));
+    }
     q.open();
 }
 
@@ -623,6 +639,49 @@ QString TObjetos::FonteTrigger(const QString& trigger, const QString& tabela) {
     return fonte;
 }
 
+QStringList TObjetos::ScriptTrigger(const QString& trigger) {
+    static const QString sql = linhas({
+        QStringLiteral("SELECT RDB$RELATION_NAME, RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "),
+        QStringLiteral("       RDB$TRIGGER_INACTIVE, RDB$TRIGGER_SOURCE "),
+        QStringLiteral("  FROM RDB$TRIGGERS "),
+        QStringLiteral(" WHERE RDB$TRIGGER_NAME = :TRIGGER "),
+    });
+    ib::Query& q = propria(kTrigger);
+    preparar(q, sql);
+    q.paramByName(QStringLiteral("TRIGGER")).setValue(CompletarNome31(trigger.trimmed()));
+    q.open();
+    if (q.eof()) {
+        q.close();
+        return {};
+    }
+    QString criar = QStringLiteral("CREATE TRIGGER ") + ib::quoteIdentifier(trigger.trimmed());
+    const QString tabela = texto(q, 0).trimmed();
+    if (!tabela.isEmpty()) criar += QStringLiteral(" FOR ") + ib::quoteIdentifier(tabela);
+    const QStringList l{criar,
+                        QLatin1String(q.value(3).toInt() == 0 ? "ACTIVE " : "INACTIVE ") +
+                            EventosTrigger(q.value(1).toLongLong()) + QStringLiteral(" POSITION ") +
+                            QString::number(q.value(2).toInt()),
+                        texto(q, 4), QStringLiteral("@")};
+    q.close();
+    return l;
+}
+
+QString TObjetos::ClausulaTemporaria(const QString& tabela) {
+    static const QString sql = linhas({
+        QStringLiteral("SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS "),
+        QStringLiteral(" WHERE RDB$RELATION_NAME = :TABELA "),
+    });
+    ib::Query& q = propria(kTemporaria);
+    preparar(q, sql);
+    q.paramByName(QStringLiteral("TABELA")).setValue(CompletarNome31(tabela.trimmed()));
+    q.open();
+    const int tipo = texto(q, 0).trimmed().toInt();
+    q.close();
+    if (tipo == 4) return QStringLiteral("ON COMMIT PRESERVE ROWS");
+    if (tipo == 5) return QStringLiteral("ON COMMIT DELETE ROWS");
+    return {};
+}
+
 TObjetos::Tipo TObjetos::tipoDoCampo(const QString& campo, const QString& tabela) {
     static const QString sqlColuna = linhas({
         QStringLiteral("SELECT * FROM RDB$RELATION_FIELDS "),
@@ -651,6 +710,7 @@ TObjetos::Tipo TObjetos::tipoDoCampo(const QString& campo, const QString& tabela
     const QString sub = texto(b, QStringLiteral("RDB$FIELD_SUB_TYPE")).trimmed();
     const int escala = texto(b, QStringLiteral("RDB$FIELD_SCALE")).trimmed().toInt();
     const QString calculo = texto(b, QStringLiteral("RDB$COMPUTED_SOURCE")).trimmed();
+    const int dimensoes = texto(b, QStringLiteral("RDB$DIMENSIONS")).trimmed().toInt();
     const int codigo = t.toInt();
     const int subtipo = sub.toInt();
 
@@ -691,10 +751,34 @@ TObjetos::Tipo TObjetos::tipoDoCampo(const QString& campo, const QString& tabela
     };
     Tipo r;
     r.guardado = guardado();
+    if (dimensoes > 0) r.guardado += limitesDoArray(dominio);
     // A computed column is recreated as its expression, not as a stored column.
     r.declarado =
         calculo.isEmpty() ? r.guardado : QStringLiteral(" COMPUTED BY ") + entreParenteses(calculo);
     return r;
+}
+
+QString TObjetos::limitesDoArray(const QString& dominio) {
+    static const QString sql = linhas({
+        QStringLiteral("SELECT RDB$LOWER_BOUND, RDB$UPPER_BOUND "),
+        QStringLiteral("  FROM RDB$FIELD_DIMENSIONS "),
+        QStringLiteral(" WHERE RDB$FIELD_NAME = :DOMINIO "),
+        QStringLiteral(" ORDER BY RDB$DIMENSION "),
+    });
+    ib::Query& q = propria(kDimensoes);
+    preparar(q, sql);
+    q.paramByName(QStringLiteral("DOMINIO")).setValue(CompletarNome31(dominio));
+    q.open();
+    // As Firebird writes them: a dimension that starts at 1 shows only its upper bound.
+    QStringList limites;
+    for (; !q.eof(); q.next()) {
+        const qint64 inferior = q.value(0).toLongLong();
+        const QString superior = QString::number(q.value(1).toLongLong());
+        limites << (inferior == 1 ? superior
+                                  : QString::number(inferior) + QLatin1Char(':') + superior);
+    }
+    q.close();
+    return QLatin1Char('[') + limites.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
 QString TObjetos::TipoCampo(const QString& campo, const QString& tabela) {

@@ -43,9 +43,11 @@ struct ColunaTabela {
 };
 
 // The CREATE TABLE statement of `tabela` (trimmed) up to its columns: the line
-// "CREATE TABLE name (", then per column 13 blanks, the name, the type and the
+// "CREATE TABLE name (" ("CREATE GLOBAL TEMPORARY TABLE name (" when
+// `temporaria`), then per column 13 blanks, the name, the type and the
 // nullability suffix. Each column line still ends with its comma.
-QStringList LinhasColunas(const QString& tabela, const std::vector<ColunaTabela>& colunas);
+QStringList LinhasColunas(const QString& tabela, const std::vector<ColunaTabela>& colunas,
+                          bool temporaria = false);
 // The statement closed: the last column's comma goes and `fim` is the last line.
 QStringList FecharCreateTable(const QStringList& linhas, const QString& fim);
 
@@ -75,7 +77,8 @@ public:
     void ParametrosEntrada(ib::Query& q, const QString& procedure);  // NOME_PARAMETRO
     void ParametrosSaida(ib::Query& q, const QString& procedure);    // NOME_PARAMETRO
     void ListaGenerators(ib::Query& q);                              // NOME_GENERATOR
-    // NOME_TRIGGER, FLAG_ATIVA, NOME_TABELA, POSICAO, FONTE, EVENTO
+    // NOME_TRIGGER, FLAG_ATIVA, NOME_TABELA, POSICAO, FONTE, EVENTO. All tables'
+    // triggers also bring the database and DDL triggers, whose NOME_TABELA is null.
     void ListaTriggers(ib::Query& q, const QString& tabela);
     // NOME_INDICE, NOME_TABELA, FLAG_UNICO, and what the index is: FLAG_DESCENDENTE,
     // FLAG_INATIVO, FLAG_SISTEMA, INDICE_REFERENCIADO, NOME_CONSTRAINT,
@@ -94,6 +97,12 @@ public:
     QString TabelaReferenciada(const QString& indice);
     QString TabelaDoIndice(const QString& indice);
     QString FonteTrigger(const QString& trigger, const QString& tabela);
+    // A trigger's whole CREATE TRIGGER statement as Firebird writes it, its
+    // real state included, ending with a line "@"; empty for no such trigger.
+    QStringList ScriptTrigger(const QString& trigger);
+    // "ON COMMIT PRESERVE ROWS" or "ON COMMIT DELETE ROWS" for a global
+    // temporary table; empty for any other table.
+    QString ClausulaTemporaria(const QString& tabela);
     QString TipoCampo(const QString& campo, const QString& tabela);
     int ImagemTipoCampo(const QString& campo, const QString& tabela);
     QDateTime LerHoraServidor();
@@ -101,7 +110,8 @@ public:
     // The columns of `tabela` in field-id order, appended to `colunas` as they
     // are read (a failure leaves those read so far).
     void ColunasTabela(const QString& tabela, std::vector<ColunaTabela>& colunas);
-    // The CREATE TABLE statement ending with the line " ); " (no "@").
+    // The CREATE TABLE statement ending with the line " ); " (no "@"); always an
+    // ordinary table, so that rows copied into it outlive the commit.
     QStringList ScriptCreateTable(const QString& tabela);
     void ProcurarEmTriggers(const QString& palavra);
     // The referential actions of a foreign key: " ON UPDATE CASCADE", " ON DELETE
@@ -120,6 +130,8 @@ private:
         QString guardado;   // the stored type, also of a computed column
     };
     Tipo tipoDoCampo(const QString& campo, const QString& tabela);
+    // An array domain's bounds: "[5]", "[0:3, 2]".
+    QString limitesDoArray(const QString& dominio);
     // Puts the query on this object's connection and transaction with the text;
     // an unchanged text keeps the prepared statement.
     void preparar(ib::Query& q, const QString& texto);
@@ -128,5 +140,5 @@ private:
     ib::Database* conexao_;
     ib::Transaction* transacao_;
     std::unique_ptr<ib::Query> dominio_;
-    std::array<std::unique_ptr<ib::Query>, 12> proprias_;
+    std::array<std::unique_ptr<ib::Query>, 15> proprias_;
 };

@@ -44,11 +44,14 @@ SecaoScript& abrirSecao(ScriptTabela& s, SecaoScript::Tipo tipo, const char* ini
 
 void lerColunas(TObjetos& obj, ScriptTabela& s) {
     SecaoScript& secao = abrirSecao(s, SecaoScript::CriarTabela, "", "");
+    s.temporaria = obj.ClausulaTemporaria(s.tabela);
     obj.ColunasTabela(s.tabela, s.colunas);
     // The engine's script mode cuts statements at "@"; the ";" before it is
     // the server's and stays.
-    secao.comandos.push_back(
-        FecharCreateTable(LinhasColunas(s.tabela, s.colunas), QStringLiteral(" ); @")));
+    secao.comandos.push_back(FecharCreateTable(
+        LinhasColunas(s.tabela, s.colunas, !s.temporaria.isEmpty()),
+        s.temporaria.isEmpty() ? QStringLiteral(" ); @")
+                               : QStringLiteral(" ) ") + s.temporaria + QStringLiteral("; @")));
     secao.completa = true;
 }
 
@@ -65,6 +68,7 @@ void lerIndices(TObjetos& obj, ib::Query& q, ScriptTabela& s) {
         i.unico = ler("FLAG_UNICO").trimmed() == QLatin1String("1");
         i.descendente = ler("FLAG_DESCENDENTE").trimmed().toInt() == 1;
         i.sistema = ler("FLAG_SISTEMA").trimmed().toInt() > 0;
+        i.inativo = ler("FLAG_INATIVO").trimmed().toInt() == 1;
         i.constraint = ler("NOME_CONSTRAINT").trimmed();
         i.tipoConstraint = ler("TIPO_CONSTRAINT").trimmed();
         i.referenciado = ler("INDICE_REFERENCIADO").trimmed();
@@ -91,6 +95,22 @@ void lerChaves(TObjetos& obj, ScriptTabela& s) {
     }
     primaria.completa = true;
 
+    // Before the foreign keys: one of them may reference a unique key of this
+    // very table.
+    bool unicas = false;
+    for (const IndiceTabela& i : s.indices) unicas |= i.tipoConstraint == QLatin1String("UNIQUE");
+    if (unicas) {
+        SecaoScript& secao =
+            abrirSecao(s, SecaoScript::ChavesUnicas, "/** CHAVE UNICA - INICIO **/",
+                       "/** CHAVE UNICA - FINAL **/");
+        for (const IndiceTabela& i : s.indices)
+            if (i.tipoConstraint == QLatin1String("UNIQUE"))
+                secao.comandos.push_back({alterTable + constraint(i) + QStringLiteral("UNIQUE (") +
+                                          linhaCampos(i.campos) + QLatin1Char(')') + usando(i) +
+                                          QStringLiteral(" @")});
+        secao.completa = true;
+    }
+
     SecaoScript& estrangeiras =
         abrirSecao(s, SecaoScript::ChavesEstrangeiras, "/** CHAVE ESTRANGEIRA - INICIO **/",
                    "/** CHAVE ESTRANGEIRA - FINAL **/");
@@ -111,16 +131,7 @@ void lerChaves(TObjetos& obj, ScriptTabela& s) {
         abrirSecao(s, SecaoScript::Indices, "/** INDICES - INICIO **/", "/** INDICES - FINAL **/");
     const QString tabela = ib::quoteIdentifier(s.tabela);
     for (const IndiceTabela& i : s.indices) {
-        if (i.sistema || i.tipoConstraint == QLatin1String("PRIMARY KEY") ||
-            i.tipoConstraint == QLatin1String("FOREIGN KEY"))
-            continue;
-        // A UNIQUE constraint is no index of its own, but it goes with them.
-        if (i.tipoConstraint == QLatin1String("UNIQUE")) {
-            indices.comandos.push_back({alterTable + constraint(i) + QStringLiteral("UNIQUE (") +
-                                        linhaCampos(i.campos) + QLatin1Char(')') + usando(i) +
-                                        QStringLiteral(" @")});
-            continue;
-        }
+        if (i.sistema || !i.tipoConstraint.isEmpty()) continue;
         QString criar = QStringLiteral("CREATE ");
         if (i.unico) criar += QStringLiteral("UNIQUE ");
         if (i.descendente) criar += QStringLiteral("DESCENDING ");
@@ -134,6 +145,11 @@ void lerChaves(TObjetos& obj, ScriptTabela& s) {
         else
             criar += QStringLiteral(" (") + linhaCampos(i.campos) + QLatin1Char(')');
         indices.comandos.push_back({criar + QStringLiteral(" @")});
+        // Made active, as every index is; the statement after it puts it back out of use.
+        if (i.inativo)
+            indices.comandos.push_back({QStringLiteral("ALTER INDEX ") +
+                                        ib::quoteIdentifier(i.nome) +
+                                        QStringLiteral(" INACTIVE @")});
     }
     indices.completa = true;
 }
@@ -188,7 +204,7 @@ QStringList ScriptTabela::linhas() const {
             if (s.completa)
                 for (const QStringList& c : s.comandos) l << c;
             else
-                l << LinhasColunas(tabela, colunas);
+                l << LinhasColunas(tabela, colunas, !temporaria.isEmpty());
             continue;
         }
         // The layout the window has always shown: a blank line before the

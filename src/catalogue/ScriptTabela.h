@@ -1,6 +1,6 @@
 #pragma once
 // The definition script of one table, read from the catalogue, with no window:
-// CREATE TABLE, primary key, foreign keys, indexes and triggers. Every
+// CREATE TABLE, primary key, unique keys, foreign keys, indexes and triggers. Every
 // statement ends with "@", the terminator of the engine's script mode, so that
 // the text runs when pasted into the editor. The table window shows it; the
 // copy into another database and a script of a whole database read it too,
@@ -18,6 +18,7 @@ struct IndiceTabela {
     bool unico = false;        // RDB$UNIQUE_FLAG is 1
     bool descendente = false;  // RDB$INDEX_TYPE is 1
     bool sistema = false;      // made by the server (RDB$SYSTEM_FLAG)
+    bool inativo = false;      // RDB$INDEX_INACTIVE is 1
     QString constraint;        // the constraint it backs; empty for none
     QString tipoConstraint;    // "PRIMARY KEY", "FOREIGN KEY", "UNIQUE" or empty
     QString referenciado;      // a foreign key's: the index of the referenced key
@@ -33,7 +34,7 @@ struct TriggerTabela {
 };
 
 struct SecaoScript {
-    enum Tipo { CriarTabela, ChavePrimaria, ChavesEstrangeiras, Indices, Triggers };
+    enum Tipo { CriarTabela, ChavePrimaria, ChavesUnicas, ChavesEstrangeiras, Indices, Triggers };
     Tipo tipo = CriarTabela;
     // The marker lines around the section ("/** INDICES - INICIO **/", ...);
     // the CREATE TABLE has none.
@@ -46,11 +47,15 @@ struct SecaoScript {
 
 struct ScriptTabela {
     QString tabela;  // trimmed
+    // "ON COMMIT PRESERVE ROWS" or "ON COMMIT DELETE ROWS" for a global
+    // temporary table, empty for any other.
+    QString temporaria;
     std::vector<ColunaTabela> colunas;
     bool indicesListados = false;         // the catalogue answered the list of indexes
     std::vector<IndiceTabela> indices;    // by name
     std::vector<TriggerTabela> triggers;  // by name; the server's CHECK triggers are left out
-    // In script order. The trigger section is there only when the table has triggers.
+    // In script order. The unique key and trigger sections are there only when
+    // the table has such keys or triggers.
     std::vector<SecaoScript> secoes;
     bool completo = false;
 

@@ -8,6 +8,7 @@
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/Objetos.h"
 #include "catalogue/VTabela.h"
+#include "catalogue/VTrigger.h"
 #include "workspace/ServicoConstrutores.h"
 
 namespace {
@@ -304,6 +305,80 @@ TEST_F(ComandosTest, CreateOpensTheBuildersThroughTheirService) {
     }
     EXPECT_EQ(abertos, (QStringList{"tabela", "Nova View", "Nova Procedure", "Novo Generator",
                                     "Criar Trigger", "FLAG/LOGICA"}));
+}
+
+// Triggers of no table: listed with their event, opened alone, switched and dropped.
+TEST_F(ComandosTest, DatabaseAndDdlTriggers) {
+    executar("CREATE TRIGGER TR_CON ON CONNECT AS BEGIN END");
+    executar("CREATE TRIGGER TR_TRS INACTIVE ON TRANSACTION START POSITION 3 AS BEGIN END");
+    executar("CREATE TRIGGER TR_DDL BEFORE CREATE TABLE OR DROP TABLE AS BEGIN END");
+    executar("CREATE TRIGGER TR_ANY AFTER ANY DDL STATEMENT AS BEGIN END");
+    janela->IBTransacao.commit();
+    montarObjetos();
+    EXPECT_EQ(
+        legendas(raiz("Triggers")),
+        (QStringList{
+            "POST_NEW_ORDER (SALES)", "SAVE_SALARY_CHANGE (EMPLOYEE)", "SET_CUST_NO (CUSTOMER)",
+            "SET_EMP_NO (EMPLOYEE)", "TR_ANY (AFTER ANY DDL STATEMENT)", "TR_CON (ON CONNECT)",
+            "TR_DDL (BEFORE CREATE TABLE OR DROP TABLE)", "TR_TRS (ON TRANSACTION START)"}));
+    EXPECT_EQ(raiz("Triggers")->text(0), "Triggers (8)");
+    EXPECT_EQ(ImagemDoNo(filho(raiz("Triggers"), "TR_TRS (ON TRANSACTION START)")), 11);
+    // A table's own list leaves them out.
+    {
+        TObjetos obj(&janela->IBBanco, &janela->IBTransacao);
+        ib::Query q(&janela->IBBanco, &janela->IBTransacao);
+        obj.ListaTriggers(q, "EMPLOYEE");
+        QStringList nomes;
+        for (; !q.eof(); q.next()) nomes << q.asString(0).trimmed();
+        EXPECT_EQ(nomes, (QStringList{"SAVE_SALARY_CHANGE", "SET_EMP_NO"}));
+        // As isql's extract writes them.
+        EXPECT_EQ(obj.ScriptTrigger("TR_TRS"),
+                  (QStringList{"CREATE TRIGGER TR_TRS", "INACTIVE ON TRANSACTION START POSITION 3",
+                               "AS BEGIN END", "@"}));
+        EXPECT_EQ(obj.ScriptTrigger("SET_EMP_NO").mid(0, 2),
+                  (QStringList{"CREATE TRIGGER SET_EMP_NO FOR EMPLOYEE",
+                               "ACTIVE BEFORE INSERT POSITION 0"}));
+        EXPECT_TRUE(obj.ScriptTrigger("NAO_EXISTE").isEmpty());
+    }
+
+    // The popup of an active one, and "Abrir": a window of its own, no table window.
+    QTreeWidgetItem* con = filho(raiz("Triggers"), "TR_CON (ON CONNECT)");
+    EXPECT_EQ(popup(con), (QStringList{"Abrir", "Criar trigger", "Deletar trigger", "Desativar",
+                                       "Procurar..."}));
+    EntradasDoPopup().Abrir1->trigger();
+    EXPECT_TRUE(janela->findChildren<TFVTabela*>().isEmpty());
+    QList<TFVTrigger*> janelas = janela->findChildren<TFVTrigger*>();
+    ASSERT_EQ(janelas.size(), 1);
+    EXPECT_EQ(janelas[0]->windowTitle(), "Trigger - TR_CON");
+    EXPECT_TRUE(janelas[0]->MTrigger->isReadOnly());
+    EXPECT_EQ(janelas[0]->MTrigger->toPlainText(),
+              "CREATE TRIGGER TR_CON\nACTIVE ON CONNECT POSITION 0\nAS BEGIN END\n@");
+    EXPECT_EQ(entradasJanelas(), QStringList{"Trigger - TR_CON"});
+
+    // Switched off: the tree and the window (read again when shown) follow.
+    selecionar(con);
+    EntradasDoPopup().Ativar1->trigger();
+    EXPECT_EQ(enviados.last(), "ALTER TRIGGER TR_CON  INACTIVE ");
+    EXPECT_TRUE(errosDoMotor.isEmpty()) << errosDoMotor.join('\n').toStdString();
+    EXPECT_EQ(ImagemDoNo(filho(raiz("Triggers"), "TR_CON (ON CONNECT)")), 11);
+    janelas[0]->hide();
+    janela->MenuJanelas->actions()[0]->trigger();
+    EXPECT_TRUE(janelas[0]->MTrigger->toPlainText().startsWith(
+        "CREATE TRIGGER TR_CON\nINACTIVE ON CONNECT POSITION 0"));
+    janelas[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(entradasJanelas().isEmpty());
+
+    // Dropped.
+    selecionar(filho(raiz("Triggers"), "TR_DDL (BEFORE CREATE TABLE OR DROP TABLE)"));
+    roteiro->responderSim();
+    EntradasDoPopup().Delete1->trigger();
+    EXPECT_EQ(roteiro->textos().last(),
+              "Confirma a exclusão da trigger \"TR_DDL (BEFORE CREATE TABLE OR DROP TABLE)\"?");
+    EXPECT_EQ(enviados.mid(enviados.size() - 2), (QStringList{"DROP TRIGGER TR_DDL ", "AT_OBJ"}));
+    EXPECT_TRUE(errosDoMotor.isEmpty()) << errosDoMotor.join('\n').toStdString();
+    EXPECT_EQ(raiz("Triggers")->text(0), "Triggers (7)");
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
 }
 
 TEST_F(ComandosTest, JanelasListsEachWindowUntilItCloses) {

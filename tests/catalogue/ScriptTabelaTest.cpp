@@ -4,6 +4,8 @@
 // by statement on an empty database, it makes the same table again.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "catalogue/Objetos.h"
 #include "catalogue/ScriptTabela.h"
 #include "ib/Error.h"
@@ -11,17 +13,29 @@
 
 namespace {
 
+void executar(ib::Database& banco, const QString& sql) {
+    ib::Transaction t(&banco);
+    ib::Query q(&banco, &t);
+    q.setParamCheck(false);
+    q.setSql(sql);
+    q.execSql();
+    t.commit();
+}
+
+// Each statement on its own, as a copy into another database runs them.
+void rodarComandos(ib::Database& banco, const ScriptTabela& s) {
+    for (const SecaoScript& secao : s.secoes)
+        for (const QStringList& comando : secao.comandos) {
+            QString texto = comando.join('\n').trimmed();
+            EXPECT_TRUE(texto.endsWith('@')) << texto.toStdString();
+            texto.chop(1);
+            executar(banco, texto);
+        }
+}
+
 class ScriptTabelaTest : public ::testing::Test {
 protected:
     void SetUp() override { testsupport::openCopyOfEmployee(pasta, db); }
-    static void executar(ib::Database& banco, const QString& sql) {
-        ib::Transaction t(&banco);
-        ib::Query q(&banco, &t);
-        q.setParamCheck(false);
-        q.setSql(sql);
-        q.execSql();
-        t.commit();
-    }
     QString valor(const QString& sql) {
         ib::Query v(&db, &tr);
         v.setSql(sql);
@@ -46,17 +60,6 @@ protected:
         // The catalogue object's transaction sees them from its next start.
         if (tr.inTransaction()) tr.commit();
     }
-    // Each statement on its own, as a copy into another database runs them.
-    static void rodarComandos(ib::Database& banco, const ScriptTabela& s) {
-        for (const SecaoScript& secao : s.secoes)
-            for (const QStringList& comando : secao.comandos) {
-                QString texto = comando.join('\n').trimmed();
-                EXPECT_TRUE(texto.endsWith('@')) << texto.toStdString();
-                texto.chop(1);
-                executar(banco, texto);
-            }
-    }
-
     testsupport::TempFolder pasta;
     ib::Database db;
     ib::Transaction tr{&db};
@@ -163,9 +166,16 @@ TEST_F(ScriptTabelaTest, EveryEmployeeTableAndItsCreateTableStatement) {
             for (const QStringList& c : secao.comandos)
                 EXPECT_TRUE(c.last().endsWith('@')) << c.join('\n').toStdString();
         }
-        std::vector<SecaoScript::Tipo> esperados{
-            SecaoScript::CriarTabela, SecaoScript::ChavePrimaria, SecaoScript::ChavesEstrangeiras,
-            SecaoScript::Indices};
+        std::vector<SecaoScript::Tipo> esperados{SecaoScript::CriarTabela,
+                                                 SecaoScript::ChavePrimaria};
+        // DEPARTMENT and PROJECT have a unique key.
+        if (valor("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = "
+                  "'UNIQUE' AND RDB$RELATION_NAME = '" +
+                  t + "'")
+                .toInt() > 0)
+            esperados.push_back(SecaoScript::ChavesUnicas);
+        esperados.push_back(SecaoScript::ChavesEstrangeiras);
+        esperados.push_back(SecaoScript::Indices);
         if (!s.triggers.empty()) esperados.push_back(SecaoScript::Triggers);
         EXPECT_EQ(tipos, esperados) << t.toStdString();
         // The same CREATE TABLE as the one the export writes, with its "@".
@@ -198,6 +208,175 @@ TEST_F(ScriptTabelaTest, EveryEmployeeTableAndItsCreateTableStatement) {
               (QStringList{"/* Trigger : SET_EMP_NO  STATUS: ATIVA  */",
                            "CREATE TRIGGER SET_EMP_NO FOR EMPLOYEE",
                            "ACTIVE BEFORE INSERT POSITION 0", e.triggers[1].fonte, "@"}));
+}
+
+// The keys and indexes of a table as the catalogue holds them: name,
+// constraint, inactive flag, referenced index's table and segments.
+QStringList chavesEIndices(ib::Database& banco, const QString& tabela) {
+    ib::Transaction t(&banco);
+    ib::Query q(&banco, &t);
+    q.setSql(
+        "SELECT I.RDB$INDEX_NAME, RC.RDB$CONSTRAINT_NAME, RC.RDB$CONSTRAINT_TYPE, "
+        "COALESCE(I.RDB$INDEX_INACTIVE, 0), COALESCE(I.RDB$UNIQUE_FLAG, 0), "
+        "(SELECT R.RDB$RELATION_NAME FROM RDB$INDICES R WHERE R.RDB$INDEX_NAME = "
+        "I.RDB$FOREIGN_KEY), (SELECT LIST(TRIM(S.RDB$FIELD_NAME)) FROM RDB$INDEX_SEGMENTS S "
+        "WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME) "
+        "FROM RDB$INDICES I LEFT JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$INDEX_NAME = "
+        "I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = '" +
+        tabela + "' ORDER BY 1");
+    q.open();
+    QStringList l;
+    for (; !q.eof(); q.next()) {
+        QStringList c;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            c << (q.isNull(i) ? QString() : q.asString(i).trimmed());
+        l << c.join('|');
+    }
+    t.commit();
+    return l;
+}
+
+// A database made for the test, without EMPLOYEE: with an empty one beside it,
+// two embedded attachments are all the process holds.
+class ScriptFeitoTest : public ::testing::Test {
+protected:
+    void SetUp() override { feito.open(banco); }
+    void criar(std::initializer_list<const char*> comandos) {
+        for (const char* sql : comandos) executar(banco, sql);
+        if (t.inTransaction()) t.commit();
+    }
+    testsupport::TempDatabase feito;
+    ib::Database banco;
+    ib::Transaction t{&banco};
+    TObjetos deste{&banco, &t};
+};
+
+// A foreign key onto the table's own unique key, and an inactive index: the
+// unique key comes before the foreign keys, the index goes out of use again.
+TEST_F(ScriptFeitoTest, UniqueKeysBeforeForeignKeysAndInactiveIndexes) {
+    criar({
+        "CREATE TABLE NO_ (ID INTEGER NOT NULL, COD VARCHAR(5) NOT NULL, PAI VARCHAR(5), "
+        "SIGLA CHAR(2) NOT NULL, CONSTRAINT PK_NO PRIMARY KEY (ID), "
+        "CONSTRAINT UQ_NO_COD UNIQUE (COD), UNIQUE (SIGLA), "
+        "CONSTRAINT FK_NO_PAI FOREIGN KEY (PAI) REFERENCES NO_ (COD) ON DELETE CASCADE)",
+        "CREATE INDEX IX_NO_PAI ON NO_ (PAI)",
+        "CREATE DESCENDING INDEX IX_NO_ID ON NO_ (ID)",
+        "ALTER INDEX IX_NO_PAI INACTIVE",
+    });
+    const ScriptTabela s = LerScriptTabela(deste, "NO_");
+    const QStringList todas = s.linhas();
+    const qsizetype inicio = todas.indexOf("/** CHAVE PRIMARIA - FINAL **/");
+    ASSERT_GT(inicio, 0);
+    EXPECT_EQ(todas.mid(inicio), (QStringList{
+                                     "/** CHAVE PRIMARIA - FINAL **/",
+                                     "",
+                                     "/** CHAVE UNICA - INICIO **/",
+                                     "",
+                                     "ALTER TABLE NO_ ADD UNIQUE (SIGLA) @",
+                                     "ALTER TABLE NO_ ADD CONSTRAINT UQ_NO_COD UNIQUE (COD) @",
+                                     "",
+                                     "/** CHAVE UNICA - FINAL **/",
+                                     "",
+                                     "/** CHAVE ESTRANGEIRA - INICIO **/",
+                                     "",
+                                     "ALTER TABLE NO_ ADD CONSTRAINT FK_NO_PAI FOREIGN KEY (PAI) "
+                                     "REFERENCES NO_ (COD) ON DELETE CASCADE @",
+                                     "",
+                                     "/** CHAVE ESTRANGEIRA - FINAL **/",
+                                     "",
+                                     "/** INDICES - INICIO **/",
+                                     "",
+                                     "CREATE DESCENDING INDEX IX_NO_ID ON NO_ (ID) @",
+                                     "CREATE INDEX IX_NO_PAI ON NO_ (PAI) @",
+                                     "ALTER INDEX IX_NO_PAI INACTIVE @",
+                                     "",
+                                     "/** INDICES - FINAL **/",
+                                     "",
+                                 }));
+    const std::vector<QStringList> indices = s.secao(SecaoScript::Indices)->comandos;
+    ASSERT_EQ(indices.size(), 3u);  // the ALTER INDEX is a statement of its own
+
+    // Statement by statement on an empty database: the same keys and indexes,
+    // the inactive one inactive, and the same script.
+    testsupport::TempDatabase vazio;
+    ib::Database novo;
+    vazio.open(novo);
+    rodarComandos(novo, s);
+    const QStringList antes = chavesEIndices(banco, "NO_");
+    ASSERT_EQ(antes.size(), 6);
+    QStringList semNomesGerados = chavesEIndices(novo, "NO_");
+    EXPECT_EQ(semNomesGerados.size(), 6);
+    // The server names the unnamed unique key anew (INTEG_n, RDB$n).
+    const QRegularExpression gerado("RDB\\$[0-9]+|INTEG_[0-9]+");
+    QStringList esperados = antes;
+    esperados.replaceInStrings(gerado, "*");
+    semNomesGerados.replaceInStrings(gerado, "*");
+    EXPECT_EQ(semNomesGerados, esperados);
+    EXPECT_TRUE(esperados.contains("IX_NO_PAI|||1|0||PAI")) << esperados.join('\n').toStdString();
+    ib::Transaction t2(&novo);
+    TObjetos outro(&novo, &t2);
+    EXPECT_EQ(LerScriptTabela(outro, "NO_").linhas(), todas);
+}
+
+// Array columns keep their bounds as Firebird writes them, global temporary
+// tables their kind; both made again from the script.
+TEST_F(ScriptFeitoTest, ArrayColumnsAndGlobalTemporaryTables) {
+    criar({
+        "CREATE TABLE ARR (A VARCHAR(15)[5], B INTEGER[4], C INTEGER[1:4], D INTEGER[3,2], "
+        "E INTEGER[0:3, -1:2], F CHAR(2)[2:6] NOT NULL, G NUMERIC(9,2)[3], H INTEGER)",
+        "CREATE GLOBAL TEMPORARY TABLE GTP (ID INTEGER NOT NULL, X VARCHAR(3)) "
+        "ON COMMIT PRESERVE ROWS",
+        "CREATE GLOBAL TEMPORARY TABLE GTD (ID INTEGER)",
+    });
+    const struct {
+        const char* tabela;
+        QStringList criar;
+    } casos[] = {
+        {"ARR",
+         {"CREATE TABLE ARR (", "             A VARCHAR(15)[5],", "             B INTEGER[4],",
+          "             C INTEGER[4],", "             D INTEGER[3, 2],",
+          "             E INTEGER[0:3, -1:2],", "             F CHAR(2)[2:6] NOT NULL,",
+          "             G NUMERIC(9,2)[3],", "             H INTEGER", " ); @"}},
+        {"GTP",
+         {"CREATE GLOBAL TEMPORARY TABLE GTP (", "             ID INTEGER NOT NULL,",
+          "             X VARCHAR(3)", " ) ON COMMIT PRESERVE ROWS; @"}},
+        {"GTD",
+         {"CREATE GLOBAL TEMPORARY TABLE GTD (", "             ID INTEGER",
+          " ) ON COMMIT DELETE ROWS; @"}},
+    };
+    testsupport::TempDatabase vazio;
+    ib::Database novo;
+    vazio.open(novo);
+    ib::Transaction t2(&novo);
+    TObjetos outro(&novo, &t2);
+    const QString tipo = "SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '";
+    for (const auto& c : casos) {
+        const ScriptTabela s = LerScriptTabela(deste, c.tabela);
+        EXPECT_EQ(s.secao(SecaoScript::CriarTabela)->comandos, std::vector<QStringList>{c.criar})
+            << c.tabela;
+        rodarComandos(novo, s);
+        if (t2.inTransaction()) t2.commit();
+        EXPECT_EQ(LerScriptTabela(outro, c.tabela).linhas(), s.linhas()) << c.tabela;
+        ib::Query q(&novo, &t2);
+        q.setSql(tipo + c.tabela + "'");
+        q.open();
+        ib::Query r(&banco, &t);
+        r.setSql(tipo + c.tabela + "'");
+        r.open();
+        EXPECT_EQ(q.asString(0), r.asString(0)) << c.tabela;
+    }
+    // The export's CREATE TABLE stays an ordinary table: rows copied into it
+    // must outlive the commit.
+    EXPECT_EQ(deste.ScriptCreateTable("GTD").first(), "CREATE TABLE GTD (");
+    // What the structure grid shows.
+    EXPECT_EQ(deste.TipoCampo("E", "ARR"), " INTEGER[0:3, -1:2]");
+    EXPECT_EQ(ImagemDoTipo(deste.TipoCampo("A", "ARR")), 24);
+}
+
+TEST_F(ScriptTabelaTest, EmployeeArrayColumns) {
+    EXPECT_EQ(obj.TipoCampo("LANGUAGE_REQ", "JOB"), " VARCHAR(15)[5]");
+    EXPECT_EQ(obj.TipoCampo("QUART_HEAD_CNT", "PROJ_DEPT_BUDGET"), " INTEGER[4]");
+    EXPECT_EQ(LerScriptTabela(obj, "JOB").linhas()[8], "             LANGUAGE_REQ VARCHAR(15)[5]");
 }
 
 // A failure on the way reaches the caller; the script keeps what was read and

@@ -6,10 +6,13 @@
 # the tool come back anyway, and only then, the program runs again, twice at
 # most, and the leak check runs again with it. Any report of a leak, of
 # AddressSanitizer or of UndefinedBehaviorSanitizer fails at once.
+# Whether the tracer crashes follows the layout of the new process, so each
+# new try runs under another program name (argv[0]).
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+nomes=("$1" "$(basename "$1")" "lsan-retry-$(basename "$1")")
 for tentativa in 1 2 3; do
-  "$@" >"$log" 2>&1
+  (exec -a "${nomes[$((tentativa - 1))]}" "$@") >"$log" 2>&1
   rc=$?
   if [ $rc -ne 0 ] && [ $tentativa -lt 3 ] &&
      grep -q 'LeakSanitizer has encountered a fatal error' "$log" &&

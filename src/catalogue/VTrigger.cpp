@@ -1,0 +1,48 @@
+#include "catalogue/VTrigger.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "catalogue/ComandosObjetos.h"
+#include "catalogue/Objetos.h"
+#include "platform/Aplicacao.h"
+#include "workspace/Principal.h"
+
+TFVTrigger::TFVTrigger(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(NomeUnicoDeJanela(QStringLiteral("FVTrigger")));
+    setWindowTitle(QStringLiteral("Trigger"));
+    resize(600, 360);
+    if (QScreen* tela = QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - rect().center());
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(4, 4, 4, 4);
+    MTrigger = new QPlainTextEdit(this);
+    MTrigger->setObjectName(QStringLiteral("MTrigger"));
+    MTrigger->setReadOnly(true);
+    MTrigger->setLineWrapMode(QPlainTextEdit::NoWrap);
+    raiz->addWidget(MTrigger);
+}
+
+void TFVTrigger::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    platform::protegido([this] { FormShow(); });
+}
+
+void TFVTrigger::FormShow() {
+    TFPrincipal* principal = FPrincipal();
+    TObjetos obj(&principal->IBBanco, &principal->IBTransacao);
+    MTrigger->setPlainText(obj.ScriptTrigger(NomeTrigger).join(QLatin1Char('\n')));
+    CoresDoEditor(MTrigger);
+}
+
+void TFVTrigger::closeEvent(QCloseEvent* evento) {
+    try {
+        RemoverJanela(this);
+    } catch (...) {
+    }
+    evento->accept();
+}
