@@ -40,6 +40,7 @@
 #include "ib/Parameters.h"
 #include "ib/Query.h"
 #include "platform/PastaPrograma.h"
+#include "programa/Subsistemas.h"
 #include "workspace/Global.h"
 #include "workspace/Principal.h"
 #include "workspace/splash.h"
@@ -482,7 +483,7 @@ int main(int argc, char** argv) {
 
         TFsplash::duracaoMs() = 0;
         platform::definirPastaPrograma(bench::workDir());
-        InstalarCatalogo();
+        InstalarSubsistemas();
         TFPrincipal janela;
         janela.show();
         QCoreApplication::processEvents();
