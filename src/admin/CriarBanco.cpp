@@ -15,24 +15,6 @@
 
 namespace {
 
-class ValidadorMaiusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& texto, int&) const override {
-        texto = texto.toUpper();
-        return Acceptable;
-    }
-};
-
-class EstiloSenha : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* retorno) const override {
-        if (hint == SH_LineEdit_PasswordCharacter) return '*';
-        return QProxyStyle::styleHint(hint, option, widget, retorno);
-    }
-};
-
 // Inside a quoted literal the quote character itself is doubled, so a path or
 // password holding one stays one value.
 QString entre(QChar aspa, const QString& texto) {
@@ -76,14 +58,11 @@ TFCriarBanco::TFCriarBanco(QWidget* parent)
     grade->addWidget(new QLabel(QStringLiteral("Pagina"), this), 0, 2);
     EDUsuario = new QLineEdit(this);
     EDUsuario->setObjectName(QStringLiteral("EDUsuario"));
-    EDUsuario->setValidator(new ValidadorMaiusculas(EDUsuario));
+    platform::MaiusculasAoDigitar(EDUsuario);
     EDSenha = new QLineEdit(this);
     EDSenha->setObjectName(QStringLiteral("EDSenha"));
     // Firebird passwords are case-sensitive: kept as typed, as in the main window.
-    auto* estilo = new EstiloSenha();
-    estilo->setParent(EDSenha);
-    EDSenha->setStyle(estilo);
-    EDSenha->setEchoMode(QLineEdit::Password);
+    platform::SenhaComAsteriscos(EDSenha);
     CBPagina = new QComboBox(this);
     CBPagina->setObjectName(QStringLiteral("CBPagina"));
     // Firebird 3 makes 4096 of anything smaller: only the sizes it keeps.

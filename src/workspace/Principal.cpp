@@ -30,6 +30,7 @@
 #include <QValidator>
 
 #include "ib/Error.h"
+#include "platform/CamposTexto.h"
 #include "platform/CursorDeEspera.h"
 #include "platform/PastaPrograma.h"
 #include "workspace/Aguarde.h"
@@ -48,26 +49,6 @@ QPointer<TFPrincipal>& principal() {
     static QPointer<TFPrincipal> janela;
     return janela;
 }
-
-// Typed and pasted letters of the user name are upper-cased as they arrive.
-class ValidadorMaiusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& texto, int&) const override {
-        texto = texto.toUpper();
-        return Acceptable;
-    }
-};
-
-// The password edit shows every character as "*".
-class EstiloSenha : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* retorno) const override {
-        if (hint == SH_LineEdit_PasswordCharacter) return '*';
-        return QProxyStyle::styleHint(hint, option, widget, retorno);
-    }
-};
 
 QFont courier13() {
     QFont f(QStringLiteral("Courier New"));
@@ -182,16 +163,13 @@ void TFPrincipal::criarControles() {
     esquerda->addWidget(new QLabel(QStringLiteral("Usuário"), Panel1));
     EDUsuario = new QLineEdit(Panel1);
     EDUsuario->setObjectName(QStringLiteral("EDUsuario"));
-    EDUsuario->setValidator(new ValidadorMaiusculas(EDUsuario));
+    platform::MaiusculasAoDigitar(EDUsuario);
     esquerda->addWidget(EDUsuario);
     esquerda->addWidget(new QLabel(QStringLiteral("Senha"), Panel1));
     EDSenha = new QLineEdit(Panel1);
     EDSenha->setObjectName(QStringLiteral("EDSenha"));
     // Firebird passwords are case-sensitive: kept exactly as typed.
-    auto* estiloSenha = new EstiloSenha();
-    estiloSenha->setParent(EDSenha);
-    EDSenha->setStyle(estiloSenha);
-    EDSenha->setEchoMode(QLineEdit::Password);
+    platform::SenhaComAsteriscos(EDSenha);
     esquerda->addWidget(EDSenha);
     SBC = new QToolButton(Panel1);
     SBC->setObjectName(QStringLiteral("SBC"));
