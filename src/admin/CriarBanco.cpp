@@ -6,11 +6,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include "platform/CamposTexto.h"
 #include "workspace/Principal.h"
 
 namespace {

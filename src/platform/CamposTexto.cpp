@@ -27,7 +27,9 @@ public:
 
 }  // namespace
 
-void MaiusculasAoDigitar(QLineEdit* edit) { edit->setValidator(new ValidadorMaiusculas(edit)); }
+void MaiusculasAoDigitar(QLineEdit* edit) {
+    edit->setValidator(new ValidadorMaiusculas(edit));
+}
 
 void SenhaComAsteriscos(QLineEdit* edit) {
     auto* estilo = new EstiloSenha();

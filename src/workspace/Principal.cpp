@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -27,7 +26,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QValidator>
 
 #include "ib/Error.h"
 #include "platform/CamposTexto.h"
