@@ -1,6 +1,7 @@
 #include "programa/Subsistemas.h"
 
 #include "catalogue/Catalogo.h"
+#include "diagram/Diagrama.h"
 #include "editor/Editor.h"
 #include "execution/Execucao.h"
 
@@ -8,4 +9,5 @@ void InstalarSubsistemas() {
     InstalarExecucao();
     InstalarEditor();
     InstalarCatalogo();
+    InstalarDiagrama();
 }
