@@ -4,10 +4,12 @@
 #include "diagram/Diagrama.h"
 #include "editor/Editor.h"
 #include "execution/Execucao.h"
+#include "info/Versao.h"
 
 void InstalarSubsistemas() {
     InstalarExecucao();
     InstalarEditor();
     InstalarCatalogo();
     InstalarDiagrama();
+    InstalarVersao();
 }

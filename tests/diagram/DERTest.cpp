@@ -383,7 +383,9 @@ TEST_F(DERTest, AThousandTablesLoadResponsivelyAndScrollToTheLastRowWithItsLines
     QTimer amostra;
     amostra.setInterval(0);
     QObject::connect(&amostra, &QTimer::timeout, [&] {
-        if (TFAguarde* a = AguardeAtual()) {
+        // A new wait window runs events once before its first texts are set.
+        TFAguarde* a = AguardeAtual();
+        if (a && !a->Label1->text().isEmpty()) {
             mensagens.insert(a->windowTitle() + "|" + a->Label1->text());
             if (a->Memo1->toPlainText().startsWith("Tabela: ")) ++detalhes;
         }
