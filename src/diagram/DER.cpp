@@ -71,7 +71,8 @@ void SuperficieDER::desenhar(const QRect& area,
     // The pen is 2 pixels wide: a line just outside the area still touches it.
     const int folga = caneta().width();
     for (const QLine& l : linhas_) {
-        const QRect caixa = QRect(l.p1(), l.p2()).normalized().adjusted(-folga, -folga, folga, folga);
+        const QRect caixa =
+            QRect(l.p1(), l.p2()).normalized().adjusted(-folga, -folga, folga, folga);
         if (caixa.intersects(area)) traco(l);
     }
 }
@@ -221,15 +222,17 @@ void TFDER::montarLinhas() {
         obj.ListaIndices(QIndicesTabela, tabela);
         const int indice = QIndicesTabela.fieldIndexOrThrow(QStringLiteral("NOME_INDICE"));
         for (; !QIndicesTabela.eof(); QIndicesTabela.next()) {
-            const QString referida = obj.TabelaReferenciada(QIndicesTabela.asString(indice)).trimmed();
-            MostrarAguarde(true, kTituloAguarde, QStringLiteral("Relacionamentos..."),
-                           QStringLiteral("Tabela: ") + tabela + QStringLiteral("\rIndice: ") +
-                               referida);
+            const QString referida =
+                obj.TabelaReferenciada(QIndicesTabela.asString(indice)).trimmed();
+            MostrarAguarde(
+                true, kTituloAguarde, QStringLiteral("Relacionamentos..."),
+                QStringLiteral("Tabela: ") + tabela + QStringLiteral("\rIndice: ") + referida);
             if (referida.isEmpty()) continue;
             const std::optional<QPoint> inicio = Ancora(tabela);
             const std::optional<QPoint> fim = Ancora(referida);
             // A table with no box has no anchor: nothing to join.
-            if (inicio && fim) Image1->adicionarLinha(QLine(*inicio + QPoint(0, deslocamento), *fim));
+            if (inicio && fim)
+                Image1->adicionarLinha(QLine(*inicio + QPoint(0, deslocamento), *fim));
             deslocamento += 7;
         }
         QIndicesTabela.close();

@@ -68,8 +68,8 @@ void AtualizarVerso1Click() {
         EsperaDownload espera;
         resultado = platform::baixarConferido(endereco, destino, resumo);
         if (resultado == platform::ResultadoDownload::Conferido) {
-            QFile::setPermissions(destino, QFile::permissions(destino) | QFile::ExeOwner |
-                                               QFile::ExeUser);
+            QFile::setPermissions(destino,
+                                  QFile::permissions(destino) | QFile::ExeOwner | QFile::ExeUser);
             // Its own window handling is its business; it is not waited for.
             if (platform::iniciarPrograma(destino, {}, QFileInfo(destino).absolutePath())) {
                 EncerrarPrograma()();
@@ -79,17 +79,17 @@ void AtualizarVerso1Click() {
         }
     }
     switch (resultado) {
-    case platform::ResultadoDownload::Conferido:
-        caixas.erro(QString::fromUtf16(kFalhaInicio));
-        break;
-    case platform::ResultadoDownload::EnderecoRecusado:
-        caixas.erro(QString::fromUtf16(kEnderecoRecusado));
-        break;
-    case platform::ResultadoDownload::Falhou:
-        caixas.erro(QString::fromUtf16(kFalhaDownload));
-        break;
-    case platform::ResultadoDownload::NaoConfere:
-        caixas.erro(QString::fromUtf16(kNaoConfere));
-        break;
+        case platform::ResultadoDownload::Conferido:
+            caixas.erro(QString::fromUtf16(kFalhaInicio));
+            break;
+        case platform::ResultadoDownload::EnderecoRecusado:
+            caixas.erro(QString::fromUtf16(kEnderecoRecusado));
+            break;
+        case platform::ResultadoDownload::Falhou:
+            caixas.erro(QString::fromUtf16(kFalhaDownload));
+            break;
+        case platform::ResultadoDownload::NaoConfere:
+            caixas.erro(QString::fromUtf16(kNaoConfere));
+            break;
     }
 }

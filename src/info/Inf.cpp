@@ -34,8 +34,7 @@ QPixmap TFInf::Logotipo(const QSize& tamanho) {
     titulo.setBold(true);
     p.setFont(titulo);
     p.setPen(Qt::white);
-    p.drawText(QRect(96, 12, 220, 52), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Vandrel"));
+    p.drawText(QRect(96, 12, 220, 52), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vandrel"));
     QFont sub(QStringLiteral("Liberation Sans"));
     sub.setPixelSize(12);
     p.setFont(sub);
@@ -75,8 +74,8 @@ TFInf::TFInf(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindow
     };
     // The captions end in two blanks: the values follow right after them.
     const auto depois = [](const QLabel* l) { return l->x() + l->width(); };
-    LabelDesenvolvido = rotulo(new QLabel(this), QStringLiteral("Desenvolvido por  "), branco, 12,
-                               112);
+    LabelDesenvolvido =
+        rotulo(new QLabel(this), QStringLiteral("Desenvolvido por  "), branco, 12, 112);
     LabelFabricante =
         rotulo(new QLabel(this), conf.fabricante, marinho, depois(LabelDesenvolvido), 112);
     LabelEmail = rotulo(new QLabel(this), QStringLiteral("Email  "), branco, 12, 136);
@@ -86,8 +85,8 @@ TFInf::TFInf(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindow
     DRLabel5->setCursor(Qt::PointingHandCursor);
     connect(DRLabel5, &RotuloClicavel::clicado, this, &TFInf::DRLabel5Click);
     LabelVersao = rotulo(new QLabel(this), QStringLiteral("Versão  "), branco, 12, 160);
-    LabelNumeroVersao = rotulo(new QLabel(this), QString::fromUtf16(kVersao), marinho,
-                               depois(LabelVersao), 160);
+    LabelNumeroVersao =
+        rotulo(new QLabel(this), QString::fromUtf16(kVersao), marinho, depois(LabelVersao), 160);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), this);

@@ -72,8 +72,8 @@ bool baixarArquivo(const QUrl& endereco, const QString& destino, QByteArray* sha
     receber();
 
     const int estado = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    bool ok = gravado && resposta->error() == QNetworkReply::NoError && estado >= 200 &&
-              estado < 300;
+    bool ok =
+        gravado && resposta->error() == QNetworkReply::NoError && estado >= 200 && estado < 300;
     ok = arquivo.flush() && ok;
     arquivo.close();
     if (!ok) {

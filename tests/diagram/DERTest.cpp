@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -70,15 +70,18 @@ void criarBancoGrande(const testsupport::TempDatabase& banco, int tabelas) {
         q.execSql();
         t.commit();
     };
-    bloco(QStringLiteral("EXECUTE STATEMENT 'CREATE TABLE T' || LPAD(I, 4, '0') || ' (ID "
-                         "INTEGER NOT NULL PRIMARY KEY, A INTEGER, B INTEGER)';"));
-    bloco(QStringLiteral(
-        "EXECUTE STATEMENT 'ALTER TABLE T' || LPAD(I, 4, '0') || ' ADD CONSTRAINT FA' || "
-        "LPAD(I, 4, '0') || ' FOREIGN KEY (A) REFERENCES T' || LPAD(MOD(I + 1, %1), 4, '0'); "
-        "IF (MOD(I, 2) = 0) THEN EXECUTE STATEMENT 'ALTER TABLE T' || LPAD(I, 4, '0') || ' ADD "
-        "CONSTRAINT FB' || LPAD(I, 4, '0') || ' FOREIGN KEY (B) REFERENCES T' || LPAD(I / 2, 4, "
-        "'0');")
-              .arg(tabelas));
+    bloco(
+        QStringLiteral("EXECUTE STATEMENT 'CREATE TABLE T' || LPAD(I, 4, '0') || ' (ID "
+                       "INTEGER NOT NULL PRIMARY KEY, A INTEGER, B INTEGER)';"));
+    bloco(
+        QStringLiteral(
+            "EXECUTE STATEMENT 'ALTER TABLE T' || LPAD(I, 4, '0') || ' ADD CONSTRAINT FA' || "
+            "LPAD(I, 4, '0') || ' FOREIGN KEY (A) REFERENCES T' || LPAD(MOD(I + 1, %1), 4, '0'); "
+            "IF (MOD(I, 2) = 0) THEN EXECUTE STATEMENT 'ALTER TABLE T' || LPAD(I, 4, '0') || ' ADD "
+            "CONSTRAINT FB' || LPAD(I, 4, '0') || ' FOREIGN KEY (B) REFERENCES T' || LPAD(I / 2, "
+            "4, "
+            "'0');")
+            .arg(tabelas));
     db.close();
 }
 
@@ -189,10 +192,10 @@ TEST_F(DERTest, EmployeeBoxesStandFourToARowWithTheirColumnsAndTriggers) {
         EXPECT_EQ(campos, linhas("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE "
                                  "RDB$RELATION_NAME = '" +
                                  tabelas[i] + "' ORDER BY RDB$FIELD_ID"));
-        EXPECT_EQ(triggers, linhas("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE "
-                                   "RDB$RELATION_NAME = '" +
-                                   tabelas[i] +
-                                   "' AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+        EXPECT_EQ(triggers,
+                  linhas("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE "
+                         "RDB$RELATION_NAME = '" +
+                         tabelas[i] + "' AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
     }
     const TFDER::Caixa& employee = der->caixas()[static_cast<size_t>(tabelas.indexOf("EMPLOYEE"))];
     EXPECT_EQ(employee.triggers->count(), 2);  // SAVE_SALARY_CHANGE, SET_EMP_NO
@@ -220,9 +223,9 @@ TEST_F(DERTest, EmployeeLinesJoinEveryForeignKeyToTheTableItRefersTo) {
         const QString de = chave.section('|', 0, 0), para = chave.section('|', 1, 1);
         if (de != anterior) deslocamento = 0;
         anterior = de;
-        esperado.push_back({ancoraEsperada(static_cast<int>(tabelas.indexOf(de))) +
-                                QPoint(0, deslocamento),
-                            ancoraEsperada(static_cast<int>(tabelas.indexOf(para)))});
+        esperado.push_back(
+            {ancoraEsperada(static_cast<int>(tabelas.indexOf(de))) + QPoint(0, deslocamento),
+             ancoraEsperada(static_cast<int>(tabelas.indexOf(para)))});
         deslocamento += 7;
     }
     EXPECT_EQ(desenhado(*der, der->Image1->rect()), esperado);
@@ -252,8 +255,8 @@ TEST_F(DERTest, EmployeeLinesJoinEveryForeignKeyToTheTableItRefersTo) {
     EXPECT_TRUE(desenhado(*der, cantoVazio).empty());
     const QRect primeiraLinha(0, 0, 1100, 60);
     for (const Segmento& s : desenhado(*der, primeiraLinha))
-        EXPECT_TRUE(QRect(s.inicio, s.fim).normalized().adjusted(-2, -2, 2, 2).intersects(
-            primeiraLinha));
+        EXPECT_TRUE(
+            QRect(s.inicio, s.fim).normalized().adjusted(-2, -2, 2, 2).intersects(primeiraLinha));
     // A name with no box has no anchor, so no line can be drawn to it.
     EXPECT_FALSE(der->Ancora("NAO_HA_ESTA_TABELA").has_value());
     EXPECT_EQ(der->Ancora("department"), departamento);
@@ -271,8 +274,8 @@ TEST_F(DERTest, LocalizarStopsAtEachMatchWhileTheAnswerIsYes) {
     struct Caso {
         const char* digitado;
         std::vector<bool> respostas;
-        int perguntas;         // "Deseja continuar a pesquisa?" asked
-        const char* focado;    // the title focused at the end, or none
+        int perguntas;       // "Deseja continuar a pesquisa?" asked
+        const char* focado;  // the title focused at the end, or none
     };
     // EMPLOYEE and EMPLOYEE_PROJECT contain "employee"; "proj" matches
     // EMPLOYEE_PROJECT, PROJECT and PROJ_DEPT_BUDGET.

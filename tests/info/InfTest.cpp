@@ -118,15 +118,14 @@ TEST_F(InfTest, TheVersionWindowShowsTheMakerTheMailLinkAndTheVersion) {
     EXPECT_EQ(inf.DRLabel5->cursor().shape(), Qt::PointingHandCursor);
     const QColor marinho(0, 0, 128);
     for (QLabel* l : {inf.LabelDesenvolvido, inf.LabelFabricante, inf.LabelEmail,
-                      static_cast<QLabel*>(inf.DRLabel5), inf.LabelVersao,
-                      inf.LabelNumeroVersao}) {
+                      static_cast<QLabel*>(inf.DRLabel5), inf.LabelVersao, inf.LabelNumeroVersao}) {
         SCOPED_TRACE(l->text().toStdString());
         EXPECT_EQ(l->font().family(), "Courier New");
         EXPECT_EQ(l->font().pixelSize(), 13);
         EXPECT_TRUE(l->font().bold());
         EXPECT_EQ(l->palette().color(QPalette::Window), QColor(Qt::white));
-        const bool valor = l == inf.LabelFabricante || l == inf.DRLabel5 ||
-                           l == inf.LabelNumeroVersao;
+        const bool valor =
+            l == inf.LabelFabricante || l == inf.DRLabel5 || l == inf.LabelNumeroVersao;
         EXPECT_EQ(l->palette().color(QPalette::WindowText) == marinho, valor);
         EXPECT_TRUE(inf.rect().contains(l->geometry()));
     }
@@ -231,8 +230,8 @@ TEST_F(InfTest, NoUpdateStartsWithoutTheRightFileAndTheProgramGoesOn) {
         {"unreachable", fechado, hex(conteudo), false, kFalhaDownload, 0},
         {"no digest set", bom, "", false, kSemResumo, 0},
         {"a digest that is no digest", bom, "abc", false, kSemResumo, 0},
-        {"plain http elsewhere", "http://www.vandrel.com.br/arquivos/VandrelUp.exe",
-         hex(conteudo), false, kEnderecoRecusado, 0},
+        {"plain http elsewhere", "http://www.vandrel.com.br/arquivos/VandrelUp.exe", hex(conteudo),
+         false, kEnderecoRecusado, 0},
         {"the updater does not start", bom, hex(conteudo), true, kFalhaInicio, 1},
     };
     abrir();
@@ -245,8 +244,10 @@ TEST_F(InfTest, NoUpdateStartsWithoutTheRightFileAndTheProgramGoesOn) {
         std::unique_ptr<platform::Shell> anterior;
         if (c.iniciaFalha) anterior = platform::instalarShell(std::make_unique<ShellSemInicio>());
         janela->AtualizarVersao1->trigger();
-        if (c.iniciaFalha) platform::instalarShell(std::move(anterior));
-        else EXPECT_TRUE(registro->chamadas().empty());
+        if (c.iniciaFalha)
+            platform::instalarShell(std::move(anterior));
+        else
+            EXPECT_TRUE(registro->chamadas().empty());
 
         EXPECT_EQ(servidor.pedidos() - antes, c.pedidos);
         EXPECT_EQ(encerramentos, 0);

@@ -69,7 +69,8 @@ TEST(Download, OnlyTheExpectedFileStaysOnDisk) {
         {"not found", servidor.endereco("/arquivos/outro.exe"), hex(conteudo), destino,
          ResultadoDownload::Falhou},
         {"closed port",
-         QUrl(QString("http://127.0.0.1:%1/arquivos/VandrelUp.exe").arg(testsupport::portaFechada())),
+         QUrl(QString("http://127.0.0.1:%1/arquivos/VandrelUp.exe")
+                  .arg(testsupport::portaFechada())),
          hex(conteudo), destino, ResultadoDownload::Falhou},
         {"unwritable target", bom, hex(conteudo), pasta.file("nao/existe/VandrelUp.exe"),
          ResultadoDownload::Falhou},
