@@ -336,6 +336,20 @@ TEST_F(DERTest, AnEmptyDatabaseKeepsTheCaptionFDER) {
     EXPECT_EQ(der->Localizar1->text(), "Localizar");
 }
 
+TEST_F(DERTest, ClosingTheWindowWhileItLoadsStopsTheLoad) {
+    conectar(testsupport::copyOfEmployee(pasta));
+    der = std::make_unique<TFDER>(*janela, janela.get());
+    der->show();
+    // Runs when the events are first dispatched, right after the first box.
+    QTimer::singleShot(0, der.get(), [this] { der->close(); });
+    der->FormActivate();
+    EXPECT_EQ(der->caixas().size(), 1u);
+    EXPECT_TRUE(der->Image1->linhas().empty());
+    EXPECT_EQ(AguardeAtual(), nullptr);
+    der->FormActivate();  // built once: a closed load is not started again
+    EXPECT_EQ(der->caixas().size(), 1u);
+}
+
 TEST_F(DERTest, TheMenuCommandOpensAModalMaximisedWindowBuiltOnceAndFreedOnClose) {
     conectar(testsupport::copyOfEmployee(pasta));
     ASSERT_TRUE(janela->DER1->isEnabled());
