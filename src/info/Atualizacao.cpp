@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QUrl>
 
 #include "platform/Dialogos.h"
@@ -11,6 +12,7 @@
 #include "platform/Shell.h"
 #include "workspace/Aguarde.h"
 #include "workspace/Configuracoes.h"
+#include "workspace/Principal.h"
 
 namespace {
 QString& pastaDefinida() {
@@ -44,7 +46,15 @@ void DefinirPastaExecutavel(const QString& pasta) {
 }
 
 std::function<void()>& EncerrarPrograma() {
-    static std::function<void()> encerrar = [] { QCoreApplication::quit(); };
+    // Once the current event is handled, the program ends the way the user's
+    // own closing does: pending work committed, settings written. Quitting
+    // the event loop alone would roll the open transaction back.
+    static std::function<void()> encerrar = [] {
+        QTimer::singleShot(0, qApp, [] {
+            TFPrincipal* principal = FPrincipal();
+            if (!principal || principal->close()) QCoreApplication::quit();
+        });
+    };
     return encerrar;
 }
 

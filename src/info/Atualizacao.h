@@ -12,8 +12,9 @@ QString CaminhoAtualizador(const QString& pasta);
 QString PastaExecutavel();
 void DefinirPastaExecutavel(const QString& pasta);  // empty: the real one again
 
-// How the program ends once the updater runs: by default it asks the
-// application to quit after the current event. Tests put their own here.
+// How the program ends once the updater runs: by default, after the current
+// event, the main window is closed as the user closes it (its questions
+// included) and the application quits. Tests put their own here.
 std::function<void()>& EncerrarPrograma();
 
 // The texts the user is told when no update takes place.

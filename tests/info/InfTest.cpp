@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -198,6 +199,35 @@ TEST_F(InfTest, AGoodUpdaterStartsAndTheProgramEnds) {
     QFile f(marca);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "0\n");  // no arguments
+}
+
+TEST_F(InfTest, TheProgramEndsThroughTheMainWindowsOwnClosing) {
+    const QByteArray script = "#!/bin/sh\nexit 0\n";
+    testsupport::ServidorHttp servidor;
+    servidor.servir("/arquivos/VandrelUp.exe", script);
+    configurar(servidor.endereco("/arquivos/VandrelUp.exe").toString(), hex(script));
+    abrir();
+    janela->EDBanco->setText(testsupport::copyOfEmployee(pasta));
+    janela->EDUsuario->setText("SYSDBA");
+    janela->EDSenha->setText("masterkey");
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    roteiro->limpar();
+    // The real ending, refused at the main window's question: nothing quits.
+    EncerrarPrograma() = encerrarAntes;
+    platform::RegistroDoShell registro;
+    roteiro->responderNao();
+    janela->AtualizarVersao1->trigger();
+    ASSERT_EQ(registro->chamadas().size(), 1u);
+    EXPECT_TRUE(registro->chamadas()[0].argumentos.isEmpty());
+    EXPECT_TRUE(roteiro->exibidos().empty());  // not asked before the event is over
+    QCoreApplication::processEvents();
+    ASSERT_EQ(roteiro->exibidos().size(), 1u);
+    EXPECT_EQ(roteiro->exibidos()[0].texto,
+              "O banco de dados esta conectado. Deseja sair realmente?");
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(janela->IBBanco.connected());
+    roteiro->responderSim();  // for the fixture's own closing
 }
 
 // A shell that cannot start programs.
