@@ -2,9 +2,11 @@
 
 #include "admin/Administracao.h"
 #include "catalogue/Catalogo.h"
+#include "diagram/Diagrama.h"
 #include "editor/Editor.h"
 #include "execution/Execucao.h"
 #include "execution/Exportacao.h"
+#include "info/Versao.h"
 
 void InstalarSubsistemas() {
     InstalarExecucao();
@@ -12,4 +14,6 @@ void InstalarSubsistemas() {
     InstalarEditor();
     InstalarCatalogo();
     InstalarAdministracao();
+    InstalarDiagrama();
+    InstalarVersao();
 }

@@ -116,3 +116,38 @@ void GravarBancos(const std::vector<BancoRegistrado>& bancos, const QString& arq
     perfil.gravarVarios(QStringLiteral("BANCO"), valores);
     perfil.salvar(platform::ArquivoPerfil::Acesso::SoDono);
 }
+
+namespace {
+const QString kSecaoVersao = QStringLiteral("VERSAO");
+}  // namespace
+
+ConfiguracoesVersao PadraoVersao() {
+    // No digest by default: an update starts only once someone trusted has
+    // put the published digest here.
+    return {QStringLiteral("https://www.vandrel.com.br/arquivos/VandrelUp.exe"),
+            QStringLiteral("Vandrel Sistemas"), QStringLiteral("suporte@vandrel.com.br"),
+            QString()};
+}
+
+ConfiguracoesVersao LerConfiguracoesVersao(const QString& arquivo) {
+    ConfiguracoesVersao c = PadraoVersao();
+    if (!QFileInfo::exists(arquivo)) return c;
+    platform::ArquivoPerfil perfil(arquivo);
+    const auto ler = [&](const QString& chave, QString& valor) {
+        if (perfil.existeChave(kSecaoVersao, chave)) valor = perfil.lerTexto(kSecaoVersao, chave);
+    };
+    ler(QStringLiteral("ATUALIZACAO"), c.endereco);
+    ler(QStringLiteral("FABRICANTE"), c.fabricante);
+    ler(QStringLiteral("EMAIL"), c.email);
+    ler(QStringLiteral("SHA256"), c.sha256);
+    return c;
+}
+
+void GravarConfiguracoesVersao(const ConfiguracoesVersao& c, const QString& arquivo) {
+    platform::ArquivoPerfil perfil(arquivo);
+    perfil.gravarTexto(kSecaoVersao, QStringLiteral("ATUALIZACAO"), c.endereco);
+    perfil.gravarTexto(kSecaoVersao, QStringLiteral("FABRICANTE"), c.fabricante);
+    perfil.gravarTexto(kSecaoVersao, QStringLiteral("EMAIL"), c.email);
+    perfil.gravarTexto(kSecaoVersao, QStringLiteral("SHA256"), c.sha256);
+    perfil.salvar(platform::ArquivoPerfil::Acesso::SoDono);
+}

@@ -42,3 +42,17 @@ std::vector<BancoRegistrado> LerBancos(const QString& arquivo = caminhoBancosIni
 // QTBANCOS and the entries in the order given; leftovers of a longer list stay.
 void GravarBancos(const std::vector<BancoRegistrado>& bancos,
                   const QString& arquivo = caminhoBancosIni());
+
+// What the version window shows and where the update comes from: section
+// VERSAO of Banco.exp. A missing key reads its default.
+struct ConfiguracoesVersao {
+    QString endereco;    // the updater's address: HTTPS (plain HTTP on loopback only)
+    QString fabricante;  // the maker's name
+    QString email;       // the support address
+    QString sha256;      // the updater's expected digest, in hex; empty: no update can start
+};
+ConfiguracoesVersao PadraoVersao();
+ConfiguracoesVersao LerConfiguracoesVersao(const QString& arquivo = caminhoBancoExp());
+// Throws std::runtime_error when the file cannot be written.
+void GravarConfiguracoesVersao(const ConfiguracoesVersao& c,
+                               const QString& arquivo = caminhoBancoExp());

@@ -1,0 +1,105 @@
+#pragma once
+// The entity-relationship diagram of the connected database: a box per user
+// table (name, columns, triggers), four to a row, and a blue line from each
+// table to every table one of its foreign keys refers to.
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLine>
+#include <QPen>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ib/Query.h"
+
+class QLineEdit;
+class QListWidget;
+class QMenuBar;
+class QScrollArea;
+class TFPrincipal;
+class TObjetos;
+
+// Where the boxes stand and the relationship lines are painted. The lines are
+// painted for the exposed area only: one picture of a whole large diagram
+// would take gigabytes.
+class SuperficieDER : public QWidget {
+    Q_OBJECT
+public:
+    explicit SuperficieDER(QWidget* parent = nullptr);
+
+    void adicionarLinha(const QLine& linha);
+    const std::vector<QLine>& linhas() const { return linhas_; }
+    static QPen caneta();
+    // What painting `area` draws, line by line, in the order it is drawn.
+    void desenhar(const QRect& area, const std::function<void(const QLine&)>& traco) const;
+    // Grows to hold `r` and a margin.
+    void cobrir(const QRect& r);
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+
+private:
+    std::vector<QLine> linhas_;
+};
+
+class TFDER : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFDER(TFPrincipal& principal, QWidget* parent = nullptr);
+    ~TFDER() override;
+
+    // One table's controls, in the order they were made.
+    struct Caixa {
+        QLineEdit* titulo;
+        QListWidget* campos;
+        QListWidget* triggers;
+    };
+
+    QMenuBar* MainMenu1;
+    QAction* Localizar1;
+    QScrollArea* Rolagem;
+    SuperficieDER* Image1;
+    ib::Query QObj, QObj2, QTriggers, QTabelas, QIndicesTabela;
+
+    const std::vector<Caixa>& caixas() const { return caixas_; }
+    bool construido() const { return !naoConstruido_; }
+
+    // The top middle of the columns list of the first table titled `nome`
+    // (letter case ignored); none when no box has that title.
+    std::optional<QPoint> Ancora(const QString& nome) const;
+
+    void FormCreate();
+    // Builds the diagram on the first activation only.
+    void FormActivate();
+    void Localizar1Click();
+
+    // The left edges of the four boxes of a row, and the height of a row.
+    static constexpr int kColunas[4] = {0, 295, 590, 885};
+    static constexpr int kAlturaLinha = 250;
+
+protected:
+    void changeEvent(QEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+
+private:
+    void montarCaixas();
+    void montarLinhas();
+    void novaCaixa(TObjetos& obj, const QString& tabela);
+    // Runs the pending events, at most every few milliseconds, so the window
+    // grows visibly and stays responsive; false once the user closed it.
+    bool despachar(bool agora = false);
+
+    TFPrincipal& principal_;
+    bool naoConstruido_ = true;
+    bool construindo_ = false;
+    int alturaBase_ = 0;
+    int contadorColuna_ = 0;
+    int alturaTitulo_ = 0;
+    std::vector<Caixa> caixas_;
+    QHash<QString, int> primeiraComTitulo_;  // case-folded title -> box
+    QElapsedTimer ultimoDespacho_;
+};
+
+// "Opções" / "DER": a new diagram window, shown modally and freed when it closes.
+void DER1Click(TFPrincipal& principal);
