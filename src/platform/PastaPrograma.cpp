@@ -21,7 +21,8 @@ QString limpa(const QString& pasta) {
 }  // namespace
 
 QString marcaDeInstalacao(const QString& pastaExecutavel) {
-    return QDir::cleanPath(QDir(pastaExecutavel).filePath(QStringLiteral(VANDREL_MARCA_INSTALACAO)));
+    return QDir::cleanPath(
+        QDir(pastaExecutavel).filePath(QStringLiteral(VANDREL_MARCA_INSTALACAO)));
 }
 
 bool programaInstalado(const QString& pastaExecutavel) {
