@@ -10,7 +10,8 @@ set(VANDREL_DESKTOP ${VANDREL_ID}.desktop)
 # tells it so (src/platform/PastaPrograma.cpp).
 file(RELATIVE_PATH marca /prefix/${CMAKE_INSTALL_BINDIR}
      /prefix/${CMAKE_INSTALL_DATADIR}/applications/${VANDREL_DESKTOP})
-target_compile_definitions(vandrel_platform PRIVATE VANDREL_MARCA_INSTALACAO="${marca}")
+target_compile_definitions(vandrel_platform PRIVATE VANDREL_MARCA_INSTALACAO="${marca}"
+                                                   VANDREL_ID="${VANDREL_ID}")
 
 # The icon: the splash's picture, drawn once as SVG and rendered at each size.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)

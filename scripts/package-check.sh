@@ -36,10 +36,11 @@ mapfile -t needed < <(
   {
     printf '%s\n' libfbclient2 firebird3.0-server-core qt6-translations-l10n
     dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/vandrel >"$SCRATCH/vandrel.bin"
+    chmod +x "$SCRATCH/vandrel.bin"
+    ldd "$SCRATCH/vandrel.bin" >"$SCRATCH/ldd.txt"
     for lib in $(readelf -d "$SCRATCH/vandrel.bin" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
-      path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64|64bit/ {print $NF; exit}')
-      [ -n "$path" ] || path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
-      [ -n "$path" ] || fail "no $lib on this system"
+      path=$(awk -v l="$lib" '$1 == l && $2 == "=>" {print $3; exit}' "$SCRATCH/ldd.txt")
+      [ -n "$path" ] && [ "$path" != "not" ] || fail "no $lib on this system"
       real=$(readlink -f "$path")
       pkg=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$real" 2>/dev/null || dpkg -S "${real#/usr}" 2>/dev/null) \
         || fail "no package holds $lib"
