@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package from an optimised build without sanitizers, with
-# Debian's hardening flags, and prints the path of the .deb on its last line.
+# Debian's hardening flags, and prints the path of the .deb (its only output on
+# stdout).
 #
 #   package.sh [OUTPUT_DIR]     (default: build-package/deb)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VANDREL_PACKAGE_BUILD:-$ROOT/build-package}
 OUT=${1:-$BUILD/deb}
-"$ROOT/scripts/setup.sh"
+"$ROOT/scripts/setup.sh" >&2
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
@@ -18,7 +19,8 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX=/usr \
       -DCMAKE_C_FLAGS="$CFLAGS" -DCMAKE_CXX_FLAGS="$CXXFLAGS" \
       -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null
-cmake --build "$BUILD" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# The build's own output goes to stderr: stdout is the package's path only.
+cmake --build "$BUILD" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >&2
 
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)
