@@ -13,6 +13,8 @@ PACKAGES=(
   googletest libgtest-dev
   xvfb xauth imagemagick fonts-liberation
   clang-format
+  # the package: its icons rendered, its files validated, its program started on Xvfb
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian x11-utils python3
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "platform/Aplicacao.h"
 
+#include <QIcon>
 #include <QMetaObject>
 #include <QThread>
 #include <vector>
@@ -39,6 +40,10 @@ Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
     // Boxes take it for their title too. No display name is set: Qt would
     // append it to every window's own caption (" — Vandrel").
     setApplicationName(QStringLiteral("Vandrel"));
+    // The desktop matches the windows to the installed entry and its icon; run
+    // from a build folder the theme has no such icon and the windows keep Qt's.
+    setDesktopFileName(QStringLiteral(VANDREL_ID));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral(VANDREL_ID)));
 }
 
 bool Aplicacao::notify(QObject* receptor, QEvent* evento) {

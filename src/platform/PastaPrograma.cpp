@@ -20,9 +20,22 @@ QString limpa(const QString& pasta) {
 
 }  // namespace
 
+QString marcaDeInstalacao(const QString& pastaExecutavel) {
+    return QDir::cleanPath(
+        QDir(pastaExecutavel).filePath(QStringLiteral(VANDREL_MARCA_INSTALACAO)));
+}
+
+bool programaInstalado(const QString& pastaExecutavel) {
+    return QFileInfo(marcaDeInstalacao(pastaExecutavel)).isFile();
+}
+
 QString escolherPastaPrograma(const QString& pastaExecutavel, const QString& pastaDados) {
+    // Root may write to /usr/bin, yet an installed program's settings are the
+    // user's, not the system's: only a copy outside an installed prefix (a build
+    // folder) keeps them beside itself.
     const QFileInfo executavel(pastaExecutavel);
-    if (executavel.isDir() && executavel.isWritable()) return limpa(pastaExecutavel);
+    if (executavel.isDir() && executavel.isWritable() && !programaInstalado(pastaExecutavel))
+        return limpa(pastaExecutavel);
     QDir().mkpath(pastaDados);
     return limpa(pastaDados);
 }
