@@ -1,5 +1,6 @@
 #include "programa/Subsistemas.h"
 
+#include "builders/Construtores.h"
 #include "catalogue/Catalogo.h"
 #include "editor/Editor.h"
 #include "execution/Execucao.h"
@@ -8,4 +9,5 @@ void InstalarSubsistemas() {
     InstalarExecucao();
     InstalarEditor();
     InstalarCatalogo();
+    InstalarConstrutores();
 }
