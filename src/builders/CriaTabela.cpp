@@ -184,7 +184,7 @@ QStringList TFCriaTabela::Comandos() {
         if (imagemDe(linha) != 2) {
             const QString nome = linha->text(kCampo).left(30).trimmed();
             definicoes << nome + QLatin1Char(' ') + linha->text(kTipo) +
-                              (linha->text(kNulo) == QLatin1String("Não")
+                              (linha->text(kNulo) == QStringLiteral("Não")
                                    ? QStringLiteral(" NOT NULL")
                                    : QString());
             if (imagemDe(linha) == 1) chave += nome + QLatin1Char(',');
