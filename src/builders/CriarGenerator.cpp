@@ -69,6 +69,9 @@ QString TFCriarGenerator::Nome() const {
 
 void TFCriarGenerator::FormActivate() {
     if (modo == Modo::Novo) {
+        // Once per opening: coming back from the error box keeps what was typed.
+        if (iniciado_) return;
+        iniciado_ = true;
         EDnome->setEnabled(true);
         EDnome->setText(QStringLiteral("NOVO_GENERATOR"));
         EDNumero->setText(QStringLiteral("0"));

@@ -34,4 +34,5 @@ protected:
 
 private:
     void removerDeJanelas();
+    bool iniciado_ = false;
 };

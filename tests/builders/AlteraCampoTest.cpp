@@ -5,6 +5,7 @@
 #include "builders/AlteraCampo.h"
 #include "builders/ConstrutoresFixture.h"
 #include "platform/Shell.h"
+#include "workspace/ServicoConstrutores.h"
 
 namespace {
 
@@ -204,4 +205,25 @@ TEST_F(AlteraCampoTest, AFailedStepStopsWithTheValuesKept) {
         << mensagens().join("\n").toStdString();
     EXPECT_EQ(valores("COD_ALT"), cod);
     EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+}
+
+// "Alterar tipo" reuses the dialog made at start-up; a field with no table
+// node above it keeps the table of the last use.
+TEST_F(AlteraCampoTest, TheServiceReusesTheStartUpDialog) {
+    criarPedidos();
+    auto* inicial = new TFAlteraCampo(janela.get());
+    QStringList vistos;
+    const auto abrir = [&](const QString& campo, const QString& tabela) {
+        noModal<TFAlteraCampo>([&vistos, inicial](TFAlteraCampo& a) {
+            EXPECT_EQ(&a, inicial);
+            vistos << a.windowTitle() + "." + a.EdCampo->text() + ":" + a.EDTipo->text().trimmed();
+            a.SBCancelarClick();
+        });
+        Servico<ServicoConstrutores>::obter().AlterarTipoCampo(campo, tabela);
+    };
+    abrir("COD", "PEDIDOS");
+    abrir("SIGLA", QString());
+    EXPECT_EQ(vistos, QStringList({"PEDIDOS.COD:INTEGER", "PEDIDOS.SIGLA:CHAR(5)"}));
+    EXPECT_FALSE(inicial->isVisible());
+    EXPECT_TRUE(enviados.isEmpty());
 }

@@ -135,6 +135,10 @@ TEST_F(ObjetosTest, GeneratorNewAndExisting) {
         }
         EXPECT_EQ(roteiro->exibidos().size(), 4u);
         EXPECT_TRUE(enviados.isEmpty());
+        // Coming back from the box keeps what was typed.
+        d.FormActivate();
+        EXPECT_EQ(d.EDnome->text(), "GEN_CLI");
+        EXPECT_EQ(d.EDNumero->text(), "");
         d.EDNumero->setText("100");
         d.SBCriarClick();
     }
