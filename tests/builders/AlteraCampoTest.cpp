@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "builders/AlteraCampo.h"
 #include "builders/ConstrutoresFixture.h"
@@ -102,8 +103,11 @@ TEST_F(AlteraCampoTest, TypeChangesKeepEveryValue) {
 
     TFAlteraCampo& a = dialogo("COD");
     a.CBTipoCampo->setEditText("VARCHAR(10)");
-    const QString semPonto = pasta.path() + "/scripts/alt";
-    ASSERT_TRUE(QDir().mkpath(pasta.path() + "/scripts")) << "folder";
+    // A folder whose path holds no point, so that the chosen name has none.
+    QTemporaryDir semPontos(QStringLiteral("/tmp/vandrelscripts-XXXXXX"));
+    ASSERT_TRUE(semPontos.isValid());
+    const QString scripts = semPontos.path();
+    const QString semPonto = scripts + "/alt";
     ASSERT_FALSE(semPonto.contains('.')) << semPonto.toStdString();
     roteiro->escolherArquivo(semPonto);
     a.SBCriarClick();
@@ -136,12 +140,12 @@ TEST_F(AlteraCampoTest, TypeChangesKeepEveryValue) {
     enviados.clear();
     TFAlteraCampo& b = dialogo("SIGLA");
     b.CBTipoCampo->setEditText("VARCHAR(20)");
-    roteiro->escolherArquivo(pasta.path() + "/scripts/alt.sql");
+    roteiro->escolherArquivo(scripts + "/alt.sql");
     b.SBCriarClick();
     EXPECT_EQ(enviados.size(), 13);
     EXPECT_EQ(valores("SIGLA"), sigla);
-    EXPECT_TRUE(QFile::exists(pasta.path() + "/scripts/alt.sql"));
-    EXPECT_FALSE(QFile::exists(pasta.path() + "/scripts/alt.sql.txt"));
+    EXPECT_TRUE(QFile::exists(scripts + "/alt.sql"));
+    EXPECT_FALSE(QFile::exists(scripts + "/alt.sql.txt"));
     // No name chosen: nothing saved, nothing opened.
     roteiro->cancelar();
     dialogo("DIA");
