@@ -105,6 +105,10 @@ bool TFAlteraCampo::tipoAceito(const QString& tipo, QString& motivo) {
         motivo = QStringLiteral("O novo tipo do campo está vazio.");
         return false;
     }
+    if (!TipoSeguro(tipo)) {
+        motivo = QStringLiteral("O novo tipo do campo não é válido: ") + tipo;
+        return false;
+    }
     // Only prepared, never run: the server's parser says whether it is a type.
     TFPrincipal* w = FPrincipal();
     try {

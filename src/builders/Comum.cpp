@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include "editor/Colorir.h"
+#include "platform/Dialogos.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoSQL.h"
 
@@ -22,6 +23,35 @@ const QStringList& TiposDeCampo() {
         QStringLiteral("INTEGER"),  QStringLiteral("NUMERIC(,)"), QStringLiteral("FLOAT"),
         QStringLiteral("SMALLINT"), QStringLiteral("DECIMAL")};
     return tipos;
+}
+
+bool TipoSeguro(const QString& tipo) {
+    int nivel = 0;
+    QChar aspa;
+    for (qsizetype i = 0; i < tipo.size(); ++i) {
+        const QChar c = tipo[i];
+        if (!aspa.isNull()) {
+            if (c == aspa) aspa = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            aspa = c;
+        } else if (c == QLatin1Char('(')) {
+            ++nivel;
+        } else if (c == QLatin1Char(')')) {
+            if (--nivel < 0) return false;
+        } else if (c == QLatin1Char(';') || (c == QLatin1Char(',') && nivel == 0)) {
+            return false;
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('/')) && i + 1 < tipo.size() &&
+                   tipo[i + 1] == (c == QLatin1Char('-') ? QLatin1Char('-') : QLatin1Char('*'))) {
+            return false;
+        }
+    }
+    return nivel == 0 && aspa.isNull();
+}
+
+void RecusarTipo(const QString& tipo) {
+    platform::dialogos().erro(QStringLiteral("Tipo do campo inválido: ") + tipo);
 }
 
 void Maiusculas(QLineEdit* campo) {

@@ -14,6 +14,13 @@ class QWidget;
 // The column types every builder that offers types lists, in this order.
 const QStringList& TiposDeCampo();
 
+// Whether a typed column type stays one column's type inside the statement:
+// brackets balanced, and outside quotes no comma at the top level, no ";" and
+// no comment. Anything else would add clauses of its own.
+bool TipoSeguro(const QString& tipo);
+// The box that refuses such a type.
+void RecusarTipo(const QString& tipo);
+
 // Letters typed into the control come out in upper case.
 void Maiusculas(QLineEdit* campo);
 void Maiusculas(QComboBox* caixa);

@@ -134,8 +134,12 @@ void TFCriaTabela::SBIncluirClick() {
             platform::dialogos().informar(QStringLiteral("Já existe este campo nesta tabela!"));
             return;
         }
-    novaLinha(LVCampos, EdCampo->text(), CBChave->isChecked() ? 1 : 0,
-              CBTipoCampo->currentText().trimmed().toUpper(),
+    const QString tipo = CBTipoCampo->currentText().trimmed().toUpper();
+    if (!TipoSeguro(tipo)) {
+        RecusarTipo(tipo);
+        return;
+    }
+    novaLinha(LVCampos, EdCampo->text(), CBChave->isChecked() ? 1 : 0, tipo,
               CBNulo->isChecked() ? QStringLiteral("Sim") : QStringLiteral("Não"),
               QStringLiteral(" "));
     EdCampo->clear();

@@ -58,12 +58,17 @@ void TFNewCampos::FormShow() {
 }
 
 void TFNewCampos::SBConfirmaClick() {
+    const QString tipo = CBTipoCampo->currentText().toUpper();
+    if (!TipoSeguro(tipo)) {
+        RecusarTipo(tipo);
+        return;
+    }
     TFPrincipal* w = FPrincipal();
     // The table is changed with nothing of the main transaction holding it open.
     if (w->IBTransacao.inTransaction()) w->IBTransacao.commit();
     w->QSQL.close();
     EnviarSQL(QStringLiteral("%ALTER TABLE ") + Tabela + QStringLiteral(" ADD ") +
-              EDCampo->text().toUpper() + QLatin1Char(' ') + CBTipoCampo->currentText().toUpper() +
+              EDCampo->text().toUpper() + QLatin1Char(' ') + tipo +
               (CBNulo->isChecked() ? QString() : QStringLiteral(" NOT NULL")));
     EnviarSQL(QStringLiteral("%COMMIT"));
     EnviarSQL(QStringLiteral("AT_OBJ"));

@@ -235,3 +235,21 @@ TEST_F(ConstrutoresTest, CriarFKHandsOverOnlyWithPairsAndRenamesLocally) {
     EXPECT_EQ(fk.result(), QDialog::Accepted);
     EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
 }
+
+// A typed type stays one column's type: it cannot add clauses of its own.
+TEST(TipoSeguro, OneColumnsTypeOnly) {
+    for (const char* bom :
+         {"", "INTEGER", "VARCHAR(30)", "NUMERIC(9,2)", "VARCHAR(10) CHARACTER SET UTF8",
+          "VARCHAR(10) DEFAULT 'a,b;c' NOT NULL", "CHAR(3) DEFAULT ')'", "VARCHAR()"})
+        EXPECT_TRUE(TipoSeguro(bom)) << bom;
+    for (const char* mau : {"INTEGER, DROP NOME", "INTEGER)", "VARCHAR(10", "INTEGER; DROP",
+                            "INTEGER -- x", "INTEGER /* x */", "CHAR(3) DEFAULT 'x"})
+        EXPECT_FALSE(TipoSeguro(mau)) << mau;
+}
+
+TEST_F(ConstrutoresTest, NovaTabelaRefusesATypeThatAddsClauses) {
+    TFCriaTabela d(janela.get());
+    incluir(d, "ID", "INTEGER, X INTEGER", true, false);
+    EXPECT_EQ(d.LVCampos->topLevelItemCount(), 0);
+    EXPECT_EQ(roteiro->textos(), QStringList{"Tipo do campo inválido: INTEGER, X INTEGER"});
+}

@@ -87,6 +87,16 @@ TEST_F(ObjetosTest, NovoCampoFromTheTableWindow) {
     t->close();
 }
 
+TEST_F(ObjetosTest, NovoCampoRefusesATypeThatAddsClauses) {
+    TFNewCampos d("CLIENTES", janela.get());
+    d.EDCampo->setText("X");
+    d.CBTipoCampo->setEditText("INTEGER, DROP NOME");
+    d.SBConfirmaClick();
+    EXPECT_TRUE(enviados.isEmpty());
+    EXPECT_EQ(roteiro->textos(), QStringList{"Tipo do campo inválido: INTEGER, DROP NOME"});
+    EXPECT_EQ(colunas("CLIENTES").size(), 3);
+}
+
 TEST_F(ObjetosTest, IndiceSendsItsStatementOrSaysItHasNoColumns) {
     TFCriarIndece d("CLIENTES", janela.get());
     EXPECT_EQ(d.windowTitle(), "Criar indice");
