@@ -87,6 +87,27 @@ TEST_F(ObjetosTest, NovoCampoFromTheTableWindow) {
     t->close();
 }
 
+// The create button on the indexes page opens the index builder for the
+// window's table and builds the window again after it sent its statement.
+TEST_F(ObjetosTest, IndiceFromTheTableWindow) {
+    auto* t = qobject_cast<TFVTabela*>(AbrirObjeto(0, "CLIENTES"));
+    ASSERT_NE(t, nullptr);
+    QCoreApplication::processEvents();
+    t->PageControl1->setCurrentIndex(3);
+    enviados.clear();
+    noModal<TFCriarIndece>([](TFCriarIndece& d) {
+        EXPECT_EQ(d.Tabela, "CLIENTES");
+        d.FormActivate();
+        d.CBCampo->setCurrentIndex(d.CBCampo->findText("CIDADE"));
+        d.SBIncluirClick();
+        d.SBCriarClick();
+    });
+    t->SBCriarClick();
+    EXPECT_EQ(enviados, QStringList{"CREATE INDEX IDX_NOVO ON CLIENTES ( CIDADE ) "});
+    EXPECT_TRUE(t->construida());
+    t->close();
+}
+
 TEST_F(ObjetosTest, NovoCampoRefusesATypeThatAddsClauses) {
     TFNewCampos d("CLIENTES", janela.get());
     d.EDCampo->setText("X");
