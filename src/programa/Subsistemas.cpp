@@ -1,6 +1,7 @@
 #include "programa/Subsistemas.h"
 
 #include "admin/Administracao.h"
+#include "builders/Construtores.h"
 #include "catalogue/Catalogo.h"
 #include "diagram/Diagrama.h"
 #include "editor/Editor.h"
@@ -16,4 +17,5 @@ void InstalarSubsistemas() {
     InstalarAdministracao();
     InstalarDiagrama();
     InstalarVersao();
+    InstalarConstrutores();
 }

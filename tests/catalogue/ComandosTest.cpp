@@ -3,6 +3,7 @@
 // builders' hooks and the "Janelas" menu.
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 #include "CatalogoFixture.h"
 #include "catalogue/ComandosObjetos.h"
@@ -282,14 +283,18 @@ TEST_F(ComandosTest, CreateOpensTheBuildersThroughTheirService) {
     executar("CREATE TABLE LOGICA (FLAG BOOLEAN)");
     janela->IBTransacao.commit();
     montarObjetos();
-    // With no builders installed, "Create" says so instead of doing nothing.
+    // The builders are installed: "Create" on a table opens the real new-table dialog.
     selecionar(caminho({"Tabelas (11)", "JOB"}));
+    QString aberto;
+    QTimer::singleShot(0, [&aberto] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            aberto = d->windowTitle();
+            d->close();
+        }
+    });
     EntradasDoPopup().Create1->trigger();
-    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
-    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
-    EXPECT_EQ(roteiro->exibidos()[0].texto,
-              "Recurso não disponível nesta versão: os construtores de objetos.");
-    roteiro->limpar();
+    EXPECT_EQ(aberto, "Nova Tabela");
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
 
     ConstrutoresGravados gravados;
     Servico<ServicoConstrutores>::Substituto instalados(gravados);
