@@ -39,6 +39,8 @@ public:
     void RSQLChange();
 
     void AtualizarLinhas();
+    // Scrolls the line numbers to the editor's top displayed line.
+    void AcompanharRolagem();
     void AplicarCores();
     void CBValidarClick();
     void Cores1Click();
@@ -67,6 +69,11 @@ protected:
 
 private:
     void irParaLinha(int linha);
+    void ajustarColuna();
+
+    bool acompanhando_ = false;
+    int alturaItem_ = 16;
+    bool recontagem_ = false;
 
     QObject* rsql_ = nullptr;
     std::set<int> marcados_;  // items whose text holds a bookmark
