@@ -159,6 +159,10 @@ void tecla(QWidget* w, int k, const QString& texto = QString()) {
     QCoreApplication::processEvents();
 }
 
+void terminarPasse(QWidget* e) {
+    while (ColorirPendente(e)) QCoreApplication::processEvents();
+}
+
 double p95(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(0.95 * double(v.size())))];
@@ -311,7 +315,12 @@ bench::Result medirTecla(const QString& texto, const QStringList& tabelas,
                 janela.LBLinhas->count());
     t0 = bench::now();
     tecla(janela.RSQL, Qt::Key_Space, QStringLiteral(" "));
-    bench::info("window: the first pass over the whole script took %.2f s", bench::now() - t0);
+    const double chave = bench::now() - t0;
+    // The rest of the first pass runs when the program is idle; the keys below
+    // are timed on a script coloured whole.
+    terminarPasse(janela.RSQL);
+    bench::info("window: the first pass over the whole script took %.2f s (%.3f s in the key)",
+                bench::now() - t0, chave);
     const double ours = espacoAposEdicao(janela.RSQL, linhas);
     janela.CBValidar->setChecked(false);
     const double base = espacoAposEdicao(janela.RSQL, linhas);
@@ -330,6 +339,7 @@ bench::Result medirTecla(const QString& texto, const QStringList& tabelas,
     } filtro;
     plano.installEventFilter(&filtro);
     tecla(&plano, Qt::Key_Space, QStringLiteral(" "));
+    terminarPasse(&plano);
     const double comPlano = espacoAposEdicao(&plano, linhas);
     janela.CBValidar->setChecked(false);
     const double semPlano = espacoAposEdicao(&plano, linhas);

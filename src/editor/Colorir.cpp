@@ -21,6 +21,9 @@ namespace {
 
 // A pass lexes for at most this long at a time; what is left waits for idle time.
 constexpr qint64 kFatiaNs = 12'000'000;
+constexpr qint64 kFatiaDaTeclaNs = 4'000'000;
+// Idle time begins this long after the key that started a pass.
+constexpr int kEsperaMs = 20;
 
 // Per document: what the last pass drew and what is still to do. Every block's
 // user state holds the lexer state its last line ended in (-1: not yet lexed).
@@ -31,7 +34,6 @@ class Colorizador : public QObject {
 public:
     explicit Colorizador(QTextDocument* doc) : QObject(doc), doc_(doc) {
         fatias_.setSingleShot(true);
-        fatias_.setInterval(0);
         connect(&fatias_, &QTimer::timeout, this, [this] { fatia(); });
         connect(doc, &QTextDocument::contentsChange, this, [this](int p, int r, int a) {
             faixa_.registrar(p, r, a);
@@ -83,7 +85,8 @@ private:
     QTextCharFormat formatos_[8];
     std::vector<Trecho> trechos_;
     QList<QTextLayout::FormatRange> faixas_;
-    int alteradoDe_ = INT_MAX, alteradoAte_ = -1;
+    int alteradoDe_ = INT_MAX, alteradoAte_ = -1;    // formats changed
+    int dispostosDe_ = INT_MAX, dispostosAte_ = -1;  // and laid out
 };
 
 void Colorizador::prepararLexico(const QColor& corPalavra) {
@@ -128,10 +131,12 @@ int Colorizador::lexar(const QTextBlock& b, int estado, bool desenhar) {
 }
 
 void Colorizador::alterado(const QTextBlock& b) {
-    const bool plano = qobject_cast<QPlainTextDocumentLayout*>(doc_->documentLayout());
-    if (plano && b.layout()->lineCount() == 0) return;
     alteradoDe_ = std::min(alteradoDe_, b.position());
     alteradoAte_ = std::max(alteradoAte_, b.position() + b.length());
+    const bool plano = qobject_cast<QPlainTextDocumentLayout*>(doc_->documentLayout());
+    if (plano && b.layout()->lineCount() == 0) return;
+    dispostosDe_ = std::min(dispostosDe_, b.position());
+    dispostosAte_ = std::max(dispostosAte_, b.position() + b.length());
 }
 
 void Colorizador::visiveis() {
@@ -141,10 +146,27 @@ void Colorizador::visiveis() {
     QTextBlock b = inicioDoPasse(estado);
     const QTextBlock primeiro = doc_->findBlock(de), ultimo = doc_->findBlock(ate);
     if (!primeiro.isValid() || !ultimo.isValid() || ultimo.blockNumber() < b.blockNumber()) return;
-    // The blocks above the shown ones are lexed only for the state they leave;
-    // the pass draws them, and sets every block's state, when it gets there.
+    // The blocks above the shown ones are lexed only for the state they leave,
+    // straight from one copy of the text; the pass draws them, and sets every
+    // block's state, when it gets there.
+    const int desenharDe = primeiro.blockNumber();
+    if (b.blockNumber() < desenharDe) {
+        // Walking blocks costs more than lexing them: the lines are found by
+        // their separators.
+        const QString bruto = doc_->toRawText();
+        const QChar* p = bruto.constData();
+        const qsizetype fim = primeiro.position() - 1;  // the separator before it
+        for (qsizetype i = b.position(); i <= fim;) {
+            qsizetype j = i;
+            while (j < fim && p[j] != QChar::ParagraphSeparator) ++j;
+            trechos_.clear();
+            estado = lexico_->linha(p + i, j - i, Lexico::Estado(estado), trechos_);
+            i = j + 1;
+        }
+        b = primeiro;
+    }
     for (; b.isValid(); b = b.next()) {
-        estado = lexar(b, estado, b.blockNumber() >= primeiro.blockNumber());
+        estado = lexar(b, estado, true);
         if (b == ultimo) break;
     }
 }
@@ -176,15 +198,19 @@ void Colorizador::avancar(qint64 prazo) {
 
 std::pair<int, int> Colorizador::publicar() {
     const std::pair<int, int> r{alteradoDe_, alteradoAte_};
-    if (alteradoAte_ >= 0) {
-        const int ate = std::min(alteradoAte_, doc_->characterCount());
-        doc_->markContentsDirty(alteradoDe_, ate - alteradoDe_);
-        if (editor_)
-            if (auto* contador = editor::ContadorLinhas::de(editor_))
-                contador->marcar(alteradoDe_, ate);
-    }
-    alteradoDe_ = INT_MAX;
-    alteradoAte_ = -1;
+    // Every block given formats is marked, laid out or not: the document keeps
+    // the range of such changes and would hand it to the next edit's change
+    // signal, as if the whole text had been replaced.
+    if (alteradoAte_ >= 0)
+        doc_->markContentsDirty(alteradoDe_,
+                                std::min(alteradoAte_, doc_->characterCount()) - alteradoDe_);
+    // Only the lines laid out may wrap otherwise; the others are counted from
+    // their characters.
+    if (dispostosAte_ >= 0 && editor_)
+        if (auto* contador = editor::ContadorLinhas::de(editor_))
+            contador->marcar(dispostosDe_, std::min(dispostosAte_, doc_->characterCount()));
+    alteradoDe_ = dispostosDe_ = INT_MAX;
+    alteradoAte_ = dispostosAte_ = -1;
     return r;
 }
 
@@ -193,9 +219,15 @@ std::pair<int, int> Colorizador::colorir(QWidget* editor, const QColor& corPalav
     relogio_.start();
     prepararLexico(corPalavra);
     if (faixa_.vazia()) return {0, -1};
-    visiveis();
-    avancar(kFatiaNs);
-    if (pendente()) fatias_.start();
+    // A short slice first: a small edit ends within it. When the pass has more
+    // to do, the shown lines are drawn now, from the state the lines above
+    // them leave, and the rest waits for idle time, which begins once the key
+    // that started the pass has been handled.
+    avancar(kFatiaDaTeclaNs);
+    if (pendente()) {
+        visiveis();
+        fatias_.start(kEsperaMs);
+    }
     return publicar();
 }
 
@@ -206,7 +238,7 @@ void Colorizador::fatia() {
         doc_->isEmpty() || !pendente())
         return;
     if (!GuardaColorir()) {
-        fatias_.start();
+        fatias_.start(0);
         return;
     }
     GuardaColorir() = false;
@@ -219,7 +251,7 @@ void Colorizador::fatia() {
     const bool continuar = pendente();
     const QPointer<QWidget> editor = editor_;
     if (publicar().second >= 0 && editor) editor::avisarMudanca(editor);
-    if (continuar && pendente() && editor) fatias_.start();
+    if (continuar && pendente() && editor) fatias_.start(0);
 }
 
 bool Colorizador::limparFormatos() {

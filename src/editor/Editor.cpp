@@ -336,21 +336,30 @@ void TEditorPrincipal::AtualizarLinhas() {
 void TEditorPrincipal::ajustarColuna() {
     QListWidget* lb = janela.LBLinhas;
     // Each number as tall as its line, so that it stays beside it down the page.
+    // A laid-out line says it best; until there is one, the font's ascent and
+    // descent, each whole, as a layout takes them.
     const QTextBlock b = janela.RSQL->document()->firstBlock();
-    const qreal linha = b.layout() && b.layout()->lineCount() > 0
-                            ? b.layout()->lineAt(0).height()
-                            : QFontMetricsF(janela.RSQL->font()).height();
-    if (const int altura = std::max(1, qRound(linha)); altura != alturaItem_) {
+    qreal linha = 0;
+    if (b.layout() && b.layout()->lineCount() > 0) {
+        linha = b.layout()->lineAt(0).height();
+    } else if (janela.RSQL->font() != fonteDaAltura_) {
+        const QFontMetricsF fm(janela.RSQL->font());
+        linha = std::ceil(fm.ascent()) + std::ceil(fm.descent());
+    }
+    fonteDaAltura_ = janela.RSQL->font();
+    if (const int altura = std::max(1, qRound(linha)); linha > 0 && altura != alturaItem_) {
         alturaItem_ = altura;
         for (int i = 0; i < lb->count(); ++i) lb->item(i)->setSizeHint(QSize(0, altura));
         lb->doItemsLayout();  // the list keeps the size of uniform items
     }
     // As wide as the widest number with a bookmark beside it: setting one never
-    // narrows the editor, which would wrap its lines anew and change their count.
+    // narrows the editor, which would wrap its lines anew and change their
+    // count. Never narrower than five digits: a widening re-wraps the whole
+    // text, and a long pasted line has been laid out once already by then.
     const QFontMetricsF fm(lb->font());
     qreal digito = 0;
     for (char c = '0'; c <= '9'; ++c) digito = std::max(digito, fm.horizontalAdvance(QLatin1Char(c)));
-    const int algarismos = int(QString::number(std::max(1, lb->count())).size());
+    const int algarismos = std::max(5, int(QString::number(lb->count()).size()));
     qreal texto = digito * (algarismos + 1) + fm.horizontalAdvance(QStringLiteral("-**"));
     for (int i : marcados_)
         if (i < lb->count()) texto = std::max(texto, fm.horizontalAdvance(lb->item(i)->text()));

@@ -3,6 +3,7 @@
 // ring, find, command list, pop-up menu and colours. One instance lives with
 // the main window, as its child.
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -73,6 +74,7 @@ private:
 
     bool acompanhando_ = false;
     int alturaItem_ = 16;
+    QFont fonteDaAltura_;
     bool recontagem_ = false;
 
     QObject* rsql_ = nullptr;

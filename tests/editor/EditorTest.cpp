@@ -158,8 +158,7 @@ protected:
         return -1;
     }
     void esperarPasse() {
-        for (int i = 0; i < 100000 && ColorirPendente(rsql); ++i)
-            QCoreApplication::processEvents();
+        for (int i = 0; i < 100000 && ColorirPendente(rsql); ++i) QTest::qWait(1);
         ASSERT_FALSE(ColorirPendente(rsql));
     }
     QAction* acaoPRSQL(const char* nome) const {
@@ -282,12 +281,17 @@ TEST_F(EditorTest, ColouringInSlicesEndsAsOnePass) {
     esperarPasse();
     EXPECT_EQ(primeiroDiferente(), -1);
     EXPECT_EQ(texto(), original + " ");
+    // A letter typed after it keeps the colours of the lines not shown.
+    tecla(Qt::Key_Q);
+    EXPECT_FALSE(desenhados()[0].empty());
 
     // Shown at the top; a comment opened there half way through the pass.
     carregar(original, 0);
     tecla(Qt::Key_Space);
     EXPECT_FALSE(desenhados()[0].empty());
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    const QTextBlock quarto = rsql->document()->findBlockByNumber(n / 4);
+    for (int i = 0; i < 100000 && quarto.layout()->formats().isEmpty(); ++i) QTest::qWait(1);
+    ASSERT_FALSE(quarto.layout()->formats().isEmpty());
     ASSERT_TRUE(ColorirPendente(rsql));
     irPara(0);
     QTest::keyClicks(rsql, "/*");
