@@ -28,8 +28,9 @@ constexpr int kEsperaMs = 20;
 // Per document: what the last pass drew and what is still to do. Every block's
 // user state holds the lexer state its last line ended in (-1: not yet lexed).
 // A block's classes depend on every block above it (a comment opened there),
-// so a pass runs from the first changed block down; on a long text the shown
-// blocks are drawn first and the rest in slices when the program is idle.
+// so a pass runs from the first changed block down: a short slice at the key,
+// the shown blocks at once when that does not reach them, and the rest in
+// slices when the program is idle.
 class Colorizador : public QObject {
 public:
     explicit Colorizador(QTextDocument* doc) : QObject(doc), doc_(doc) {
@@ -52,9 +53,9 @@ public:
         return criar ? new Colorizador(doc) : nullptr;
     }
 
-    // Draws the shown blocks and as much of the rest as a slice allows, and
-    // leaves the rest to idle time. Returns the range of positions whose
-    // drawing changed, or an empty one.
+    // The part of a pass that the key waits for; the rest is left to idle
+    // time. Returns the range of positions whose drawing changed, or an
+    // empty one.
     std::pair<int, int> colorir(QWidget* editor, const QColor& corPalavra);
     void descolorir();
     bool limparFormatos();
@@ -64,8 +65,8 @@ private:
     void prepararLexico(const QColor& corPalavra);
     // The first block a pass starts at, and the state it starts in.
     QTextBlock inicioDoPasse(int& estado) const;
-    // Lexes one block; draws it when `desenhar`. Returns its end state.
-    int lexar(const QTextBlock& b, int estado, bool desenhar);
+    // Lexes and draws one block. Returns its end state.
+    int desenhar(const QTextBlock& b, int estado);
     void visiveis();
     void avancar(qint64 prazo);
     void fatia();
@@ -114,14 +115,14 @@ QTextBlock Colorizador::inicioDoPasse(int& estado) const {
     return b;
 }
 
-int Colorizador::lexar(const QTextBlock& b, int estado, bool desenhar) {
+int Colorizador::desenhar(const QTextBlock& b, int estado) {
     trechos_.clear();
     const QString texto = b.text();
     const int fim = lexico_->linha(texto, Lexico::Estado(estado), trechos_);
-    if (!desenhar) return fim;
     faixas_.clear();
     faixas_.reserve(static_cast<qsizetype>(trechos_.size()));
-    for (const Trecho& t : trechos_) faixas_.append({t.inicio, t.tamanho, formatos_[int(t.classe)]});
+    for (const Trecho& t : trechos_)
+        faixas_.append({t.inicio, t.tamanho, formatos_[int(t.classe)]});
     QTextLayout* layout = b.layout();
     if (layout->formats() != faixas_) {
         layout->setFormats(faixas_);
@@ -166,7 +167,7 @@ void Colorizador::visiveis() {
         b = primeiro;
     }
     for (; b.isValid(); b = b.next()) {
-        estado = lexar(b, estado, true);
+        estado = desenhar(b, estado);
         if (b == ultimo) break;
     }
 }
@@ -186,7 +187,7 @@ void Colorizador::avancar(qint64 prazo) {
         }
         ++feitos;
         const int anterior = b.userState();
-        const int fim = lexar(b, estado, true);
+        const int fim = desenhar(b, estado);
         b.setUserState(fim);
         estado = fim;
         // Past the changed text, a line that ends as it did before leaves the

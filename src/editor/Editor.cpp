@@ -358,7 +358,8 @@ void TEditorPrincipal::ajustarColuna() {
     // text, and a long pasted line has been laid out once already by then.
     const QFontMetricsF fm(lb->font());
     qreal digito = 0;
-    for (char c = '0'; c <= '9'; ++c) digito = std::max(digito, fm.horizontalAdvance(QLatin1Char(c)));
+    for (char c = '0'; c <= '9'; ++c)
+        digito = std::max(digito, fm.horizontalAdvance(QLatin1Char(c)));
     const int algarismos = std::max(5, int(QString::number(lb->count()).size()));
     qreal texto = digito * (algarismos + 1) + fm.horizontalAdvance(QStringLiteral("-**"));
     for (int i : marcados_)

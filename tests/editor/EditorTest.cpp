@@ -25,8 +25,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
-#include <QWheelEvent>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include "editor/Colorir.h"
 #include "editor/Cores.h"
@@ -260,9 +260,11 @@ TEST_F(EditorTest, ColouringInSlicesEndsAsOnePass) {
     QStringList linhas;
     for (int i = 0; i < 1000; ++i)
         linhas << "SELECT A, 'TEXTO /* NAO ABRE' FROM CLIENTES -- NOTA /*"
-               << "  \"ASPAS \\\" /* DENTRO\" , .5 # OUTRA" << "UPDATE ITENS SET Q = 15;";
+               << "  \"ASPAS \\\" /* DENTRO\" , .5 # OUTRA"
+               << "UPDATE ITENS SET Q = 15;";
     for (int i = 0; i < 1000; ++i)
-        linhas << "/* COMENTARIO 'DE" << "   DUAS LINHAS */ WHERE X = 'A' OR Y = \"B\""
+        linhas << "/* COMENTARIO 'DE"
+               << "   DUAS LINHAS */ WHERE X = 'A' OR Y = \"B\""
                << "INSERT INTO ITENS VALUES (1, 'X /*');";
     const QString original = linhas.join('\n');
     const int n = int(linhas.size());
@@ -495,7 +497,8 @@ TEST_F(EditorTest, LineNumbersStayBesideTheirLines) {
             int linha = -1, inicio = 0;
             editor->linhaExibidaDoCursor(rsql->cursorForPosition(QPoint(1, y)).position(), linha,
                                          inicio);
-            const QPoint ao = lb->viewport()->mapFromGlobal(rsql->viewport()->mapToGlobal(QPoint(1, y)));
+            const QPoint ao =
+                lb->viewport()->mapFromGlobal(rsql->viewport()->mapToGlobal(QPoint(1, y)));
             QListWidgetItem* item = lb->itemAt(QPoint(2, ao.y()));
             ASSERT_NE(item, nullptr) << depois << ", line " << k;
             EXPECT_EQ(item->text().section('-', 0, 0), QString::number(linha + 1))
