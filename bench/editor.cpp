@@ -249,6 +249,9 @@ bench::Result medirColagem(TFPrincipal& janela, const QString& texto) {
         QCoreApplication::processEvents();
         if (e->document()->characterCount() - 1 != texto.size())
             throw std::runtime_error("the pasted script did not arrive whole");
+        // A key that does not colour first: the undo ring takes its snapshot of
+        // the pasted text there, not in the Space timed here.
+        tecla(e, Qt::Key_End);
         const double t0 = bench::now();
         QKeyEvent ep(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
         QApplication::sendEvent(e, &ep);

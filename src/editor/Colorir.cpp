@@ -20,7 +20,7 @@
 namespace {
 
 // A pass lexes for at most this long at a time; what is left waits for idle time.
-constexpr qint64 kFatiaNs = 12'000'000;
+constexpr qint64 kFatiaNs = 8'000'000;
 constexpr qint64 kFatiaDaTeclaNs = 4'000'000;
 // Idle time begins this long after the key that started a pass.
 constexpr int kEsperaMs = 20;
@@ -54,8 +54,8 @@ public:
     }
 
     // The part of a pass that the key waits for; the rest is left to idle
-    // time. Returns the range of positions whose drawing changed, or an
-    // empty one.
+    // time. Returns the range of laid-out positions whose drawing changed, or
+    // an empty one.
     std::pair<int, int> colorir(QWidget* editor, const QColor& corPalavra);
     void descolorir();
     bool limparFormatos();
@@ -147,9 +147,9 @@ void Colorizador::visiveis() {
     QTextBlock b = inicioDoPasse(estado);
     const QTextBlock primeiro = doc_->findBlock(de), ultimo = doc_->findBlock(ate);
     if (!primeiro.isValid() || !ultimo.isValid() || ultimo.blockNumber() < b.blockNumber()) return;
-    // The blocks above the shown ones are lexed only for the state they leave,
-    // straight from one copy of the text; the pass draws them, and sets every
-    // block's state, when it gets there.
+    // The blocks above the shown ones are scanned only for the state they
+    // leave, straight from one copy of the text; the pass draws them, and sets
+    // every block's state, when it gets there.
     const int desenharDe = primeiro.blockNumber();
     if (b.blockNumber() < desenharDe) {
         // Walking blocks costs more than lexing them: the lines are found by
@@ -160,8 +160,7 @@ void Colorizador::visiveis() {
         for (qsizetype i = b.position(); i <= fim;) {
             qsizetype j = i;
             while (j < fim && p[j] != QChar::ParagraphSeparator) ++j;
-            trechos_.clear();
-            estado = lexico_->linha(p + i, j - i, Lexico::Estado(estado), trechos_);
+            estado = Lexico::estadoAoFim(p + i, j - i, Lexico::Estado(estado));
             i = j + 1;
         }
         b = primeiro;
@@ -198,7 +197,8 @@ void Colorizador::avancar(qint64 prazo) {
 }
 
 std::pair<int, int> Colorizador::publicar() {
-    const std::pair<int, int> r{alteradoDe_, alteradoAte_};
+    // What the editor shows, or has laid out, changed.
+    const std::pair<int, int> r{dispostosDe_, dispostosAte_};
     // Every block given formats is marked, laid out or not: the document keeps
     // the range of such changes and would hand it to the next edit's change
     // signal, as if the whole text had been replaced.
@@ -225,11 +225,16 @@ std::pair<int, int> Colorizador::colorir(QWidget* editor, const QColor& corPalav
     // them leave, and the rest waits for idle time, which begins once the key
     // that started the pass has been handled.
     avancar(kFatiaDaTeclaNs);
+    // Each drawn stretch is marked apart: one mark from the top of the text to
+    // the shown lines would have every block between laid out anew.
+    std::pair<int, int> r = publicar();
     if (pendente()) {
         visiveis();
+        const std::pair<int, int> v = publicar();
+        if (v.second >= 0) r = {std::min(r.first, v.first), std::max(r.second, v.second)};
         fatias_.start(kEsperaMs);
     }
-    return publicar();
+    return r;
 }
 
 void Colorizador::fatia() {
