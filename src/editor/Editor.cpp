@@ -336,9 +336,10 @@ void TEditorPrincipal::AtualizarLinhas() {
 void TEditorPrincipal::ajustarColuna() {
     QListWidget* lb = janela.LBLinhas;
     // Each number as tall as its line, so that it stays beside it down the page.
-    // A laid-out line says it best; until there is one, the font's ascent and
-    // descent, each whole, as a layout takes them.
-    const QTextBlock b = janela.RSQL->document()->firstBlock();
+    // A shown line says it best (a coloured one may stand taller than the
+    // plain font); until there is one, the font's ascent and descent, each
+    // whole, as a layout takes them.
+    const QTextBlock b = janela.RSQL->cursorForPosition(QPoint(0, 0)).block();
     qreal linha = 0;
     if (b.layout() && b.layout()->lineCount() > 0) {
         linha = b.layout()->lineAt(0).height();
