@@ -1,7 +1,8 @@
 // The SQL editor's hot paths: the lexer on a 2 MB script against a pass that
 // only counts its line breaks; the trigger key after one edit in the middle of
 // that script in the real main window, coloured against "Validar Palavras"
-// unticked; a 5 MB line with no blank pasted and typed after; and the undo
+// unticked; a 5 MB line with no blank pasted and typed after; Space after
+// 5 MB of the script pasted, to its shown lines coloured; and the undo
 // ring's memory over 10,000 keys and 10,000 undos on a 1 MB text, with every
 // restored text checked against a ring of full copies.
 //
@@ -158,6 +159,10 @@ void tecla(QWidget* w, int k, const QString& texto = QString()) {
     QCoreApplication::processEvents();
 }
 
+void terminarPasse(QWidget* e) {
+    while (ColorirPendente(e)) QCoreApplication::processEvents();
+}
+
 double p95(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(0.95 * double(v.size())))];
@@ -224,6 +229,68 @@ bench::Result medirLinhaLonga(TFPrincipal& janela) {
     return {"long_line_5mb", ours, base};
 }
 
+// 5 MB of the script pasted with Ctrl+V into an empty editor, the caret and the
+// view at its end, then Space: timed from its press to the end of its release,
+// by when the shown lines must be drawn; against the same with "Validar
+// Palavras" unticked. The rest of the pass then runs in idle slices, each
+// timed as the event loop hands it out.
+bench::Result medirColagem(TFPrincipal& janela, const QString& texto) {
+    QPlainTextEdit* e = janela.RSQL;
+    auto colarEEspaco = [&](bool validar) {
+        janela.CBValidar->setChecked(validar);
+        e->setPlainText(QString());
+        e->setFocus();
+        QCoreApplication::processEvents();
+        QApplication::clipboard()->setText(texto);
+        QKeyEvent p(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(e, &p);
+        QKeyEvent r(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(e, &r);
+        QCoreApplication::processEvents();
+        if (e->document()->characterCount() - 1 != texto.size())
+            throw std::runtime_error("the pasted script did not arrive whole");
+        // A key that does not colour first: the undo ring takes its snapshot of
+        // the pasted text there, not in the Space timed here.
+        tecla(e, Qt::Key_End);
+        const double t0 = bench::now();
+        QKeyEvent ep(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(e, &ep);
+        QKeyEvent er(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(e, &er);
+        return bench::now() - t0;
+    };
+    const double ours = colarEEspaco(true);
+    // The caret's line is shown.
+    const QTextBlock ultimo = e->document()->lastBlock();
+    if (ultimo.layout()->formats().isEmpty())
+        throw std::runtime_error("the shown lines were not coloured at the key");
+    const bool pendente = ColorirPendente(e);
+    double maior = 0;
+    int fatias = 0;
+    const double t0 = bench::now();
+    while (ColorirPendente(e)) {
+        const double t = bench::now();
+        QCoreApplication::processEvents();
+        maior = std::max(maior, bench::now() - t);
+        ++fatias;
+    }
+    const double todas = bench::now() - t0;
+    if (e->document()->firstBlock().layout()->formats().isEmpty())
+        throw std::runtime_error("the idle slices did not colour the top of the script");
+    bench::info(
+        "paste 5 MB (%d lines), Space at its end: shown lines drawn in %.4f s (rest %s); the rest "
+        "in %d turns of the event loop, the longest %.4f s, all drawn %.2f s after the key",
+        e->document()->blockCount(), ours, pendente ? "left to idle time" : "drawn too", fatias,
+        maior, ours + todas);
+    const double base = colarEEspaco(false);
+    janela.CBValidar->setChecked(true);
+    bench::info("paste 5 MB: Space with colouring %.4f s, unticked %.4f s (goal: <= 0.05)", ours,
+                base);
+    e->setPlainText(QString());
+    QCoreApplication::processEvents();
+    return {"colour_after_paste_5mb", ours, base};
+}
+
 bench::Result medirTecla(const QString& texto, const QStringList& tabelas,
                          std::vector<bench::Result>& resultados) {
     const QString banco = bench::workDir() + QStringLiteral("/editor.fdb");
@@ -251,7 +318,12 @@ bench::Result medirTecla(const QString& texto, const QStringList& tabelas,
                 janela.LBLinhas->count());
     t0 = bench::now();
     tecla(janela.RSQL, Qt::Key_Space, QStringLiteral(" "));
-    bench::info("window: the first pass over the whole script took %.2f s", bench::now() - t0);
+    const double chave = bench::now() - t0;
+    // The rest of the first pass runs when the program is idle; the keys below
+    // are timed on a script coloured whole.
+    terminarPasse(janela.RSQL);
+    bench::info("window: the first pass over the whole script took %.2f s (%.3f s in the key)",
+                bench::now() - t0, chave);
     const double ours = espacoAposEdicao(janela.RSQL, linhas);
     janela.CBValidar->setChecked(false);
     const double base = espacoAposEdicao(janela.RSQL, linhas);
@@ -270,6 +342,7 @@ bench::Result medirTecla(const QString& texto, const QStringList& tabelas,
     } filtro;
     plano.installEventFilter(&filtro);
     tecla(&plano, Qt::Key_Space, QStringLiteral(" "));
+    terminarPasse(&plano);
     const double comPlano = espacoAposEdicao(&plano, linhas);
     janela.CBValidar->setChecked(false);
     const double semPlano = espacoAposEdicao(&plano, linhas);
@@ -281,6 +354,7 @@ bench::Result medirTecla(const QString& texto, const QStringList& tabelas,
         ours, base);
     const bench::Result tecla = {"colour_key_2mb", ours, base};
     resultados.push_back(medirLinhaLonga(janela));
+    resultados.push_back(medirColagem(janela, script(tabelas, 5 * 1024 * 1024)));
     janela.IBBanco.close();
     return tecla;
 }

@@ -15,8 +15,17 @@ bool& GuardaColorir();
 // One colouring pass over an editor (the main one or a builder's), when the
 // main window is connected, "Validar Palavras" is ticked, the editor holds
 // text and no other pass runs. Only the lines whose classes changed are drawn
-// again; the editor's change handlers then run as after any change.
+// again; the editor's change handlers then run as after any change. The shown
+// lines are drawn at once; on a long text the lines below go on in slices of
+// idle time, until an edit holds them back for the next pass.
 void ColorirEditor(QWidget* editor);
+
+// Whether part of the editor's last pass is still to be drawn.
+bool ColorirPendente(QWidget* editor);
+
+// Blocks a slice of a pass draws at most; 0, the default: as many as a few
+// milliseconds allow. Tests set it to stop a pass half way.
+int& BlocosPorFatia();
 
 // Takes every colour of the passes away; the next pass draws all lines again.
 void DescolorirEditor(QWidget* editor);

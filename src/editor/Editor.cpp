@@ -6,17 +6,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cmath>
 #include <type_traits>
 
 #include "editor/Colorir.h"
@@ -123,6 +126,31 @@ TEditorPrincipal::TEditorPrincipal(TFPrincipal& j) : QObject(&j), janela(j) {
         if (QAction* a = acaoDoMenu(janela.PRSQL, item.texto))
             connect(a, &QAction::triggered, this, [this, f = item.acao] { (this->*f)(); });
     janela.LBLinhas->setUniformItemSizes(true);
+    // The numbers scroll with the editor alone: a line made current must not
+    // move them on its own.
+    janela.LBLinhas->setAutoScroll(false);
+    janela.LBLinhas->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Every way the editor scrolls moves its scroll bar: wheel, keys, dragging,
+    // the caret put elsewhere. The list's own range comes anew with its items.
+    for (QScrollBar* barra : {rsql->verticalScrollBar(), janela.LBLinhas->verticalScrollBar()}) {
+        connect(barra, &QScrollBar::valueChanged, this, [this] { AcompanharRolagem(); });
+        connect(barra, &QScrollBar::rangeChanged, this, [this] { AcompanharRolagem(); });
+    }
+    // Lines wrapped anew (the editor resized, the column widened) change their
+    // count with no change of the text: the numbers follow once layout is done.
+    connect(rsql->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (recontagem_) return;
+        recontagem_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                recontagem_ = false;
+                editor::ContadorLinhas* c = editor::ContadorLinhas::de(janela.RSQL);
+                if (EditorPrincipal() == this && c && c->total() != janela.LBLinhas->count())
+                    AtualizarLinhas();
+            },
+            Qt::QueuedConnection);
+    });
     if (janela.Imagens.imagens.size() < 2) {
         QStyle* s = janela.style();
         janela.Imagens.imagens = {s->standardIcon(QStyle::SP_CommandLink),
@@ -275,10 +303,12 @@ void TEditorPrincipal::AtualizarLinhas() {
         lb->setFont(fl);
     }
     editor::ContadorLinhas* contador = editor::ContadorLinhas::de(janela.RSQL);
-    const int linhas = contador ? contador->total() : 0;
-    const int itens = lb->count();
-    if (linhas != itens) {
+    ajustarColuna();  // the height new items take
+    if ((contador ? contador->total() : 0) != lb->count()) {
         despacharSemEntrada();
+        // The messages may have brought the list up to date already.
+        const int linhas = contador ? contador->total() : 0;
+        const int itens = lb->count();
         // A new line count takes every bookmark away. The numbers themselves
         // do not move: only the items past the shorter list come or go.
         for (int i : marcados_)
@@ -289,16 +319,69 @@ void TEditorPrincipal::AtualizarLinhas() {
             novos.reserve(linhas - itens);
             for (int i = itens; i < linhas; ++i) novos << QString::number(i + 1);
             lb->addItems(novos);
-            for (int i = itens; i < linhas; ++i) lb->item(i)->setSizeHint(QSize(0, 16));
+            for (int i = itens; i < linhas; ++i) lb->item(i)->setSizeHint(QSize(0, alturaItem_));
         } else {
             lb->model()->removeRows(linhas, itens - linhas);
         }
     }
+    ajustarColuna();
     despacharSemEntrada();
     if (janela.LinhaAtual >= 0 && janela.LinhaAtual < lb->count())
         lb->setCurrentRow(janela.LinhaAtual);
     else
         lb->setCurrentRow(-1);
+    AcompanharRolagem();
+}
+
+void TEditorPrincipal::ajustarColuna() {
+    QListWidget* lb = janela.LBLinhas;
+    // Each number as tall as its line, so that it stays beside it down the page.
+    // A shown line says it best (a coloured one may stand taller than the
+    // plain font); until there is one, the font's ascent and descent, each
+    // whole, as a layout takes them.
+    const QTextBlock b = janela.RSQL->cursorForPosition(QPoint(0, 0)).block();
+    qreal linha = 0;
+    if (b.layout() && b.layout()->lineCount() > 0) {
+        linha = b.layout()->lineAt(0).height();
+    } else if (janela.RSQL->font() != fonteDaAltura_) {
+        const QFontMetricsF fm(janela.RSQL->font());
+        linha = std::ceil(fm.ascent()) + std::ceil(fm.descent());
+    }
+    fonteDaAltura_ = janela.RSQL->font();
+    if (const int altura = std::max(1, qRound(linha)); linha > 0 && altura != alturaItem_) {
+        alturaItem_ = altura;
+        for (int i = 0; i < lb->count(); ++i) lb->item(i)->setSizeHint(QSize(0, altura));
+        lb->doItemsLayout();  // the list keeps the size of uniform items
+    }
+    // As wide as the widest number with a bookmark beside it: setting one never
+    // narrows the editor, which would wrap its lines anew and change their
+    // count. Never narrower than five digits: a widening re-wraps the whole
+    // text, and a long pasted line has been laid out once already by then.
+    const QFontMetricsF fm(lb->font());
+    qreal digito = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digito = std::max(digito, fm.horizontalAdvance(QLatin1Char(c)));
+    const int algarismos = std::max(5, int(QString::number(lb->count()).size()));
+    qreal texto = digito * (algarismos + 1) + fm.horizontalAdvance(QStringLiteral("-**"));
+    for (int i : marcados_)
+        if (i < lb->count()) texto = std::max(texto, fm.horizontalAdvance(lb->item(i)->text()));
+    // The item's text margins, as the style draws them, and the frame.
+    const int margem = lb->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lb) + 1;
+    const int largura = std::max(44, int(std::ceil(texto)) + 2 * margem + 2 * lb->frameWidth() + 2);
+    if (lb->width() != largura) lb->setFixedWidth(largura);
+}
+
+void TEditorPrincipal::AcompanharRolagem() {
+    if (acompanhando_ || EditorPrincipal() != this) return;
+    acompanhando_ = true;
+    // Both count displayed lines: the editor's scroll bar stands at its top one.
+    const int topo = janela.RSQL->verticalScrollBar()->value();
+    QScrollBar* barra = janela.LBLinhas->verticalScrollBar();
+    // The editor scrolls its last line up to its bottom edge, the list only
+    // as far as its last whole item; the list goes as far as the editor.
+    if (barra->maximum() < topo) barra->setRange(barra->minimum(), topo);
+    barra->setValue(topo);
+    acompanhando_ = false;
 }
 
 void TEditorPrincipal::AlternarMarcador(int digito) {

@@ -3,6 +3,7 @@
 // ring, find, command list, pop-up menu and colours. One instance lives with
 // the main window, as its child.
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -39,6 +40,8 @@ public:
     void RSQLChange();
 
     void AtualizarLinhas();
+    // Scrolls the line numbers to the editor's top displayed line.
+    void AcompanharRolagem();
     void AplicarCores();
     void CBValidarClick();
     void Cores1Click();
@@ -67,6 +70,12 @@ protected:
 
 private:
     void irParaLinha(int linha);
+    void ajustarColuna();
+
+    bool acompanhando_ = false;
+    int alturaItem_ = 16;
+    QFont fonteDaAltura_;
+    bool recontagem_ = false;
 
     QObject* rsql_ = nullptr;
     std::set<int> marcados_;  // items whose text holds a bookmark

@@ -249,6 +249,46 @@ Lexico::Estado Lexico::linha(const QChar* p, qsizetype n, Estado estado,
     return Normal;
 }
 
+Lexico::Estado Lexico::estadoAoFim(const QChar* p, qsizetype n, Estado estado) {
+    qsizetype i = 0;
+    if (estado == DentroDeComentario) {
+        const qsizetype j = fimDoComentario(p, 0, n);
+        if (j < 0) return DentroDeComentario;
+        i = j + 2;
+    }
+    // Words, numbers and punctuation hold none of the characters below, so
+    // going over them one character at a time meets what `linha` meets.
+    while (i < n) {
+        const char16_t c = p[i].unicode();
+        const char16_t d = i + 1 < n ? p[i + 1].unicode() : 0;
+        if ((c == '-' && d == '-') || (c == '/' && d == '/') || c == '#') return Normal;
+        if (c == '/' && d == '*') {
+            const qsizetype j = fimDoComentario(p, i + 2, n);
+            if (j < 0) return DentroDeComentario;
+            i = j + 2;
+        } else if (c == '\'') {
+            qsizetype j = i + 1;
+            while (j < n && p[j].unicode() != '\'') ++j;
+            i = j + 1;
+        } else if (c == '"') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                const char16_t e = p[j].unicode();
+                if (e == '\\') {
+                    j += 2;
+                    continue;
+                }
+                ++j;
+                if (e == '"') break;
+            }
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return Normal;
+}
+
 std::vector<Trecho> AnalisarTexto(const Lexico& lexico, const QString& texto) {
     std::vector<Trecho> todos;
     std::vector<Trecho> linha;

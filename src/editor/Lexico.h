@@ -40,6 +40,10 @@ public:
         return linha(texto.constData(), texto.size(), estado, saida);
     }
 
+    // The state `linha` returns for the same line, without making its runs:
+    // only quotes and comments can change it.
+    static Estado estadoAoFim(const QChar* texto, qsizetype n, Estado estado);
+
     // The class of a word that the rules made a word.
     Classe classeDaPalavra(const QChar* p, qsizetype n) const;
 

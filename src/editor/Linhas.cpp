@@ -126,13 +126,17 @@ void ContadorLinhas::atualizar() {
     if (!plano) doc_->documentLayout()->documentSize();
     QTextBlock b = faixa_.inteira() ? doc_->begin() : doc_->findBlock(faixa_.de());
     const QTextBlock fim = faixa_.inteira() ? QTextBlock() : doc_->findBlock(faixa_.ate());
+    bool estimados = false;
     for (; b.isValid(); b = b.next()) {
         if (plano) {
             if (b.layout()->lineCount() > 0) {
                 // Laid out by the editor: counted already.
             } else if (const QString t = b.text(); porLinha_ >= 0 && estimavel(t)) {
                 const int n = linhasEstimadas(t, porLinha_);
-                if (b.lineCount() != n) b.setLineCount(n);
+                if (b.lineCount() != n) {
+                    b.setLineCount(n);
+                    estimados = true;
+                }
             } else {
                 plano->blockBoundingRect(b);  // lays the block out and sets its count
             }
@@ -143,6 +147,9 @@ void ContadorLinhas::atualizar() {
         if (b == fim) break;
     }
     faixa_.limpar();
+    // The editor's scroll bar counts displayed lines too, and keeps its top
+    // line's number from before: it takes the new counts as a layout's own.
+    if (estimados) emit plano->documentSizeChanged(plano->documentSize());
 }
 
 int ContadorLinhas::total() {

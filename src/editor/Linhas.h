@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringView>
+#include <algorithm>
 
 class QTextBlock;
 
@@ -24,6 +25,12 @@ public:
     void registrar(int posicao, int removidos, int adicionados);
     void tudo() { tudo_ = true; }
     void limpar();
+    // What is left to do runs from `de` to at least `ate`.
+    void restante(int de, int ate) {
+        tudo_ = false;
+        de_ = de;
+        ate_ = std::max(ate, de);
+    }
     bool vazia() const { return !tudo_ && de_ > ate_; }
     bool inteira() const { return tudo_; }
     int de() const { return de_; }

@@ -48,6 +48,19 @@ QString textoBruto(QWidget* editor) {
     return texto;
 }
 
+bool posicoesVisiveis(QWidget* editor, int& de, int& ate) {
+    auto visiveis = [&](auto* e) {
+        const QWidget* v = e->viewport();
+        if (v->height() <= 0) return false;
+        de = e->cursorForPosition(QPoint(0, 0)).position();
+        ate = e->cursorForPosition(QPoint(v->width() - 1, v->height() - 1)).position();
+        return true;
+    };
+    if (auto* t = qobject_cast<QTextEdit*>(editor)) return visiveis(t);
+    if (auto* p = qobject_cast<QPlainTextEdit*>(editor)) return visiveis(p);
+    return false;
+}
+
 int larguraDoTexto(QWidget* editor) {
     if (auto* t = qobject_cast<QTextEdit*>(editor)) return t->viewport()->width();
     if (auto* p = qobject_cast<QPlainTextEdit*>(editor)) return p->viewport()->width();

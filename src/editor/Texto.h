@@ -18,6 +18,10 @@ void avisarMudanca(QWidget* editor);
 // no-break spaces kept).
 QString textoBruto(QWidget* editor);
 
+// The positions at the top left and the bottom left of the editor's view;
+// false when it shows nothing.
+bool posicoesVisiveis(QWidget* editor, int& de, int& ate);
+
 // The width the text wraps at, for knowing when line counts go stale.
 int larguraDoTexto(QWidget* editor);
 

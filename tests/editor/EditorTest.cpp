@@ -18,16 +18,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include "editor/Colorir.h"
 #include "editor/Cores.h"
 #include "editor/Editor.h"
+#include "editor/Lexico.h"
 #include "editor/Linhas.h"
 #include "editor/Lista.h"
 #include "platform/DialogosRoteirizados.h"
@@ -123,6 +127,40 @@ protected:
         for (int i = 0; i < janela->LBLinhas->count(); ++i) l << janela->LBLinhas->item(i)->text();
         return l;
     }
+    // Each block's runs as drawn; class 0 for a format of no class.
+    std::vector<std::vector<Trecho>> desenhados() const {
+        std::vector<std::vector<Trecho>> blocos;
+        for (QTextBlock b = rsql->document()->begin(); b.isValid(); b = b.next()) {
+            auto& v = blocos.emplace_back();
+            for (const QTextLayout::FormatRange& r : b.layout()->formats()) {
+                int c = 0;
+                for (int k = 1; k <= 7 && !c; ++k)
+                    if (r.format == FormatoDaClasse(Classe(k), editor->CorDePalavra)) c = k;
+                v.push_back({r.start, r.length, Classe(c)});
+            }
+        }
+        return blocos;
+    }
+    // What one pass over the whole text at once gives.
+    std::vector<std::vector<Trecho>> umPasseInteiro() const {
+        const Lexico lexico(ListaReservadas(), NomesTabelas());
+        std::vector<std::vector<Trecho>> blocos;
+        Lexico::Estado estado = Lexico::Normal;
+        for (QTextBlock b = rsql->document()->begin(); b.isValid(); b = b.next())
+            estado = lexico.linha(b.text(), estado, blocos.emplace_back());
+        return blocos;
+    }
+    // The first block drawn otherwise than one whole pass draws it, or -1.
+    int primeiroDiferente() const {
+        const auto d = desenhados(), u = umPasseInteiro();
+        for (size_t i = 0; i < std::max(d.size(), u.size()); ++i)
+            if (i >= d.size() || i >= u.size() || d[i] != u[i]) return int(i);
+        return -1;
+    }
+    void esperarPasse() {
+        for (int i = 0; i < 100000 && ColorirPendente(rsql); ++i) QTest::qWait(1);
+        ASSERT_FALSE(ColorirPendente(rsql));
+    }
     QAction* acaoPRSQL(const char* nome) const {
         for (QAction* a : janela->PRSQL->actions())
             if (a->text() == QLatin1String(nome)) return a;
@@ -208,6 +246,69 @@ TEST_F(EditorTest, CommentsAcrossLinesFollowEveryEdit) {
     irPara(2);
     tecla(Qt::Key_Backspace);
     EXPECT_EQ(classes(), "552\n333333\n25");
+}
+
+// A long text is drawn in slices: the shown lines at the key, the rest when
+// idle, and the result is that of one pass over the whole text, whatever
+// comments and strings open above and whatever edit comes half way.
+TEST_F(EditorTest, ColouringInSlicesEndsAsOnePass) {
+    struct Fatias {
+        Fatias() { BlocosPorFatia() = 300; }
+        ~Fatias() { BlocosPorFatia() = 0; }
+    } fatias;
+    // No "*/" in the first half: a "/*" put at the top makes it all a comment.
+    QStringList linhas;
+    for (int i = 0; i < 1000; ++i)
+        linhas << "SELECT A, 'TEXTO /* NAO ABRE' FROM CLIENTES -- NOTA /*"
+               << "  \"ASPAS \\\" /* DENTRO\" , .5 # OUTRA"
+               << "UPDATE ITENS SET Q = 15;";
+    for (int i = 0; i < 1000; ++i)
+        linhas << "/* COMENTARIO 'DE"
+               << "   DUAS LINHAS */ WHERE X = 'A' OR Y = \"B\""
+               << "INSERT INTO ITENS VALUES (1, 'X /*');";
+    const QString original = linhas.join('\n');
+    const int n = int(linhas.size());
+
+    // Shown at the end: the last lines are drawn at the key, from the state
+    // the lines above leave, before the pass has got there.
+    carregar(original);
+    tecla(Qt::Key_Space);
+    ASSERT_TRUE(ColorirPendente(rsql));
+    {
+        const auto d = desenhados(), u = umPasseInteiro();
+        EXPECT_EQ(d[size_t(n - 1)], u[size_t(n - 1)]);
+        EXPECT_FALSE(d[size_t(n - 1)].empty());
+        EXPECT_TRUE(d[size_t(n / 2)].empty()) << "the middle waits for idle time";
+    }
+    esperarPasse();
+    EXPECT_EQ(primeiroDiferente(), -1);
+    EXPECT_EQ(texto(), original + " ");
+    // A letter typed after it keeps the colours of the lines not shown.
+    tecla(Qt::Key_Q);
+    EXPECT_FALSE(desenhados()[0].empty());
+
+    // Shown at the top; a comment opened there half way through the pass.
+    carregar(original, 0);
+    tecla(Qt::Key_Space);
+    EXPECT_FALSE(desenhados()[0].empty());
+    const QTextBlock quarto = rsql->document()->findBlockByNumber(n / 4);
+    for (int i = 0; i < 100000 && quarto.layout()->formats().isEmpty(); ++i) QTest::qWait(1);
+    ASSERT_FALSE(quarto.layout()->formats().isEmpty());
+    ASSERT_TRUE(ColorirPendente(rsql));
+    irPara(0);
+    QTest::keyClicks(rsql, "/*");
+    tecla(Qt::Key_Space);
+    esperarPasse();
+    EXPECT_EQ(primeiroDiferente(), -1);
+    EXPECT_EQ(desenhados()[size_t(n / 2 - 1)].front().classe, Classe::Comentario);
+    // Closed again: everything below goes back.
+    irPara(2);
+    tecla(Qt::Key_Backspace);
+    tecla(Qt::Key_Backspace);
+    esperarPasse();
+    EXPECT_EQ(texto(), "  " + original);
+    EXPECT_EQ(primeiroDiferente(), -1);
+    EXPECT_EQ(desenhados()[size_t(n / 2 - 1)].front().classe, Classe::Reservada);
 }
 
 TEST_F(EditorTest, UntickedValidarShowsWhiteAndColoursNothing) {
@@ -360,6 +461,91 @@ TEST_F(EditorTest, LineNumbersAndCaretPosition) {
     EXPECT_EQ(janela->painel(3), "Col: 1");
     carregar("");
     EXPECT_EQ(janela->LBLinhas->count(), 0);
+}
+
+// The number beside each shown line is that line's: after the connection loads
+// a long last SQL and leaves the caret at its end, and after every way the
+// editor scrolls. Some lines wrap, and count as several.
+TEST_F(EditorTest, LineNumbersStayBesideTheirLines) {
+    janela->SBCClick();
+    ASSERT_FALSE(janela->IBBanco.connected());
+    QStringList linhas;
+    for (int i = 1; i <= 20001; ++i)
+        linhas << (i % 1000 == 0 ? "SELECT " + QString(300, 'X')
+                                 : QStringLiteral("SELECT %1 FROM CLIENTES;").arg(i));
+    {
+        QFile f(pasta.file("ULT.SQL"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(linhas.join('\n').toUtf8());
+    }
+    janela->SBCClick();
+    ASSERT_TRUE(janela->IBBanco.connected());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rsql->document()->blockCount(), 20001);
+    QListWidget* lb = janela->LBLinhas;
+    QScrollBar* barra = rsql->verticalScrollBar();
+    // The first, a middle and the last whole shown line.
+    auto conferir = [&](const char* depois) {
+        QCoreApplication::processEvents();
+        const QRect topo = rsql->cursorRect(rsql->cursorForPosition(QPoint(1, 0)));
+        const int altura = topo.height(), h = rsql->viewport()->height();
+        ASSERT_GT(altura, 0);
+        const int n = (h - topo.top()) / altura;
+        ASSERT_GT(n, 3);
+        for (int k : {0, n / 2, n - 1}) {
+            const int y = topo.center().y() + k * altura;
+            int linha = -1, inicio = 0;
+            editor->linhaExibidaDoCursor(rsql->cursorForPosition(QPoint(1, y)).position(), linha,
+                                         inicio);
+            const QPoint ao =
+                lb->viewport()->mapFromGlobal(rsql->viewport()->mapToGlobal(QPoint(1, y)));
+            QListWidgetItem* item = lb->itemAt(QPoint(2, ao.y()));
+            ASSERT_NE(item, nullptr) << depois << ", line " << k;
+            EXPECT_EQ(item->text().section('-', 0, 0), QString::number(linha + 1))
+                << depois << ", line " << k;
+        }
+    };
+    EXPECT_EQ(lb->count(), editor::ContadorLinhas::de(rsql)->total());
+    EXPECT_GT(lb->count(), 20001);
+    EXPECT_GT(barra->value(), 19000);
+    conferir("the connection");
+    for (int i = 0; i < 3; ++i) {
+        const QPointF p(10, 10);
+        QWheelEvent roda(p, rsql->viewport()->mapToGlobal(p), QPoint(), QPoint(0, 120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(rsql->viewport(), &roda);
+    }
+    EXPECT_LT(barra->value(), barra->maximum());
+    conferir("the wheel");
+    tecla(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(barra->value(), 0);
+    conferir("Ctrl+Home");
+    tecla(Qt::Key_PageDown);
+    tecla(Qt::Key_PageDown);
+    EXPECT_GT(barra->value(), 0);
+    conferir("PageDown");
+    barra->setValue(barra->maximum() / 2);
+    conferir("the scroll bar");
+    // A wrapped line at the top of the view: its displayed lines are numbered on.
+    irPara(rsql->document()->findBlockByNumber(9999).position());
+    barra->setValue(rsql->document()->findBlockByNumber(9999).firstLineNumber());
+    conferir("a wrapped line");
+
+    // A five-digit number with a bookmark fits, drawn whole.
+    irPara(int(rsql->document()->characterCount()) - 1);
+    tecla(Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+    QListWidgetItem* marcado = lb->item(lb->count() - 1);
+    ASSERT_TRUE(marcado->text().endsWith("-*1*")) << marcado->text().toStdString();
+    ASSERT_EQ(marcado->text().size(), 9);
+    QCoreApplication::processEvents();
+    const QFontMetrics fm(lb->font());
+    EXPECT_GE(lb->width(), fm.horizontalAdvance(marcado->text()) + 2 * lb->frameWidth());
+    const int margem = lb->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lb) + 1;
+    const QRect r = lb->visualItemRect(marcado);
+    EXPECT_EQ(fm.elidedText(marcado->text(), Qt::ElideRight, r.width() - 2 * margem),
+              marcado->text());
+    EXPECT_TRUE(lb->item(lb->count() - 1)->text().endsWith("-*1*")) << "the column kept its width";
+    conferir("the bookmark");
 }
 
 TEST_F(EditorTest, BookmarksLiveInTheLineNumbers) {

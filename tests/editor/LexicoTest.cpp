@@ -85,6 +85,37 @@ TEST(Lexico, CarriesAnOpenCommentFromLineToLine) {
                {0, 2, Classe::Comentario}, {2, 1, Classe::Pontuacao}, {3, 4, Classe::Reservada}}));
 }
 
+// The state a line leaves, found without its runs, is the lexer's own.
+TEST(Lexico, TheStateAtTheEndOfALineAloneIsTheLexersOwn) {
+    MontarReservadas();
+    const Lexico lexico(ListaReservadas(), {});
+    QStringList linhas = {
+        "",       "/*",          "*/",         "/* */", "a /* b",        "'/*'",
+        "\"/*\"", "\"\\\" /*\"", "\"a\\\"",    "-- /*", "// /*",         "# /*",
+        "5-/*",   "x/*/",        "'it''s' /*", "\"a\\", "/*/ */ /*",     ".5/* x */",
+        "*/ /*",  "- -/*",       "'open /*",   "\"\\",  "a\"b\\\"\" /*", "/**/",
+        "/ * /*"};
+    // And lines made of the characters that matter, at random.
+    const QString letras = QStringLiteral("/*-#'\"\\ a5.");
+    std::uint32_t semente = 7;
+    for (int i = 0; i < 3000; ++i) {
+        QString l;
+        const int n = int(semente % 12);
+        for (int k = 0; k < n; ++k) {
+            semente = semente * 1103515245u + 12345u;
+            l += letras[int((semente >> 16) % letras.size())];
+        }
+        semente = semente * 1103515245u + 12345u;
+        linhas << l;
+    }
+    for (const QString& l : linhas)
+        for (Lexico::Estado e : {Lexico::Normal, Lexico::DentroDeComentario}) {
+            std::vector<Trecho> trechos;
+            EXPECT_EQ(Lexico::estadoAoFim(l.constData(), l.size(), e), lexico.linha(l, e, trechos))
+                << l.toStdString() << " from state " << int(e);
+        }
+}
+
 TEST(Reservadas, TheBuiltInListAsUsersKnowIt) {
     ListaReservadas() = QStringList{"old"};
     MontarReservadas();
