@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -19,6 +21,7 @@
 #include "admin/frmLoginU.h"
 #include "admin/frmUserInformationU.h"
 #include "admin/frmVerboseU.h"
+#include "ib/DatabaseInfo.h"
 #include "ib/Services.h"
 
 using admintest::AdminTest;
@@ -570,6 +573,312 @@ TEST_F(ConsoleTest, ARunningServiceHoldsTheCommandsAndAClosedWindowStillHearsThe
     EXPECT_TRUE(c->Backup->isEnabled());
     restaurar(*c, pasta.file("ocupado.fbk"), pasta.file("ocupado2.fdb"));
     EXPECT_EQ(lugar.soma(pasta.file("ocupado2.fdb")), lugar.soma(banco));
+}
+
+// Removes a test's user whatever the test did.
+struct SemUsuario {
+    const Lugar& lugar;
+    QString nome;
+    ~SemUsuario() {
+        try {
+            ib::SecurityService s;
+            s.protocol = ib::Protocol::TCP;
+            s.serverName = lugar.servidor.host;
+            s.params = {"user_name=SYSDBA", "password=" + lugar.senha()};
+            s.attach();
+            s.userName = nome;
+            s.deleteUser();
+        } catch (const ib::Error&) {
+        }
+    }
+};
+
+bool entra(const Lugar& lugar, const QString& usuario, const QString& senha) {
+    ib::Service s;
+    s.protocol = ib::Protocol::TCP;
+    s.serverName = lugar.servidor.host;
+    s.params = {"user_name=" + usuario, "password=" + senha};
+    try {
+        s.attach();
+        return s.attached();
+    } catch (const ib::Error&) {
+        return false;
+    }
+}
+
+QTreeWidgetItem* selecionar(TfrmAdminTool& c, const QString& nome) {
+    for (int i = 0; i < c.lstUsers->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = c.lstUsers->topLevelItem(i);
+        if (item->text(0) != nome) continue;
+        c.lstUsers->setCurrentItem(item);
+        item->setSelected(true);
+        return item;
+    }
+    return nullptr;
+}
+
+TEST_F(ConsoleTest, UsersAreAddedEditedAndDeletedOnTheTestServer) {
+    REQUIRE_TEST_SERVER();
+    const Lugar lugar = Lugar::doServidor();
+    const QString nome = "CONSOLE_" + QString::number(QCoreApplication::applicationPid());
+    const SemUsuario limpeza{lugar, nome};
+    const auto c = console(lugar);
+    EXPECT_FALSE(c->EditUser->isEnabled());
+    ASSERT_TRUE(selecionar(*c, "SYSDBA"));
+    EXPECT_TRUE(c->EditUser->isEnabled());
+    EXPECT_FALSE(c->DeleteUser->isEnabled());
+
+    // Adding: every field empty and editable; Ok only while the passwords match.
+    c->exibirDialogo = [&](QDialog& d) {
+        auto& u = dynamic_cast<TfrmUserInformation&>(d);
+        EXPECT_EQ(u.windowTitle(), "Informações do Usuário");
+        EXPECT_EQ(u.pedido(), TfrmUserInformation::Pedido::Adicionar);
+        EXPECT_FALSE(u.edtUser->isReadOnly());
+        for (QLineEdit* e : {u.edtUser, u.edtPassword, u.edtConfirmPassword, u.edtFirstName,
+                             u.edtMiddleName, u.edtLastName}) {
+            EXPECT_EQ(e->text(), "");
+            EXPECT_EQ(e->maxLength(), 31);
+        }
+        EXPECT_FALSE(u.Ok->isEnabled());  // no name yet
+        u.edtUser->setText(nome);
+        u.edtPassword->setText("primeira");
+        EXPECT_FALSE(u.Ok->isEnabled());
+        u.edtConfirmPassword->setText("primeira");
+        EXPECT_TRUE(u.Ok->isEnabled());
+        EXPECT_TRUE(u.btnOk->isEnabled());
+        u.edtFirstName->setText("Ana");
+        u.edtLastName->setText("Souza");
+        u.Ok->trigger();
+        return u.result();
+    };
+    c->AddUserExecute();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(usuarios(c->lstUsers).contains(nome + "|Ana  Souza"));
+    EXPECT_TRUE(entra(lugar, nome, "primeira"));
+
+    // Editing: the name read only, empty passwords, the stored names.
+    ASSERT_TRUE(selecionar(*c, nome));
+    EXPECT_TRUE(c->DeleteUser->isEnabled());
+    c->exibirDialogo = [&](QDialog& d) {
+        auto& u = dynamic_cast<TfrmUserInformation&>(d);
+        EXPECT_EQ(u.pedido(), TfrmUserInformation::Pedido::Modificar);
+        EXPECT_EQ(u.edtUser->text(), nome);
+        EXPECT_TRUE(u.edtUser->isReadOnly());
+        EXPECT_EQ(u.edtPassword->text(), "");
+        EXPECT_EQ(u.edtConfirmPassword->text(), "");
+        EXPECT_EQ(u.edtFirstName->text(), "Ana");
+        EXPECT_EQ(u.edtMiddleName->text(), "");
+        EXPECT_EQ(u.edtLastName->text(), "Souza");
+        EXPECT_TRUE(u.Ok->isEnabled());  // both empty: the same text
+        u.edtPassword->setText("x");
+        EXPECT_FALSE(u.Ok->isEnabled());
+        u.edtPassword->clear();
+        u.edtMiddleName->setText("Maria");
+        u.Ok->trigger();
+        return u.result();
+    };
+    c->EditUserExecute();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(usuarios(c->lstUsers).contains(nome + "|Ana Maria Souza"));
+    // The empty password was left out: the stored one still logs in.
+    EXPECT_TRUE(entra(lugar, nome, "primeira"));
+
+    // Cancelling sends nothing and does not refresh.
+    c->lstUsers->topLevelItem(0)->setText(1, "marcado");
+    c->exibirDialogo = [](QDialog&) { return int(QDialog::Rejected); };
+    ASSERT_TRUE(selecionar(*c, nome));
+    c->EditUserExecute();
+    EXPECT_EQ(c->lstUsers->topLevelItem(0)->text(1), "marcado");
+
+    // Deleting: asked first; No keeps the user.
+    ASSERT_TRUE(selecionar(*c, nome));
+    roteiro->responderNao();
+    c->DeleteUserExecute();
+    EXPECT_TRUE(entra(lugar, nome, "primeira"));
+    roteiro->responderSim();
+    ASSERT_TRUE(selecionar(*c, nome));
+    c->DeleteUserExecute();
+    EXPECT_EQ(roteiro->textos(), (QStringList{"Are you certain you wish to delete this user?",
+                                              "Are you certain you wish to delete this user?"}));
+    EXPECT_FALSE(usuarios(c->lstUsers).join(",").contains(nome));
+    EXPECT_FALSE(entra(lugar, nome, "primeira"));
+}
+
+TEST_F(ConsoleTest, NamesLongerThan31CharactersCannotBeTyped) {
+    ib::SecurityService s;
+    TfrmUserInformation u(nullptr, s);
+    for (QLineEdit* e : u.findChildren<QLineEdit*>()) {
+        QTest::keyClicks(e, QString(32, 'A'));
+        EXPECT_EQ(e->text().size(), 31) << e->objectName().toStdString();
+    }
+}
+
+// ---- validation, statistics, properties ----
+
+QMap<QString, QString> cabecalho(const QStringList& linhas) {
+    QMap<QString, QString> r;
+    for (const QString& l : linhas) {
+        const QStringList partes = l.trimmed().split(QRegularExpression("\\t+"));
+        if (partes.size() == 2) r[partes[0].trimmed()] = partes[1].trimmed();
+    }
+    return r;
+}
+
+QStringList fbstat(const QString& arquivo) {
+    QProcess p;
+    p.start("fbstat", {"-h", arquivo});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+}
+
+TEST_F(ConsoleTest, ValidationOfASoundDatabaseFindsNoErrors) {
+    for (const Lugar& lugar : lugares()) {
+        roteiro->limpar();
+        const QString banco = lugar.employee(pasta, "valida.fdb");
+        const auto c = console(lugar);
+        c->edtValidate->setText(banco);
+        EXPECT_TRUE(c->Validate->isEnabled());
+        c->ValidateExecute();
+        EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+        EXPECT_TRUE(c->srvValidate.validateDb);
+        EXPECT_FALSE(c->srvValidate.full || c->srvValidate.checkDb || c->srvValidate.ignoreChecksum);
+        ASSERT_TRUE(c->ultimaSaida);
+        const QStringList l = c->ultimaSaida->linhas();
+        ASSERT_GE(l.size(), 4);
+        EXPECT_EQ(l[0], "Database - " + banco);
+        EXPECT_EQ(l[1], "");
+        EXPECT_EQ(l[2], "No database validation errors were found.");
+        // Firebird 3's report is in the server's log, shown from there.
+        EXPECT_TRUE(l[3].startsWith("O Firebird 3 grava o resultado desta validação no log")) << l.join("\n").toStdString();
+        EXPECT_FALSE(l.filter("Validation finished: 0 errors").isEmpty()) << l.join("\n").toStdString();
+        // Fragments and read only send full and check-only together.
+        escolher(*c, c->sgValidateOptions, 0, "True");
+        escolher(*c, c->sgValidateOptions, 1, "True");
+        escolher(*c, c->sgValidateOptions, 2, "Sim");  // not a value: ignored
+        EXPECT_EQ(coluna(c->sgValidateOptions, 1), (QStringList{"True", "True", "False"}));
+        c->ValidateExecute();
+        EXPECT_TRUE(c->srvValidate.validateDb && c->srvValidate.full && c->srvValidate.checkDb);
+        EXPECT_EQ(c->ultimaSaida->linhas().value(2), "No database validation errors were found.");
+    }
+}
+
+TEST_F(ConsoleTest, HeaderStatisticsMatchFbstat) {
+    const Lugar lugar = Lugar::embutido();
+    const QString banco = lugar.employee(pasta, "stats.fdb");
+    const QMap<QString, QString> esperado = cabecalho(fbstat(banco));
+    ASSERT_TRUE(esperado.contains("Page size"));
+    const auto c = console(lugar);
+    c->edtStatistics->setText(banco);
+    c->cbStats->setCurrentIndex(3);
+    EXPECT_EQ(c->sgStats->item(0, 1)->text(), "Header Page");
+    c->StatisticsExecute();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(c->srvStats.headerPages);
+    EXPECT_FALSE(c->srvStats.dataPages || c->srvStats.indexPages || c->srvStats.systemRelations ||
+                 c->srvStats.dbLog);
+    const QStringList l = c->ultimaSaida->linhas();
+    EXPECT_EQ(l.first(), "Database Stats - " + banco);
+    EXPECT_EQ(l.last(), "Done");
+    const QMap<QString, QString> visto = cabecalho(l);
+    for (const char* chave : {"Page size", "ODS version", "Oldest transaction", "Next transaction",
+                              "Database dialect", "Attributes", "Creation date"})
+        EXPECT_EQ(visto.value(chave), esperado.value(chave)) << chave;
+    // Each other choice has its report; the database log is refused by Firebird 3.
+    for (int i : {0, 1, 4, 5}) {
+        c->cbStats->setCurrentIndex(i);
+        c->StatisticsExecute();
+        EXPECT_EQ(c->ultimaSaida->linhas().last(), "Done") << i;
+        EXPECT_GT(c->ultimaSaida->linhas().size(), 3) << i;
+    }
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    c->cbStats->setCurrentIndex(2);
+    c->StatisticsExecute();
+    ASSERT_EQ(roteiro->exibidos().size(), 1u);
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
+}
+
+TEST_F(ConsoleTest, PropertiesLookupMatchesFbstatAndApplySendsOnlyTheChanges) {
+    for (const Lugar& lugar : lugares()) {
+        roteiro->limpar();
+        const QString banco = lugar.employee(pasta, "props.fdb");
+        const QMap<QString, QString> esperado = cabecalho(fbstat(banco));
+        ib::DatabaseInfo info;
+        {
+            ib::Database db;
+            lugar.abrir(db, banco);
+            info = ib::DatabaseInfo::read(db);
+        }
+        const auto c = console(lugar);
+        c->edtProperties->setText(banco);
+        // Before a lookup the dialect row has no value: no item, no error.
+        escolher(*c, c->sgProperties, 2, "");
+        EXPECT_EQ(c->cbProperties->currentIndex(), -1);
+        EXPECT_FALSE(c->Apply->isEnabled());
+        c->LookupExecute();
+        EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+        EXPECT_EQ(c->stxPageSize->text(), esperado.value("Page size"));
+        EXPECT_EQ(c->stxDBPages->text(), QString::number(info.pagesAllocated));
+        EXPECT_EQ(c->stxDBOwner->text(), "SYSDBA");
+        EXPECT_EQ(coluna(c->sgProperties, 1),
+                  (QStringList{esperado.value("Attributes").contains("force write") ? "Enabled"
+                                                                                    : "Disabled",
+                               QString::number(info.sweepInterval),
+                               esperado.value("Database dialect"), "False"}));
+        EXPECT_EQ(c->lvSecondaryFiles->topLevelItemCount(), 0);
+        EXPECT_FALSE(c->Apply->isEnabled());
+
+        // Only the sweep interval changed: one request, and Apply off after.
+        escolher(*c, c->sgProperties, 1, "5000");
+        EXPECT_TRUE(c->Apply->isEnabled());
+        c->ApplyExecute();
+        EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+        EXPECT_EQ(c->pedidosAplicados, QStringList{"Sweep Interval"});
+        EXPECT_FALSE(c->Apply->isEnabled());
+        // Read only takes effect; a sweep interval that is no number stops after it.
+        escolher(*c, c->sgProperties, 3, "True");
+        escolher(*c, c->sgProperties, 1, "muito");
+        c->ApplyExecute();
+        EXPECT_EQ(roteiro->textos(), QStringList{"'muito' não é um número inteiro válido"});
+        EXPECT_EQ(c->pedidosAplicados, QStringList{"Read Only"});
+        EXPECT_TRUE(c->Apply->isEnabled());
+        {
+            ib::Database db;
+            lugar.abrir(db, banco);
+            const ib::DatabaseInfo depois = ib::DatabaseInfo::read(db);
+            EXPECT_TRUE(depois.readOnly);
+            EXPECT_EQ(depois.sweepInterval, 5000);
+        }
+        roteiro->limpar();
+        c->LookupExecute();
+        EXPECT_EQ(coluna(c->sgProperties, 1).mid(1), (QStringList{"5000", "3", "True"}));
+        escolher(*c, c->sgProperties, 3, "False");
+        escolher(*c, c->sgProperties, 0, "Disabled");
+        c->ApplyExecute();
+        EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+        EXPECT_EQ(c->pedidosAplicados, (QStringList{"Read Only", "Forced Writes"}));
+        ib::Database db;
+        lugar.abrir(db, banco);
+        const ib::DatabaseInfo fim = ib::DatabaseInfo::read(db);
+        EXPECT_FALSE(fim.readOnly);
+        EXPECT_FALSE(fim.forcedWrites);
+    }
+}
+
+TEST_F(ConsoleTest, SecondaryFilesAreListedOnceAfterTwoLookups) {
+    const Lugar lugar = Lugar::embutido();
+    const QString segundo = pasta.file("multi.fd2");
+    const QString banco = pasta.file("multi.fdb");
+    ib::Database::createDatabase("CREATE DATABASE '" + banco +
+                                 "' USER 'SYSDBA' PASSWORD 'masterkey' FILE '" + segundo +
+                                 "' STARTING AT PAGE 1000");
+    const auto c = console(lugar);
+    c->edtProperties->setText(banco);
+    c->LookupExecute();
+    c->LookupExecute();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_EQ(c->lvSecondaryFiles->topLevelItemCount(), 1);
+    EXPECT_EQ(c->lvSecondaryFiles->topLevelItem(0)->text(0), segundo);
+    EXPECT_EQ(c->lvSecondaryFiles->topLevelItem(0)->text(1), "1000");
 }
 
 }  // namespace
