@@ -22,6 +22,7 @@
 #include "admin/frmUserInformationU.h"
 #include "admin/frmVerboseU.h"
 #include "ib/DatabaseInfo.h"
+#include "ib/Error.h"
 #include "ib/Services.h"
 
 using admintest::AdminTest;
