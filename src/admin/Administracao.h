@@ -13,7 +13,7 @@ namespace ib {
 class Service;
 class RestoreService;
 struct DatabaseFile;
-}
+}  // namespace ib
 
 // Installs the administration service and wires every main window's
 // "Opções" entries. Call it once before the main window is made; later calls

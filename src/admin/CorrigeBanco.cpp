@@ -184,9 +184,9 @@ void TFCorrigeBanco::restaurar(const QString& backup, const QString& caminho) {
     r.create = true;
     r.pageSize = kPaginaReparo;
     r.backupFiles = {backup};
-    const QStringList antes = RestaurarNoLugar(
-        r, {{caminho, 0}}, local.temServidor ? local.servidor : QString(), login(),
-        QStringLiteral(".novo-do-reparo"), QStringLiteral(".antes-do-reparo"),
-        [this](const QString& l) { mostrarLinha(l); });
+    const QStringList antes =
+        RestaurarNoLugar(r, {{caminho, 0}}, local.temServidor ? local.servidor : QString(), login(),
+                         QStringLiteral(".novo-do-reparo"), QStringLiteral(".antes-do-reparo"),
+                         [this](const QString& l) { mostrarLinha(l); });
     BancoAnterior = antes.value(0);
 }

@@ -69,8 +69,9 @@ QTableWidget* gradeDeOpcoes(QWidget* pai, const char* nome,
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setDefaultSectionSize(alturaDaLinha);
-    g->setStyleSheet(QStringLiteral("QTableWidget { background: silver; }"
-                                    "QTableWidget::item:selected { color: white; }"));
+    g->setStyleSheet(
+        QStringLiteral("QTableWidget { background: silver; }"
+                       "QTableWidget::item:selected { color: white; }"));
     for (int i = 0; i < linhas.size(); ++i) {
         g->setItem(i, 0, celula(linhas[i].first, false));
         g->setItem(i, 1, celula(linhas[i].second, true));
@@ -120,15 +121,15 @@ QLabel* painelDeOpcao(QWidget* pai, const QString& texto) {
 
 bool VerificarCliente(ib::ClientState estado) {
     switch (estado) {
-    case ib::ClientState::Loaded:
-        return true;
-    case ib::ClientState::NotInstalled:
-        platform::dialogos().erro(QStringLiteral("Interbase Client not installed, aborting"));
-        return false;
-    case ib::ClientState::TooOld:
-        platform::dialogos().erro(
-            QStringLiteral("InterBase version less than 6 found, aborting"));
-        return false;
+        case ib::ClientState::Loaded:
+            return true;
+        case ib::ClientState::NotInstalled:
+            platform::dialogos().erro(QStringLiteral("Interbase Client not installed, aborting"));
+            return false;
+        case ib::ClientState::TooOld:
+            platform::dialogos().erro(
+                QStringLiteral("InterBase version less than 6 found, aborting"));
+            return false;
     }
     return false;
 }
@@ -199,7 +200,8 @@ QList<ib::Service*> TfrmAdminTool::servicos() {
 
 void TfrmAdminTool::ligarBotao(QPushButton* botao, QAction* acao) {
     connect(botao, &QPushButton::clicked, acao, &QAction::trigger);
-    connect(acao, &QAction::changed, botao, [botao, acao] { botao->setEnabled(acao->isEnabled()); });
+    connect(acao, &QAction::changed, botao,
+            [botao, acao] { botao->setEnabled(acao->isEnabled()); });
 }
 
 void TfrmAdminTool::montarUsuarios() {
@@ -259,7 +261,8 @@ void TfrmAdminTool::montarBackup() {
                                     altura);
     cbBackupOptions->setParent(sgBackupOptions->viewport());
     pnlBackupOption = painelDeOpcao(sgBackupOptions->viewport(), QStringLiteral("Format"));
-    cbBackupOptions->addItems({QStringLiteral("Transportable"), QStringLiteral("Non-Transportable")});
+    cbBackupOptions->addItems(
+        {QStringLiteral("Transportable"), QStringLiteral("Non-Transportable")});
     cbBackupOptions->setCurrentIndex(0);
     cbBackupOptions->installEventFilter(this);
     l->addWidget(sgBackupOptions, 1);
@@ -408,7 +411,8 @@ void TfrmAdminTool::montarPropriedades() {
     g->addWidget(stxDBOwner, 0, 1);
     lvSecondaryFiles = new QTreeWidget(grupo);
     lvSecondaryFiles->setObjectName(QStringLiteral("lvSecondaryFiles"));
-    lvSecondaryFiles->setHeaderLabels({QStringLiteral("Secondary Files"), QStringLiteral("Start Page")});
+    lvSecondaryFiles->setHeaderLabels(
+        {QStringLiteral("Secondary Files"), QStringLiteral("Start Page")});
     lvSecondaryFiles->setColumnWidth(0, 235);
     lvSecondaryFiles->setColumnWidth(1, 123);
     lvSecondaryFiles->setRootIsDecorated(false);
@@ -484,7 +488,8 @@ void TfrmAdminTool::showEvent(QShowEvent* evento) {
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
-    if (!mostrado_) QTimer::singleShot(0, this, [this] {
+    if (!mostrado_)
+        QTimer::singleShot(0, this, [this] {
             if (!mostrado_) FormShow();
         });
 }
@@ -520,8 +525,7 @@ void TfrmAdminTool::AtualizarAcoes() {
     const bool selecionado = usuario && usuario->isSelected();
     AddUser->setEnabled(pronto);
     EditUser->setEnabled(pronto && selecionado);
-    DeleteUser->setEnabled(pronto && selecionado &&
-                           usuario->text(0) != QLatin1String("SYSDBA"));
+    DeleteUser->setEnabled(pronto && selecionado && usuario->text(0) != QLatin1String("SYSDBA"));
 }
 
 bool TfrmAdminTool::eventFilter(QObject* objeto, QEvent* evento) {
@@ -558,11 +562,11 @@ void TfrmAdminTool::LoginExecute() {
     auto campo = [](const QString& t) { return !t.trimmed().isEmpty(); };
     if (campo(d.edtServer->text()) && campo(d.cbxProtocol->currentText()) &&
         campo(d.edtUserName->text()) && campo(d.edtPassword->text())) {
-        EntrarNoServidor(d.edtServer->text(), d.cbxProtocol->currentText(),
-                         d.edtPassword->text(), d.edtUserName->text());
+        EntrarNoServidor(d.edtServer->text(), d.cbxProtocol->currentText(), d.edtPassword->text(),
+                         d.edtUserName->text());
     } else if (exibirDialogo(d) == QDialog::Accepted) {
-        EntrarNoServidor(d.edtServer->text(), d.cbxProtocol->currentText(),
-                         d.edtPassword->text(), d.edtUserName->text());
+        EntrarNoServidor(d.edtServer->text(), d.cbxProtocol->currentText(), d.edtPassword->text(),
+                         d.edtUserName->text());
     }
     AtualizarAcoes();
 }
@@ -617,8 +621,8 @@ bool TfrmAdminTool::EntrarNoServidor(const QString& servidor, const QString& pro
 
 // ---- option editors ----
 
-void TfrmAdminTool::MostrarEditorDeOpcao(QTableWidget* grade, QLabel* painel, int linha,
-                                         int coluna, QComboBox* editor) {
+void TfrmAdminTool::MostrarEditorDeOpcao(QTableWidget* grade, QLabel* painel, int linha, int coluna,
+                                         QComboBox* editor) {
     Q_UNUSED(coluna);
     if (linha < 0 || linha >= grade->rowCount()) return;
     painel->setText(texto(grade, linha, 0));
@@ -649,18 +653,18 @@ void TfrmAdminTool::sgBackupOptionsSelectCell(int linha, int coluna) {
     cbBackupOptions->blockSignals(true);
     cbBackupOptions->clear();
     switch (linha) {
-    case 0:
-        cbBackupOptions->addItems({"Transportable", "Non-Transportable"});
-        break;
-    case 3:
-    case 4:
-        cbBackupOptions->addItems({"Process", "Ignore"});
-        break;
-    case 6:
-        cbBackupOptions->addItems({"None", "To Screen"});
-        break;
-    default:
-        cbBackupOptions->addItems({"True", "False"});
+        case 0:
+            cbBackupOptions->addItems({"Transportable", "Non-Transportable"});
+            break;
+        case 3:
+        case 4:
+            cbBackupOptions->addItems({"Process", "Ignore"});
+            break;
+        case 6:
+            cbBackupOptions->addItems({"None", "To Screen"});
+            break;
+        default:
+            cbBackupOptions->addItems({"True", "False"});
     }
     cbBackupOptions->blockSignals(false);
     MostrarEditorDeOpcao(sgBackupOptions, pnlBackupOption, linha, coluna, cbBackupOptions);
@@ -670,17 +674,17 @@ void TfrmAdminTool::sgRestoreOptionsSelectCell(int linha, int coluna) {
     cbRestoreOptions->blockSignals(true);
     cbRestoreOptions->clear();
     switch (linha) {
-    case 0:
-        cbRestoreOptions->addItems({"1024", "2048", "4096", "8192"});
-        break;
-    case 5:
-        cbRestoreOptions->addItems({"Restore", "Ignore"});
-        break;
-    case 6:
-        cbRestoreOptions->addItems({"None", "To Screen"});
-        break;
-    default:
-        cbRestoreOptions->addItems({"True", "False"});
+        case 0:
+            cbRestoreOptions->addItems({"1024", "2048", "4096", "8192"});
+            break;
+        case 5:
+            cbRestoreOptions->addItems({"Restore", "Ignore"});
+            break;
+        case 6:
+            cbRestoreOptions->addItems({"None", "To Screen"});
+            break;
+        default:
+            cbRestoreOptions->addItems({"True", "False"});
     }
     cbRestoreOptions->blockSignals(false);
     MostrarEditorDeOpcao(sgRestoreOptions, pnlRestoreOptionName, linha, coluna, cbRestoreOptions);
@@ -714,17 +718,17 @@ void TfrmAdminTool::sgPropertiesSelectCell(int linha, int coluna) {
     cbProperties->blockSignals(true);
     cbProperties->clear();
     switch (linha) {
-    case 0:
-        cbProperties->addItems({"Enabled", "Disabled"});
-        break;
-    case 1:
-        cbProperties->setEditText(texto(sgProperties, 1, 1));
-        break;
-    case 2:
-        cbProperties->addItems({"1", "2", "3"});
-        break;
-    default:
-        cbProperties->addItems({"True", "False"});
+        case 0:
+            cbProperties->addItems({"Enabled", "Disabled"});
+            break;
+        case 1:
+            cbProperties->setEditText(texto(sgProperties, 1, 1));
+            break;
+        case 2:
+            cbProperties->addItems({"1", "2", "3"});
+            break;
+        default:
+            cbProperties->addItems({"True", "False"});
     }
     cbProperties->blockSignals(false);
     MostrarEditorDeOpcao(sgProperties, pnlProperties, linha, coluna, cbProperties);
@@ -783,14 +787,14 @@ void TfrmAdminTool::avisarFim(TfrmVerbose* saida, bool tinhaSaida, const QString
 
 QString TfrmAdminTool::nomeNoServidor(const QString& banco) const {
     switch (protocolo_) {
-    case ib::Protocol::TCP:
-        return QStringLiteral("%1:%2").arg(servidor_, banco);
-    case ib::Protocol::SPX:
-        return QStringLiteral("%1@%2").arg(servidor_, banco);
-    case ib::Protocol::NamedPipe:
-        return QStringLiteral("\\\\%1\\%2").arg(servidor_, banco);
-    case ib::Protocol::Local:
-        break;
+        case ib::Protocol::TCP:
+            return QStringLiteral("%1:%2").arg(servidor_, banco);
+        case ib::Protocol::SPX:
+            return QStringLiteral("%1@%2").arg(servidor_, banco);
+        case ib::Protocol::NamedPipe:
+            return QStringLiteral("\\\\%1\\%2").arg(servidor_, banco);
+        case ib::Protocol::Local:
+            break;
     }
     return banco;
 }
@@ -923,8 +927,7 @@ void TfrmAdminTool::sgRestoreFilesDblClick() {
 }
 
 bool TfrmAdminTool::sgFilesKeyDown(QTableWidget* grade, QKeyEvent* tecla) {
-    const bool ctrlTab =
-        tecla->key() == Qt::Key_Tab && (tecla->modifiers() & Qt::ControlModifier);
+    const bool ctrlTab = tecla->key() == Qt::Key_Tab && (tecla->modifiers() & Qt::ControlModifier);
     const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
     const int linha = grade->currentRow(), coluna = grade->currentColumn();
     if (linha < 0 || coluna < 0) return false;
@@ -950,8 +953,8 @@ void TfrmAdminTool::CarregarUsuarios() {
     for (const ib::UserRecord& u : usuarios) {
         auto* item = new QTreeWidgetItem(lstUsers);
         item->setText(0, u.userName);
-        item->setText(1, u.firstName + QLatin1Char(' ') + u.middleName + QLatin1Char(' ') +
-                             u.lastName);
+        item->setText(
+            1, u.firstName + QLatin1Char(' ') + u.middleName + QLatin1Char(' ') + u.lastName);
     }
     lstUsers->setUpdatesEnabled(true);
     AtualizarAcoes();
@@ -1119,9 +1122,10 @@ void TfrmAdminTool::LookupExecute() {
     lvSecondaryFiles->clear();
     {
         ib::Query sqlFiles(&dbProperties, &trProperties);
-        sqlFiles.setSql(QStringLiteral("SELECT RDB$FILE_NAME, RDB$FILE_START FROM RDB$FILES \n"
-                                       "WHERE RDB$SHADOW_NUMBER IS NULL OR RDB$SHADOW_NUMBER < 1 \n"
-                                       "ORDER BY RDB$FILE_SEQUENCE ASC"));
+        sqlFiles.setSql(
+            QStringLiteral("SELECT RDB$FILE_NAME, RDB$FILE_START FROM RDB$FILES \n"
+                           "WHERE RDB$SHADOW_NUMBER IS NULL OR RDB$SHADOW_NUMBER < 1 \n"
+                           "ORDER BY RDB$FILE_SEQUENCE ASC"));
         sqlFiles.open();
         for (; !sqlFiles.eof(); sqlFiles.next()) {
             auto* item = new QTreeWidgetItem(lvSecondaryFiles);
@@ -1132,8 +1136,9 @@ void TfrmAdminTool::LookupExecute() {
     }
     {
         ib::Query sqlOwner(&dbProperties, &trProperties);
-        sqlOwner.setSql(QStringLiteral("SELECT RDB$OWNER_NAME FROM RDB$RELATIONS \n"
-                                       "WHERE RDB$RELATION_NAME = 'RDB$DATABASE'"));
+        sqlOwner.setSql(
+            QStringLiteral("SELECT RDB$OWNER_NAME FROM RDB$RELATIONS \n"
+                           "WHERE RDB$RELATION_NAME = 'RDB$DATABASE'"));
         sqlOwner.open();
         stxDBOwner->setText(sqlOwner.eof() ? QString() : sqlOwner.asString(0).trimmed());
         sqlOwner.close();

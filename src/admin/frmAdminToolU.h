@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "ib/Database.h"
 #include "ib/Client.h"
+#include "ib/Database.h"
 #include "ib/Services.h"
 
 class QAction;
@@ -112,8 +112,8 @@ public:
     void LoginExecute();
     void LogoutExecute();
     // True when the server took the login.
-    bool EntrarNoServidor(const QString& servidor, const QString& protocolo,
-                          const QString& senha, const QString& usuario);
+    bool EntrarNoServidor(const QString& servidor, const QString& protocolo, const QString& senha,
+                          const QString& usuario);
     void MostrarEditorDeOpcao(QTableWidget* grade, QLabel* painel, int linha, int coluna,
                               QComboBox* editor);
 

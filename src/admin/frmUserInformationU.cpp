@@ -84,8 +84,9 @@ void TfrmUserInformation::Configurar(const QString& usuario) {
         servico_.userName = usuario;
         const QList<ib::UserRecord> r = servico_.displayUser();
         if (r.isEmpty())
-            throw ib::Error(QStringLiteral("The user name specified was not found in the "
-                                           "security database"));
+            throw ib::Error(
+                QStringLiteral("The user name specified was not found in the "
+                               "security database"));
         edtUser->setText(r[0].userName);
         edtUser->setReadOnly(true);
         edtPassword->clear();
@@ -95,8 +96,8 @@ void TfrmUserInformation::Configurar(const QString& usuario) {
         edtLastName->setText(r[0].lastName);
         pedido_ = Pedido::Modificar;
     } else {
-        for (QLineEdit* e : {edtUser, edtPassword, edtConfirmPassword, edtFirstName,
-                             edtMiddleName, edtLastName})
+        for (QLineEdit* e :
+             {edtUser, edtPassword, edtConfirmPassword, edtFirstName, edtMiddleName, edtLastName})
             e->clear();
         edtUser->setReadOnly(false);
         pedido_ = Pedido::Adicionar;
@@ -114,8 +115,7 @@ void TfrmUserInformation::FormShow() {
 }
 
 void TfrmUserInformation::OkUpdate() {
-    Ok->setEnabled(edtPassword->text() == edtConfirmPassword->text() &&
-                   !edtUser->text().isEmpty());
+    Ok->setEnabled(edtPassword->text() == edtConfirmPassword->text() && !edtUser->text().isEmpty());
 }
 
 void TfrmUserInformation::OkExecute() {

@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QTest>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -146,11 +146,11 @@ TEST_F(ConsoleTest, WindowHasItsPagesGridsAndTexts) {
     for (QAction* a : c.MainMenu->actions()) menu << a->text();
     EXPECT_EQ(menu, (QStringList{"Login", "Logout"}));
     EXPECT_EQ(coluna(c.sgBackupOptions, 0),
-              (QStringList{"Format", "Metadata Only", "Garbage Collection",
-                           "Transactions in Limbo", "Checksums", "Convert to Tables",
-                           "Verbose Output"}));
-    EXPECT_EQ(coluna(c.sgBackupOptions, 1), (QStringList{"Transportable", "False", "True", "Process",
-                                                         "Process", "False", "To Screen"}));
+              (QStringList{"Format", "Metadata Only", "Garbage Collection", "Transactions in Limbo",
+                           "Checksums", "Convert to Tables", "Verbose Output"}));
+    EXPECT_EQ(coluna(c.sgBackupOptions, 1),
+              (QStringList{"Transportable", "False", "True", "Process", "Process", "False",
+                           "To Screen"}));
     EXPECT_EQ(c.pnlBackupOption->text(), "Format");
     EXPECT_EQ(itens(c.cbBackupOptions), (QStringList{"Transportable", "Non-Transportable"}));
     EXPECT_EQ(c.cbBackupOptions->currentText(), "Transportable");
@@ -215,8 +215,8 @@ TEST_F(ConsoleTest, OpeningTakesServerAndDatabaseFromTheMainWindow) {
         {"/dados/x.fdb", "", "/dados/x.fdb"},
         {"servidor:/dados/x.fdb", "", "servidor:/dados/x.fdb"},
         // A long path is kept whole: a cut one names another file.
-        {"127.0.0.1:/um/caminho/bem/comprido/que/passa/de/cinquenta/caracteres/x.fdb",
-         "127.0.0.1", "/um/caminho/bem/comprido/que/passa/de/cinquenta/caracteres/x.fdb"},
+        {"127.0.0.1:/um/caminho/bem/comprido/que/passa/de/cinquenta/caracteres/x.fdb", "127.0.0.1",
+         "/um/caminho/bem/comprido/que/passa/de/cinquenta/caracteres/x.fdb"},
     };
     for (const auto& k : casos) {
         janela->EDBanco->setText(k.banco);
@@ -336,8 +336,9 @@ TEST_F(ConsoleTest, EachOptionHasItsEffect) {
     };
     auto validacoes = [&](const QString& d) {
         return lugar
-            .linhas(d, "select count(*) from rdb$fields where rdb$validation_blr is not null and "
-                       "rdb$system_flag = 0")
+            .linhas(d,
+                    "select count(*) from rdb$fields where rdb$validation_blr is not null and "
+                    "rdb$system_flag = 0")
             .value(0);
     };
     const struct {
@@ -355,7 +356,8 @@ TEST_F(ConsoleTest, EachOptionHasItsEffect) {
         {"ignore checksums", true, 4, "Ignore",
          [&](const QString& d) {
              EXPECT_TRUE(c->srvBackup.ignoreChecksums);
-             EXPECT_TRUE(c->srvBackup.startParameters().contains(char(isc_spb_bkp_ignore_checksums)));
+             EXPECT_TRUE(
+                 c->srvBackup.startParameters().contains(char(isc_spb_bkp_ignore_checksums)));
              EXPECT_EQ(lugar.soma(d), lugar.soma(banco));
          }},
         {"no garbage collection", true, 2, "False",
@@ -404,7 +406,8 @@ TEST_F(ConsoleTest, EachOptionHasItsEffect) {
         for (int i = 0; i < c->sgRestoreOptions->rowCount(); ++i)
             escolher(*c, c->sgRestoreOptions, i, coluna(limpo.sgRestoreOptions, 1)[i]);
         escolher(*c, k.doBackup ? c->sgBackupOptions : c->sgRestoreOptions, k.linha, k.valor);
-        EXPECT_EQ(c->opcao(k.doBackup ? c->sgBackupOptions : c->sgRestoreOptions, k.linha), k.valor);
+        EXPECT_EQ(c->opcao(k.doBackup ? c->sgBackupOptions : c->sgRestoreOptions, k.linha),
+                  k.valor);
         const QString fbk = lugar.arquivo(pasta, QString("o%1.fbk").arg(n));
         const QString destino = lugar.arquivo(pasta, QString("o%1.fdb").arg(n++));
         backup(*c, banco, fbk);
@@ -521,8 +524,7 @@ TEST_F(ConsoleTest, BrowsingAndKeysOfTheFileGrids) {
     roteiro->escolherArquivo("/d/banco.gdb");
     c.btnDatabaseLookupClick();
     EXPECT_EQ(c.edtBackupName->text(), "/d/banco.gdb");
-    EXPECT_EQ(roteiro->exibidos()[0].texto,
-              "(*.gdb) InterBase Database|*.gdb|(*.*) All Files|*.*");
+    EXPECT_EQ(roteiro->exibidos()[0].texto, "(*.gdb) InterBase Database|*.gdb|(*.*) All Files|*.*");
     roteiro->limpar();
 
     QTableWidget* g = c.sgBackupFiles;
@@ -742,7 +744,8 @@ TEST_F(ConsoleTest, ValidationOfASoundDatabaseFindsNoErrors) {
         c->ValidateExecute();
         EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
         EXPECT_TRUE(c->srvValidate.validateDb);
-        EXPECT_FALSE(c->srvValidate.full || c->srvValidate.checkDb || c->srvValidate.ignoreChecksum);
+        EXPECT_FALSE(c->srvValidate.full || c->srvValidate.checkDb ||
+                     c->srvValidate.ignoreChecksum);
         ASSERT_TRUE(c->ultimaSaida);
         const QStringList l = c->ultimaSaida->linhas();
         ASSERT_GE(l.size(), 4);
@@ -750,8 +753,10 @@ TEST_F(ConsoleTest, ValidationOfASoundDatabaseFindsNoErrors) {
         EXPECT_EQ(l[1], "");
         EXPECT_EQ(l[2], "No database validation errors were found.");
         // Firebird 3's report is in the server's log, shown from there.
-        EXPECT_TRUE(l[3].startsWith("O Firebird 3 grava o resultado desta validação no log")) << l.join("\n").toStdString();
-        EXPECT_FALSE(l.filter("Validation finished: 0 errors").isEmpty()) << l.join("\n").toStdString();
+        EXPECT_TRUE(l[3].startsWith("O Firebird 3 grava o resultado desta validação no log"))
+            << l.join("\n").toStdString();
+        EXPECT_FALSE(l.filter("Validation finished: 0 errors").isEmpty())
+            << l.join("\n").toStdString();
         // Fragments and read only send full and check-only together.
         escolher(*c, c->sgValidateOptions, 0, "True");
         escolher(*c, c->sgValidateOptions, 1, "True");
@@ -820,11 +825,11 @@ TEST_F(ConsoleTest, PropertiesLookupMatchesFbstatAndApplySendsOnlyTheChanges) {
         EXPECT_EQ(c->stxPageSize->text(), esperado.value("Page size"));
         EXPECT_EQ(c->stxDBPages->text(), QString::number(info.pagesAllocated));
         EXPECT_EQ(c->stxDBOwner->text(), "SYSDBA");
-        EXPECT_EQ(coluna(c->sgProperties, 1),
-                  (QStringList{esperado.value("Attributes").contains("force write") ? "Enabled"
-                                                                                    : "Disabled",
-                               QString::number(info.sweepInterval),
-                               esperado.value("Database dialect"), "False"}));
+        EXPECT_EQ(
+            coluna(c->sgProperties, 1),
+            (QStringList{
+                esperado.value("Attributes").contains("force write") ? "Enabled" : "Disabled",
+                QString::number(info.sweepInterval), esperado.value("Database dialect"), "False"}));
         EXPECT_EQ(c->lvSecondaryFiles->topLevelItemCount(), 0);
         EXPECT_FALSE(c->Apply->isEnabled());
 
