@@ -189,6 +189,11 @@ TfrmAdminTool::TfrmAdminTool(QWidget* parent)
         connect(e, &QLineEdit::textChanged, this, [this] { AtualizarAcoes(); });
     connect(lstUsers, &QTreeWidget::itemSelectionChanged, this, [this] { AtualizarAcoes(); });
     for (ib::Service* s : servicos()) s->loginPrompt = false;
+    for (QTableWidget* g :
+         {sgBackupOptions, sgRestoreOptions, sgValidateOptions, sgStats, sgProperties})
+        g->viewport()->installEventFilter(this);
+    for (QComboBox* c : {cbBackupOptions, cbRestoreOptions, cbValidateOptions, cbStats})
+        c->setProperty("linha", 0);
     FormCreate();
 }
 
@@ -541,6 +546,22 @@ bool TfrmAdminTool::eventFilter(QObject* objeto, QEvent* evento) {
     } else if (evento->type() == QEvent::KeyPress) {
         for (QTableWidget* g : {sgBackupFiles, sgRestoreFiles, sgRestore})
             if (objeto == g && sgFilesKeyDown(g, static_cast<QKeyEvent*>(evento))) return true;
+    } else if (evento->type() == QEvent::Resize) {
+        // The editors follow their rows when the grids get their sizes.
+        const struct {
+            QTableWidget* grade;
+            QLabel* painel;
+            QComboBox* editor;
+        } editores[] = {{sgBackupOptions, pnlBackupOption, cbBackupOptions},
+                        {sgRestoreOptions, pnlRestoreOptionName, cbRestoreOptions},
+                        {sgValidateOptions, pnlValidate, cbValidateOptions},
+                        {sgStats, pnlStats, cbStats},
+                        {sgProperties, pnlProperties, cbProperties}};
+        for (const auto& e : editores)
+            if (objeto == e.grade->viewport())
+                QTimer::singleShot(0, this, [this, e] {
+                    colocarEditor(e.grade, e.painel, e.editor->property("linha").toInt(), e.editor);
+                });
     } else if (evento->type() == QEvent::MouseButtonDblClick &&
                objeto == sgRestoreFiles->viewport()) {
         platform::protegido([this] { sgRestoreFilesDblClick(); });
@@ -631,13 +652,18 @@ void TfrmAdminTool::MostrarEditorDeOpcao(QTableWidget* grade, QLabel* painel, in
     editor->setCurrentIndex(i);
     if (i < 0) editor->setEditText(valor);
     editor->setProperty("linha", linha);
+    colocarEditor(grade, painel, linha, editor);
+    editor->setFocus();
+}
+
+void TfrmAdminTool::colocarEditor(QTableWidget* grade, QLabel* painel, int linha,
+                                  QComboBox* editor) {
     const QRect nome = grade->visualRect(grade->model()->index(linha, 0));
     const QRect celulaValor = grade->visualRect(grade->model()->index(linha, 1));
     painel->setGeometry(nome.adjusted(1, 1, -1, -1));
     editor->setGeometry(celulaValor.adjusted(1, 1, -1, -1));
     painel->show();
     editor->show();
-    editor->setFocus();
 }
 
 void TfrmAdminTool::escreverOpcao(QTableWidget* grade, QComboBox* editor, bool qualquerTexto) {

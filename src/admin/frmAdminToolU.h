@@ -174,6 +174,7 @@ private:
     QStringList lerLog();
     void restaurarNoLugar(const QList<ib::DatabaseFile>& arquivos, bool mostrar);
     void ligarBotao(QPushButton* botao, QAction* acao);
+    void colocarEditor(QTableWidget* grade, QLabel* painel, int linha, QComboBox* editor);
     void escreverOpcao(QTableWidget* grade, QComboBox* editor, bool qualquerTexto);
 
     bool logado_ = false;
