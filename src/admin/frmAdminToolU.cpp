@@ -515,6 +515,11 @@ void TfrmAdminTool::closeEvent(QCloseEvent* evento) {
     QDialog::closeEvent(evento);
 }
 
+void TfrmAdminTool::reject() {
+    if (ocupado_) return;
+    QDialog::reject();
+}
+
 void TfrmAdminTool::AtualizarAcoes() {
     const bool livre = !ocupado_;
     const bool pronto = livre && logado_;

@@ -150,6 +150,12 @@ public:
 protected:
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+
+public:
+    // Escape too: the run under way still reads its service.
+    void reject() override;
+
+protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:

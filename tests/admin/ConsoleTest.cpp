@@ -1,6 +1,7 @@
 // "Opções administrativas": the console's window, login, backup and restore,
 // users, validation, statistics and properties, on the embedded engine and on
 // the test server.
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -562,15 +563,23 @@ TEST_F(ConsoleTest, ARunningServiceHoldsTheCommandsAndAClosedWindowStillHearsThe
     const auto c = console(lugar);
     QStringList habilitadas;
     bool fechou = false;
+    int terminou = 0;
+    QObject::connect(c.get(), &QDialog::finished, [&] { ++terminou; });
     // Runs at the first pass of the event loop inside the backup.
     QTimer::singleShot(0, [&] {
         for (QAction* a : {c->Login, c->Logout, c->Backup, c->Restore, c->AddUser})
             if (a->isEnabled()) habilitadas << a->text();
         if (c->ultimaSaida) fechou = c->ultimaSaida->close();
+        // The console stays while the run goes on.
+        c->reject();
+        QCloseEvent fechar;
+        QCoreApplication::sendEvent(c.get(), &fechar);
+        EXPECT_FALSE(fechar.isAccepted());
     });
     backup(*c, banco, pasta.file("ocupado.fbk"));
     EXPECT_TRUE(fechou);
     EXPECT_TRUE(habilitadas.isEmpty()) << habilitadas.join(",").toStdString();
+    EXPECT_EQ(terminou, 0);
     EXPECT_FALSE(c->ultimaSaida);
     EXPECT_EQ(roteiro->textos(), QStringList{"A operação \"Backup\" terminou."});
     EXPECT_TRUE(c->Backup->isEnabled());
