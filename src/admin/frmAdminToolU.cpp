@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -194,6 +195,17 @@ TfrmAdminTool::TfrmAdminTool(QWidget* parent)
         g->viewport()->installEventFilter(this);
     for (QComboBox* c : {cbBackupOptions, cbRestoreOptions, cbValidateOptions, cbStats})
         c->setProperty("linha", 0);
+    // The editors move with their rows when a grid scrolls.
+    const struct {
+        QTableWidget* grade;
+        QLabel* painel;
+        QComboBox* editor;
+    } editores[] = {{sgBackupOptions, pnlBackupOption, cbBackupOptions},
+                    {sgRestoreOptions, pnlRestoreOptionName, cbRestoreOptions}};
+    for (const auto& e : editores)
+        connect(e.grade->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, e] {
+            colocarEditor(e.grade, e.painel, e.editor->property("linha").toInt(), e.editor);
+        });
     FormCreate();
 }
 
@@ -657,6 +669,7 @@ void TfrmAdminTool::MostrarEditorDeOpcao(QTableWidget* grade, QLabel* painel, in
     editor->setCurrentIndex(i);
     if (i < 0) editor->setEditText(valor);
     editor->setProperty("linha", linha);
+    grade->scrollToItem(grade->item(linha, 1));
     colocarEditor(grade, painel, linha, editor);
     editor->setFocus();
 }
