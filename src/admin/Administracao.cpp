@@ -9,6 +9,8 @@
 
 #include "admin/CorrigeBanco.h"
 #include "admin/CriarBanco.h"
+#include "admin/frmAdminToolU.h"
+#include "ib/Database.h"
 #include "ib/Error.h"
 #include "ib/Services.h"
 #include "platform/Aplicacao.h"
@@ -47,6 +49,8 @@ void ligarJanela(TFPrincipal& janela) {
                      [j] { platform::protegido([j] { Criarbancovazil1Click(*j); }); });
     QObject::connect(janela.CorrigirBanco1, &QAction::triggered, j,
                      [j] { platform::protegido([j] { Corrigirbanco1Click(*j); }); });
+    QObject::connect(janela.OpesConsole1, &QAction::triggered, j,
+                     [j] { platform::protegido([j] { OpesConsole1Click(*j); }); });
 }
 
 // Removes the empty copy's backup file on every path out of the command.
@@ -126,6 +130,80 @@ void ConferirRestauracao(bool completa) {
     if (!completa)
         throw ib::Error(QStringLiteral(
             "A restauração não chegou ao fim: o arquivo de backup está incompleto ou danificado."));
+}
+
+bool ServidorDestaMaquina(const QString& servidor) {
+    const QString host = servidor.section(QLatin1Char('/'), 0, 0).toLower();
+    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||
+           host == QLatin1String("::1") || host == QLatin1String("[::1]");
+}
+
+QString NomeLivre(const QString& base) {
+    QString nome = base;
+    for (int i = 1; QFile::exists(nome); ++i) nome = base + QLatin1Char('.') + QString::number(i);
+    return nome;
+}
+
+QStringList RestaurarNoLugar(ib::RestoreService& r, const QList<ib::DatabaseFile>& arquivos,
+                             const QString& servidor, const QStringList& login,
+                             const QString& sufixoNovo, const QString& sufixoAntes,
+                             const std::function<void(const QString&)>& linha) {
+    QList<ib::DatabaseFile> novos = arquivos;
+    for (ib::DatabaseFile& f : novos) f.name += sufixoNovo;
+    auto removerNovos = [&novos] {
+        for (const ib::DatabaseFile& f : novos) QFile::remove(f.name);
+    };
+    removerNovos();
+    try {
+        r.databaseFiles = novos;
+        r.verbose = true;
+        r.start();
+        bool completa = false;
+        AcompanharServico(r, [&](const QString& l) {
+            completa = completa || FimDaRestauracao(l);
+            linha(l);
+        });
+        ConferirRestauracao(completa);
+        ib::Database restaurado;
+        restaurado.databaseName = servidor.isEmpty()
+                                      ? novos.first().name
+                                      : servidor + QLatin1Char(':') + novos.first().name;
+        restaurado.params = login;
+        restaurado.open();
+        restaurado.close();
+    } catch (...) {
+        removerNovos();
+        throw;
+    }
+    // Step the old files aside one by one; on a failure put back what moved.
+    QStringList guardados;
+    QList<QPair<QString, QString>> movidos;  // (name, where it went)
+    auto desfazer = [&] {
+        for (const auto& [nome, antes] : movidos) QFile::rename(antes, nome);
+        removerNovos();
+    };
+    for (const ib::DatabaseFile& f : arquivos) {
+        if (!QFile::exists(f.name)) continue;
+        const QString antes = NomeLivre(f.name + sufixoAntes);
+        if (!QFile::rename(f.name, antes)) {
+            desfazer();
+            throw ib::Error(QStringLiteral("O banco atual não pôde ser renomeado para %1; ele foi "
+                                           "mantido como estava.")
+                                .arg(antes));
+        }
+        movidos.append({f.name, antes});
+        guardados << antes;
+    }
+    for (qsizetype i = 0; i < arquivos.size(); ++i) {
+        if (!QFile::rename(novos[i].name, arquivos[i].name)) {
+            for (qsizetype j = 0; j < i; ++j) QFile::rename(arquivos[j].name, novos[j].name);
+            desfazer();
+            throw ib::Error(QStringLiteral("O banco restaurado não pôde tomar o lugar de %1; o "
+                                           "banco atual foi mantido como estava.")
+                                .arg(arquivos[i].name));
+        }
+    }
+    return guardados;
 }
 
 void CriarBancodedados1Click(TFPrincipal& janela) {
@@ -245,4 +323,14 @@ void ShutDownClick(TFPrincipal& janela, QMenu* entrada) {
         if (parou) janela.SBCClick();
     }
     janela.definirPainel(1, QString(), true);
+}
+
+void OpesConsole1Click(TFPrincipal& janela) {
+    std::unique_ptr<TfrmAdminTool> console;
+    {
+        platform::CursorDeEspera cursor(Qt::BusyCursor);
+        QCoreApplication::processEvents();
+        console = AbrirConsole(janela);
+    }
+    console->exec();
 }

@@ -20,19 +20,6 @@ namespace {
 // Firebird 3 makes 4096 of anything smaller; the smallest size it keeps.
 constexpr int kPaginaReparo = 4096;
 
-bool servidorDestaMaquina(const QString& servidor) {
-    const QString host = servidor.section(QLatin1Char('/'), 0, 0).toLower();
-    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||
-           host == QLatin1String("::1") || host == QLatin1String("[::1]");
-}
-
-// `base`, or base.1, base.2, ... : the first name no file has.
-QString nomeLivre(const QString& base) {
-    QString nome = base;
-    for (int i = 1; QFile::exists(nome); ++i) nome = base + QLatin1Char('.') + QString::number(i);
-    return nome;
-}
-
 }  // namespace
 
 TFCorrigeBanco::TFCorrigeBanco(QWidget* parent)
@@ -124,7 +111,7 @@ void TFCorrigeBanco::reparar() {
     const LocalDoBanco local = SepararBanco(Banco);
     // The restored file takes the old one's place by a rename, which this
     // program can only do on its own machine.
-    if (local.temServidor && !servidorDestaMaquina(local.servidor))
+    if (local.temServidor && !ServidorDestaMaquina(local.servidor))
         throw ib::Error(QStringLiteral("O reparo troca o arquivo do banco e só é feito em bancos "
                                        "desta máquina; execute-o no servidor %1.")
                             .arg(local.servidor));
@@ -190,49 +177,16 @@ void TFCorrigeBanco::reparar() {
 // take its name. A restore that fails leaves the database as it was.
 void TFCorrigeBanco::restaurar(const QString& backup, const QString& caminho) {
     const LocalDoBanco local = SepararBanco(Banco);
-    const QString novo = caminho + QStringLiteral(".novo-do-reparo");
-    QFile::remove(novo);
-    try {
-        ib::RestoreService r;
-        ApontarServico(r, Banco);
-        r.params = login();
-        r.attach();
-        r.create = true;
-        r.pageSize = kPaginaReparo;
-        r.backupFiles = {backup};
-        r.databaseFiles = {{novo, 0}};
-        r.verbose = true;
-        r.start();
-        bool completa = false;
-        AcompanharServico(r, [&](const QString& l) {
-            completa = completa || FimDaRestauracao(l);
-            mostrarLinha(l);
-        });
-        r.detach();
-        ConferirRestauracao(completa);
-        ib::Database restaurado;
-        restaurado.databaseName =
-            local.temServidor ? local.servidor + QLatin1Char(':') + novo : novo;
-        restaurado.params = login();
-        restaurado.open();
-        restaurado.close();
-    } catch (...) {
-        QFile::remove(novo);
-        throw;
-    }
-    const QString antes = nomeLivre(caminho + QStringLiteral(".antes-do-reparo"));
-    if (!QFile::rename(caminho, antes)) {
-        QFile::remove(novo);
-        throw ib::Error(QStringLiteral("O banco atual não pôde ser renomeado para %1; ele foi "
-                                       "mantido como estava.")
-                            .arg(antes));
-    }
-    if (!QFile::rename(novo, caminho)) {
-        QFile::rename(antes, caminho);
-        QFile::remove(novo);
-        throw ib::Error(QStringLiteral("O banco restaurado não pôde tomar o lugar de %1; o banco "
-                                       "atual foi mantido como estava.")
-                            .arg(caminho));
-    }
-    BancoAnterior = antes;
+    ib::RestoreService r;
+    ApontarServico(r, Banco);
+    r.params = login();
+    r.attach();
+    r.create = true;
+    r.pageSize = kPaginaReparo;
+    r.backupFiles = {backup};
+    const QStringList antes =
+        RestaurarNoLugar(r, {{caminho, 0}}, local.temServidor ? local.servidor : QString(), login(),
+                         QStringLiteral(".novo-do-reparo"), QStringLiteral(".antes-do-reparo"),
+                         [this](const QString& l) { mostrarLinha(l); });
+    BancoAnterior = antes.value(0);
 }
