@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 
+#include "catalogue/ComandoScriptBanco.h"
 #include "catalogue/ScriptBanco.h"
 #include "ib/Error.h"
 #include "ib/Query.h"
@@ -21,6 +23,7 @@
 #include "platform/PastaPrograma.h"
 #include "programa/Subsistemas.h"
 #include "support/TestDatabases.h"
+#include "workspace/Aguarde.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoSQL.h"
@@ -388,6 +391,58 @@ TEST_F(ScriptBancoTest, FixtureRoundTrip) {
     idaEVolta(origem.path(), QStringLiteral("DEFAULT CHARACTER SET UTF8"));
 }
 
+// The menu entry: the last of "Opções", enabled while connected, asking before
+// it replaces the editor's text, and the script it puts there runs with F9.
+TEST_F(ScriptBancoTest, MenuEntryPutsTheScriptInTheEditor) {
+    janela = std::make_unique<TFPrincipal>();
+    janela->show();
+    QAction* acao = AcaoScriptBanco(*janela);
+    ASSERT_NE(acao, nullptr);
+    EXPECT_EQ(janela->MenuOpcoes->actions().last(), acao);
+    EXPECT_EQ(acao->text(), QStringLiteral("Script do banco"));
+    EXPECT_FALSE(acao->isEnabled());
+
+    janela->EDBanco->setText(testsupport::copyOfEmployee(pasta));
+    janela->EDUsuario->setText(QStringLiteral("SYSDBA"));
+    janela->EDSenha->setText(QStringLiteral("masterkey"));
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(acao->isEnabled());
+
+    const QString pergunta =
+        QStringLiteral("O editor contém um texto. Deseja substituí-lo pelo script do banco?");
+    janela->RSQL->setPlainText(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    roteiro->limpar();
+    roteiro->responderNao();
+    acao->trigger();
+    EXPECT_EQ(roteiro->textos(), QStringList{pergunta});
+    EXPECT_EQ(janela->RSQL->toPlainText(), QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+
+    roteiro->limpar();
+    roteiro->responderSim();
+    const bool emTransacao = janela->IBTransacao.inTransaction();
+    acao->trigger();
+    EXPECT_EQ(roteiro->textos(), QStringList{pergunta});
+    EXPECT_EQ(AguardeAtual(), nullptr);
+    const QString texto = janela->RSQL->toPlainText();
+    EXPECT_TRUE(texto.contains(QLatin1String("CREATE TABLE EMPLOYEE (")));
+    EXPECT_TRUE(texto.contains(QLatin1String("ALTER PROCEDURE ADD_EMP_PROJ")));
+    // The user's transaction was not touched by the reading.
+    EXPECT_EQ(janela->IBTransacao.inTransaction(), emTransacao);
+
+    // An empty editor is filled without a question.
+    janela->RSQL->clear();
+    roteiro->limpar();
+    acao->trigger();
+    EXPECT_TRUE(roteiro->textos().isEmpty()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(janela->RSQL->toPlainText(), texto);
+
+    roteiro->responderSim();
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    EXPECT_FALSE(janela->IBBanco.connected());
+    EXPECT_FALSE(acao->isEnabled());
+}
+
 // The isql form runs in isql itself.
 TEST_F(ScriptBancoTest, IsqlFormRunsInIsql) {
     const QString origem = testsupport::copyOfEmployee(pasta);
@@ -404,6 +459,37 @@ TEST_F(ScriptBancoTest, IsqlFormRunsInIsql) {
     ASSERT_TRUE(isql.waitForFinished(60000));
     EXPECT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().toStdString();
     iguais(catalogoDe(origem), catalogoDe(vazio.path()));
+}
+
+// The command line gives the same script as the menu, in both forms, and
+// says why when it cannot connect.
+TEST_F(ScriptBancoTest, CommandLinePrintsTheSameScript) {
+    const QString origem = testsupport::copyOfEmployee(pasta);
+    const auto rodar = [](const QStringList& argumentos, QByteArray* erro = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(VANDREL_SCRIPT_EXE), argumentos);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        if (erro) *erro = p.readAllStandardError();
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()));
+    };
+    const QStringList acesso{QStringLiteral("--user"), QStringLiteral("SYSDBA"),
+                             QStringLiteral("--password"), QStringLiteral("masterkey")};
+    for (const FormaScript forma : {FormaScript::Arroba, FormaScript::Isql}) {
+        QStringList argumentos = QStringList{origem} + acesso;
+        if (forma == FormaScript::Isql) argumentos << QStringLiteral("--isql");
+        const auto [codigo, saida] = rodar(argumentos);
+        EXPECT_EQ(codigo, 0);
+        EXPECT_EQ(saida, script(origem, forma));
+    }
+
+    QByteArray erro;
+    const auto [codigo, saida] =
+        rodar(QStringList{pasta.file(QStringLiteral("nao-existe.fdb"))} + acesso, &erro);
+    EXPECT_NE(codigo, 0);
+    EXPECT_TRUE(saida.isEmpty());
+    EXPECT_TRUE(erro.contains("nao-existe.fdb")) << erro.toStdString();
+
+    EXPECT_EQ(rodar({}).first, 2);
 }
 
 }  // namespace
