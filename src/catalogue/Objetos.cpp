@@ -453,6 +453,25 @@ void TObjetos::ListaTriggers(ib::Query& q, const QString& tabela) {
     q.open();
 }
 
+void TObjetos::ListaChecks(ib::Query& q, const QString& tabela) {
+    // The server keeps the text on both of its triggers; the one before insert
+    // gives it once.
+    static const QString sql = linhas({
+        QStringLiteral("SELECT C.RDB$CONSTRAINT_NAME AS NOME_CONSTRAINT, "),
+        QStringLiteral("       T.RDB$TRIGGER_SOURCE AS FONTE "),
+        QStringLiteral("  FROM RDB$RELATION_CONSTRAINTS C "),
+        QStringLiteral(
+            "  JOIN RDB$CHECK_CONSTRAINTS K ON K.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "),
+        QStringLiteral("  JOIN RDB$TRIGGERS T ON T.RDB$TRIGGER_NAME = K.RDB$TRIGGER_NAME "),
+        QStringLiteral(" WHERE C.RDB$CONSTRAINT_TYPE = 'CHECK' AND T.RDB$TRIGGER_TYPE = 1 "),
+        QStringLiteral("   AND C.RDB$RELATION_NAME = :TABELA "),
+        QStringLiteral(" ORDER BY C.RDB$CONSTRAINT_NAME "),
+    });
+    preparar(q, sql);
+    q.paramByName(QStringLiteral("TABELA")).setValue(CompletarNome31(tabela.trimmed()));
+    q.open();
+}
+
 void TObjetos::ListaIndices(ib::Query& q, const QString& tabela) {
     // What an index is comes from the constraint it backs, not from its name.
     static const QString sql = linhas({

@@ -84,6 +84,9 @@ public:
     // FLAG_INATIVO, FLAG_SISTEMA, INDICE_REFERENCIADO, NOME_CONSTRAINT,
     // TIPO_CONSTRAINT, EXPRESSAO
     void ListaIndices(ib::Query& q, const QString& tabela);
+    // The table's CHECK constraints, once each (not their two triggers):
+    // NOME_CONSTRAINT, FONTE ("CHECK (...)")
+    void ListaChecks(ib::Query& q, const QString& tabela);
     void ListaUsuarios(ib::Query& q);                              // NOME_USUARIO
     void CamposTabela(ib::Query& q, const QString& tabela);        // ID_CAMPO, NOME_CAMPO
     void SegmentosIndice(ib::Query& q, const QString& indice);     // POSICAO, NOME_CAMPO

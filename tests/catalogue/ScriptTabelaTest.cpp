@@ -1,7 +1,7 @@
 // The table script read straight from the catalogue, without the window: on
 // EMPLOYEE's tables and on a fixture with named constraints, a descending key
-// index, an expression index, an inactive trigger and a CHECK; run statement
-// by statement on an empty database, it makes the same table again.
+// index, an expression index, an inactive trigger and a CHECK (scripted once);
+// run statement by statement on an empty database, it makes the same table again.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -92,6 +92,13 @@ TEST_F(ScriptTabelaTest, NamedConstraintsIndexesAndTriggersInTheirSections) {
         "",
         "/** CHAVE ESTRANGEIRA - FINAL **/",
         "",
+        // Once, not as its two triggers; unnamed, as its name is the server's.
+        "/** CHECKS - INICIO **/",
+        "",
+        "ALTER TABLE FILHO ADD CHECK (VALOR >= 0) @",
+        "",
+        "/** CHECKS - FINAL **/",
+        "",
         "/** INDICES - INICIO **/",
         "",
         "CREATE UNIQUE INDEX IX_FILHO_EXPR ON FILHO COMPUTED BY (UPPER(PAI_COD)) @",
@@ -175,6 +182,11 @@ TEST_F(ScriptTabelaTest, EveryEmployeeTableAndItsCreateTableStatement) {
                 .toInt() > 0)
             esperados.push_back(SecaoScript::ChavesUnicas);
         esperados.push_back(SecaoScript::ChavesEstrangeiras);
+        if (valor("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = "
+                  "'CHECK' AND RDB$RELATION_NAME = '" +
+                  t + "'")
+                .toInt() > 0)
+            esperados.push_back(SecaoScript::Checks);
         esperados.push_back(SecaoScript::Indices);
         if (!s.triggers.empty()) esperados.push_back(SecaoScript::Triggers);
         EXPECT_EQ(tipos, esperados) << t.toStdString();

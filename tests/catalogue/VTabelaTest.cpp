@@ -163,6 +163,23 @@ TEST_F(VTabelaTest, EmployeeTabsAndScript) {
             "",
             "/** CHAVE ESTRANGEIRA - FINAL **/",
             "",
+            // The salary's CHECK, once, as its stored text says it.
+            "/** CHECKS - INICIO **/",
+            "",
+        } +
+        (QStringLiteral("ALTER TABLE EMPLOYEE ADD ") +
+         valor("SELECT T.RDB$TRIGGER_SOURCE FROM RDB$RELATION_CONSTRAINTS C JOIN "
+               "RDB$CHECK_CONSTRAINTS K ON K.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME JOIN "
+               "RDB$TRIGGERS T ON T.RDB$TRIGGER_NAME = K.RDB$TRIGGER_NAME WHERE "
+               "C.RDB$RELATION_NAME = 'EMPLOYEE' AND C.RDB$CONSTRAINT_TYPE = 'CHECK' AND "
+               "T.RDB$TRIGGER_TYPE = 1")
+             .trimmed() +
+         QStringLiteral(" @"))
+            .split('\n') +
+        QStringList{
+            "",
+            "/** CHECKS - FINAL **/",
+            "",
             "/** INDICES - INICIO **/",
             "",
             "CREATE INDEX NAMEX ON EMPLOYEE (LAST_NAME,FIRST_NAME) @",
