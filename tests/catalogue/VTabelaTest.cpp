@@ -140,12 +140,12 @@ TEST_F(VTabelaTest, EmployeeTabsAndScript) {
             "             FIRST_NAME VARCHAR(15) NOT NULL,",
             "             LAST_NAME VARCHAR(20) NOT NULL,",
             "             PHONE_EXT VARCHAR(4),",
-            "             HIRE_DATE TIMESTAMP NOT NULL,",
+            "             HIRE_DATE TIMESTAMP DEFAULT 'NOW' NOT NULL,",
             "             DEPT_NO CHAR(3) NOT NULL,",
             "             JOB_CODE VARCHAR(5) NOT NULL,",
             "             JOB_GRADE SMALLINT NOT NULL,",
             "             JOB_COUNTRY VARCHAR(15) NOT NULL,",
-            "             SALARY NUMERIC(10,2) NOT NULL,",
+            "             SALARY NUMERIC(10,2) DEFAULT 0 NOT NULL,",
             "             FULL_NAME COMPUTED BY (last_name || ', ' || first_name)",
             " ); @",
             "",
@@ -248,7 +248,7 @@ TEST_F(VTabelaTest, UniqueConstraintDescendingIndexAndNoTriggers) {
             "/** INDICES - FINAL **/",
             "",
         }));
-    EXPECT_TRUE(s.contains("             BUDGET DECIMAL(12,2),"));
+    EXPECT_TRUE(s.contains("             BUDGET DECIMAL(12,2) DEFAULT 50000,"));
     EXPECT_EQ(j->TVTriggers->topLevelItemCount(), 0);
     EXPECT_TRUE(linhasDaGrade(j->SGridIndices).contains("RDB$4 | DEPARTMENT | SIM"));
 }
