@@ -71,6 +71,14 @@ struct Procedure {
     std::vector<Parametro> parametros;
 };
 
+// A PSQL function: its arguments, and its result as one more parameter.
+struct Funcao {
+    QString nome, fonte, descricao;
+    bool deterministica = false;
+    std::vector<Parametro> argumentos;
+    Parametro retorno;
+};
+
 struct Trigger {
     QString nome, tabela, fonte, descricao;
     qint64 tipo = 0;
@@ -137,6 +145,7 @@ public:
         lerGeradores();
         lerExcecoes();
         lerProcedures();
+        lerFuncoes();
         lerTriggers();
         lerDependencias();
         escrever();
@@ -405,6 +414,60 @@ private:
         }
     }
 
+    void lerFuncoes() {
+        ib::Query q(&banco_, &transacao_);
+        Leitor l{q};
+        // PSQL functions only: the external ones (UDFs) live in a library of
+        // the server's, not in the database.
+        abrir(q,
+              "SELECT RDB$FUNCTION_NAME, RDB$FUNCTION_SOURCE, RDB$DETERMINISTIC_FLAG, "
+              "RDB$DESCRIPTION, RDB$RETURN_ARGUMENT FROM RDB$FUNCTIONS WHERE "
+              "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL AND "
+              "COALESCE(RDB$LEGACY_FLAG, 0) = 0 AND RDB$FUNCTION_SOURCE IS NOT NULL "
+              "ORDER BY RDB$FUNCTION_NAME");
+        QHash<QString, size_t> posicao;
+        QHash<QString, qint64> retorno;
+        for (; !q.eof(); q.next()) {
+            Funcao f;
+            f.nome = l.nome(0);
+            f.fonte = l.texto(1);
+            f.deterministica = l.numero(2) == 1;
+            f.descricao = l.texto(3);
+            retorno.insert(f.nome, l.numero(4));
+            posicao.insert(f.nome, funcoes_.size());
+            funcoes_.push_back(std::move(f));
+        }
+        if (funcoes_.empty()) return;
+        abrir(q,
+              "SELECT RDB$FUNCTION_NAME, RDB$ARGUMENT_POSITION, RDB$ARGUMENT_NAME, "
+              "RDB$FIELD_SOURCE, RDB$NULL_FLAG, RDB$DEFAULT_SOURCE, RDB$COLLATION_ID, "
+              "RDB$ARGUMENT_MECHANISM, RDB$FIELD_NAME, RDB$RELATION_NAME, RDB$DESCRIPTION FROM "
+              "RDB$FUNCTION_ARGUMENTS WHERE RDB$PACKAGE_NAME IS NULL AND "
+              "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$FUNCTION_NAME, "
+              "RDB$ARGUMENT_POSITION");
+        for (; !q.eof(); q.next()) {
+            const QString n = l.nome(0);
+            const auto it = posicao.constFind(n);
+            if (it == posicao.constEnd()) continue;
+            Parametro p;
+            p.nome = l.nome(2);
+            p.dominio = l.nome(3);
+            p.notNull = l.numero(4) == 1;
+            p.padrao = l.texto(5).trimmed();
+            p.temCollation = !l.nulo(6);
+            p.collation = int(l.numero(6));
+            p.tipoDe = l.numero(7) == 1;
+            p.campo = l.nome(8);
+            p.relacao = l.nome(9);
+            p.descricao = l.texto(10);
+            Funcao& f = funcoes_[*it];
+            if (l.numero(1) == retorno.value(n))
+                f.retorno = std::move(p);
+            else
+                f.argumentos.push_back(std::move(p));
+        }
+    }
+
     void lerTriggers() {
         avisar("Triggers");
         ib::Query q(&banco_, &transacao_);
@@ -654,7 +717,9 @@ private:
     }
 
     QString parametro(const Parametro& p) const {
-        QString t = QStringLiteral("    ") + nome(p.nome) + QLatin1Char(' ');
+        // A function's result has no name.
+        QString t =
+            p.nome.isEmpty() ? QString() : QStringLiteral("    ") + nome(p.nome) + QLatin1Char(' ');
         const auto it = dominios_.constFind(p.dominio);
         const Dominio* d = it == dominios_.constEnd() ? nullptr : &*it;
         if (!p.relacao.isEmpty())
@@ -692,6 +757,31 @@ private:
                                      QLatin1String(p.tipo == 1 && comSaida ? "BEGIN SUSPEND; END"
                                                                            : "BEGIN EXIT; END"),
                                  true});
+        }
+    }
+
+    QString cabecalhoFuncao(const char* verbo, const Funcao& f) const {
+        QStringList argumentos;
+        for (const Parametro& x : f.argumentos) argumentos << parametro(x);
+        QString t = QString::fromLatin1(verbo) + nome(f.nome);
+        if (!argumentos.isEmpty())
+            t += QStringLiteral(" (\n") + argumentos.join(QStringLiteral(",\n")) + QLatin1Char(')');
+        t += QStringLiteral("\nRETURNS ") + parametro(f.retorno);
+        if (f.deterministica) t += QStringLiteral(" DETERMINISTIC");
+        return t + QStringLiteral("\nAS\n");
+    }
+
+    void escreverFuncoesVazias() {
+        for (const Funcao& f : funcoes_)
+            comandos_.push_back(
+                {cabecalhoFuncao("CREATE FUNCTION ", f) + QStringLiteral("BEGIN RETURN NULL; END"),
+                 true});
+    }
+
+    void escreverFuncoes() {
+        for (const Funcao& f : funcoes_) {
+            comandos_.push_back({cabecalhoFuncao("ALTER FUNCTION ", f) + f.fonte.trimmed(), true});
+            comentar(QStringLiteral("FUNCTION ") + nome(f.nome), f.descricao);
         }
     }
 
@@ -773,11 +863,13 @@ private:
         confirmar();
         escreverIndices();
         escreverProceduresVazias();
+        escreverFuncoesVazias();
         confirmar();
         escreverViews();
         confirmar();
         for (Comando& c : checks_) comandos_.push_back(std::move(c));
         escreverProcedures();
+        escreverFuncoes();
         confirmar();
         escreverTriggers();
         confirmar();
@@ -810,6 +902,7 @@ private:
     QStringList geradoresLidos_;
     QHash<QString, qint64> valores_;
     std::vector<Procedure> procedures_;
+    std::vector<Funcao> funcoes_;
     std::vector<Trigger> triggers_;
     QHash<QString, QStringList> dependencias_;
     std::vector<Comando> comandos_;
