@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "BancoArvore.h"
 #include "BenchSupport.h"
 #include "catalogue/ArvoreObjetos.h"
 #include "catalogue/Catalogo.h"
@@ -88,78 +89,6 @@ public:
 private:
     pid_t pid_ = 0;
 };
-
-// ---------------------------------------------------------------------------
-// The catalogue
-
-struct Tamanho {
-    int tabelas = 5000, views = 1000, procedures = 3000, generators = 300;
-    // Two triggers and three indexes (primary key, foreign key, plain) per table.
-};
-
-QString nome(const char* prefixo, int i) {
-    return QString::fromLatin1(prefixo) + QString::number(i).rightJustified(5, '0');
-}
-
-void gerarBanco(const QString& caminho, const Tamanho& t) {
-    QFile::remove(caminho);
-    ib::Database::createDatabase(
-        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PAGE_SIZE 8192").arg(caminho));
-    ib::Database db;
-    db.databaseName = caminho;
-    db.params = {QStringLiteral("user_name=SYSDBA")};
-    db.open();
-    ib::Transaction tr(&db);
-    ib::Query q(&db, &tr);
-    q.setParamCheck(false);
-    int pendentes = 0;
-    const auto rodar = [&](const QString& sql) {
-        q.setSql(sql);
-        q.execSql();
-        if (++pendentes == 200) {
-            tr.commit();
-            pendentes = 0;
-        }
-    };
-    const auto fase = [&](const char* oque, int n, const std::function<void(int)>& f) {
-        const double t0 = bench::now();
-        for (int i = 0; i < n; ++i) f(i);
-        if (tr.inTransaction()) tr.commit();
-        pendentes = 0;
-        bench::info("catalogue: %d %s in %.1f s", n, oque, bench::now() - t0);
-    };
-    // Each table references the one made before it (the first, itself).
-    fase("tables", t.tabelas, [&](int i) {
-        rodar(
-            QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
-                           "VALOR NUMERIC(15,2), REF INTEGER REFERENCES %2 (ID), CRIADO TIMESTAMP)")
-                .arg(nome("T", i), nome("T", i == 0 ? 0 : i - 1)));
-    });
-    fase("indexes", t.tabelas, [&](int i) {
-        rodar(QStringLiteral("CREATE INDEX %1 ON %2 (NOME)").arg(nome("IX_T", i), nome("T", i)));
-    });
-    fase("triggers", t.tabelas, [&](int i) {
-        rodar(QStringLiteral(
-                  "CREATE TRIGGER %1 FOR %2 BEFORE INSERT AS BEGIN NEW.CRIADO = 'NOW'; END")
-                  .arg(nome("BI_T", i), nome("T", i)));
-        rodar(QStringLiteral(
-                  "CREATE TRIGGER %1 FOR %2 %3 BEFORE UPDATE AS BEGIN NEW.CRIADO = 'NOW'; END")
-                  .arg(nome("BU_T", i), nome("T", i), i % 10 == 0 ? "INACTIVE" : "ACTIVE"));
-    });
-    fase("views", t.views, [&](int i) {
-        rodar(QStringLiteral("CREATE VIEW %1 AS SELECT ID, NOME FROM %2")
-                  .arg(nome("V", i), nome("T", i % t.tabelas)));
-    });
-    fase("procedures", t.procedures, [&](int i) {
-        rodar(QStringLiteral("CREATE PROCEDURE %1 (A INTEGER, B VARCHAR(10), C DATE) "
-                             "RETURNS (X INTEGER, Y VARCHAR(10), Z DATE) AS BEGIN X = A; Y = B; Z "
-                             "= C; SUSPEND; END")
-                  .arg(nome("P", i)));
-    });
-    fase("generators", t.generators,
-         [&](int i) { rodar(QStringLiteral("CREATE SEQUENCE %1").arg(nome("G", i))); });
-    db.close();
-}
 
 // ---------------------------------------------------------------------------
 // (a) The same queries through the client library, rows thrown away
@@ -457,7 +386,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "usage: tree [--rows N] [--runs K] [--catalogue FILE]\n");
             return 2;
         }
-        Tamanho t;
+        bench::Tamanho t;
         if (opt.rows > 0) {
             const double f = double(opt.rows) / t.tabelas;
             t = {int(opt.rows), std::max(1, int(t.views * f)), std::max(1, int(t.procedures * f)),
@@ -475,7 +404,7 @@ int main(int argc, char** argv) {
             guardado.isEmpty() ? bench::workDir() + QStringLiteral("/tree.fdb") : guardado;
         if (guardado.isEmpty() || !QFile::exists(caminho)) {
             const double t0 = bench::now();
-            gerarBanco(caminho, t);
+            bench::gerarBanco(caminho, t);
             bench::info("catalogue made in %.1f s", bench::now() - t0);
         } else {
             bench::info("catalogue: %s, made before", qPrintable(caminho));

@@ -6,7 +6,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VANDREL_RUN_BUILD:-$ROOT/build-run}
 "$ROOT/scripts/setup.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target vandrel -j "$(nproc)"
+cmake --build "$BUILD" --target vandrel vandrel-script -j "$(nproc)"
 
 SAMPLE="$ROOT/sample/employee.fdb"
 [ -f "$SAMPLE" ] || "$ROOT/scripts/make-sample.sh" "$SAMPLE"

@@ -1,6 +1,7 @@
 #include "catalogue/Catalogo.h"
 
 #include "catalogue/ArvoreObjetos.h"
+#include "catalogue/ComandoScriptBanco.h"
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/ScriptCriacao.h"
 #include "platform/Aplicacao.h"
@@ -33,5 +34,6 @@ void InstalarCatalogo() {
                      [](TFPrincipal& janela) {
                          LigarArvore(janela);
                          LigarComandos(janela);
+                         LigarScriptBanco(janela);
                      });
 }

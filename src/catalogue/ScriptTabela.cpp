@@ -126,7 +126,29 @@ void lerChaves(TObjetos& obj, ScriptTabela& s) {
              obj.RegrasChaveEstrangeira(i.constraint) + usando(i) + QStringLiteral(" @")});
     }
     estrangeiras.completa = true;
+}
 
+void lerChecks(TObjetos& obj, ib::Query& q, ScriptTabela& s) {
+    obj.ListaChecks(q, s.tabela);
+    if (q.eof()) return;
+    SecaoScript& secao =
+        abrirSecao(s, SecaoScript::Checks, "/** CHECKS - INICIO **/", "/** CHECKS - FINAL **/");
+    const int cNome = q.fieldIndexOrThrow(QStringLiteral("NOME_CONSTRAINT"));
+    const int cFonte = q.fieldIndexOrThrow(QStringLiteral("FONTE"));
+    for (; !q.eof(); q.next()) {
+        const QString nome = q.asString(cNome).trimmed();
+        const QString fonte = q.isNull(cFonte) ? QString() : q.asString(cFonte).trimmed();
+        if (fonte.isEmpty()) continue;
+        IndiceTabela i;
+        i.constraint = nome;
+        secao.comandos.push_back({QStringLiteral("ALTER TABLE ") + ib::quoteIdentifier(s.tabela) +
+                                  QStringLiteral(" ADD ") + constraint(i) + fonte +
+                                  QStringLiteral(" @")});
+    }
+    secao.completa = true;
+}
+
+void lerIndicesSecao(ScriptTabela& s) {
     SecaoScript& indices =
         abrirSecao(s, SecaoScript::Indices, "/** INDICES - INICIO **/", "/** INDICES - FINAL **/");
     const QString tabela = ib::quoteIdentifier(s.tabela);
@@ -225,6 +247,8 @@ void LerScriptTabela(TObjetos& obj, ib::Query& consulta, const QString& tabela,
     lerColunas(obj, script);
     lerIndices(obj, consulta, script);
     lerChaves(obj, script);
+    lerChecks(obj, consulta, script);
+    lerIndicesSecao(script);
     lerTriggers(obj, consulta, script);
     consulta.close();
     script.completo = true;

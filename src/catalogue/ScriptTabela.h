@@ -1,6 +1,7 @@
 #pragma once
 // The definition script of one table, read from the catalogue, with no window:
-// CREATE TABLE, primary key, unique keys, foreign keys, indexes and triggers. Every
+// CREATE TABLE, primary key, unique keys, foreign keys, CHECK constraints,
+// indexes and triggers. Every
 // statement ends with "@", the terminator of the engine's script mode, so that
 // the text runs when pasted into the editor. The table window shows it; the
 // copy into another database and a script of a whole database read it too,
@@ -34,7 +35,15 @@ struct TriggerTabela {
 };
 
 struct SecaoScript {
-    enum Tipo { CriarTabela, ChavePrimaria, ChavesUnicas, ChavesEstrangeiras, Indices, Triggers };
+    enum Tipo {
+        CriarTabela,
+        ChavePrimaria,
+        ChavesUnicas,
+        ChavesEstrangeiras,
+        Indices,
+        Triggers,
+        Checks,  // after the foreign keys, only when the table has some
+    };
     Tipo tipo = CriarTabela;
     // The marker lines around the section ("/** INDICES - INICIO **/", ...);
     // the CREATE TABLE has none.

@@ -372,11 +372,11 @@ TEST_F(ObjetosTest, CreateTableScript) {
             "CREATE TABLE EMPLOYEE (", "             EMP_NO SMALLINT NOT NULL,",
             "             FIRST_NAME VARCHAR(15) NOT NULL,",
             "             LAST_NAME VARCHAR(20) NOT NULL,", "             PHONE_EXT VARCHAR(4),",
-            "             HIRE_DATE TIMESTAMP NOT NULL,", "             DEPT_NO CHAR(3) NOT NULL,",
-            "             JOB_CODE VARCHAR(5) NOT NULL,",
+            "             HIRE_DATE TIMESTAMP DEFAULT 'NOW' NOT NULL,",
+            "             DEPT_NO CHAR(3) NOT NULL,", "             JOB_CODE VARCHAR(5) NOT NULL,",
             "             JOB_GRADE SMALLINT NOT NULL,",
             "             JOB_COUNTRY VARCHAR(15) NOT NULL,",
-            "             SALARY NUMERIC(10,2) NOT NULL,",
+            "             SALARY NUMERIC(10,2) DEFAULT 0 NOT NULL,",
             "             FULL_NAME COMPUTED BY (last_name || ', ' || first_name)", " ); "}));
     // The text runs as one statement and makes the same columns.
     QStringList script = obj.ScriptCreateTable("DOIS");

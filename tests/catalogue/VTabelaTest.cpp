@@ -140,12 +140,12 @@ TEST_F(VTabelaTest, EmployeeTabsAndScript) {
             "             FIRST_NAME VARCHAR(15) NOT NULL,",
             "             LAST_NAME VARCHAR(20) NOT NULL,",
             "             PHONE_EXT VARCHAR(4),",
-            "             HIRE_DATE TIMESTAMP NOT NULL,",
+            "             HIRE_DATE TIMESTAMP DEFAULT 'NOW' NOT NULL,",
             "             DEPT_NO CHAR(3) NOT NULL,",
             "             JOB_CODE VARCHAR(5) NOT NULL,",
             "             JOB_GRADE SMALLINT NOT NULL,",
             "             JOB_COUNTRY VARCHAR(15) NOT NULL,",
-            "             SALARY NUMERIC(10,2) NOT NULL,",
+            "             SALARY NUMERIC(10,2) DEFAULT 0 NOT NULL,",
             "             FULL_NAME COMPUTED BY (last_name || ', ' || first_name)",
             " ); @",
             "",
@@ -162,6 +162,23 @@ TEST_F(VTabelaTest, EmployeeTabsAndScript) {
             "(JOB_CODE,JOB_GRADE,JOB_COUNTRY) @",
             "",
             "/** CHAVE ESTRANGEIRA - FINAL **/",
+            "",
+            // The salary's CHECK, once, as its stored text says it.
+            "/** CHECKS - INICIO **/",
+            "",
+        } +
+        (QStringLiteral("ALTER TABLE EMPLOYEE ADD ") +
+         valor("SELECT T.RDB$TRIGGER_SOURCE FROM RDB$RELATION_CONSTRAINTS C JOIN "
+               "RDB$CHECK_CONSTRAINTS K ON K.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME JOIN "
+               "RDB$TRIGGERS T ON T.RDB$TRIGGER_NAME = K.RDB$TRIGGER_NAME WHERE "
+               "C.RDB$RELATION_NAME = 'EMPLOYEE' AND C.RDB$CONSTRAINT_TYPE = 'CHECK' AND "
+               "T.RDB$TRIGGER_TYPE = 1")
+             .trimmed() +
+         QStringLiteral(" @"))
+            .split('\n') +
+        QStringList{
+            "",
+            "/** CHECKS - FINAL **/",
             "",
             "/** INDICES - INICIO **/",
             "",
@@ -231,7 +248,7 @@ TEST_F(VTabelaTest, UniqueConstraintDescendingIndexAndNoTriggers) {
             "/** INDICES - FINAL **/",
             "",
         }));
-    EXPECT_TRUE(s.contains("             BUDGET DECIMAL(12,2),"));
+    EXPECT_TRUE(s.contains("             BUDGET DECIMAL(12,2) DEFAULT 50000,"));
     EXPECT_EQ(j->TVTriggers->topLevelItemCount(), 0);
     EXPECT_TRUE(linhasDaGrade(j->SGridIndices).contains("RDB$4 | DEPARTMENT | SIM"));
 }

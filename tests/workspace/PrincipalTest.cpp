@@ -138,7 +138,7 @@ TEST_F(PrincipalTest, StartsDisconnectedWithItsControlsAndMenus) {
         opcoes << a->text() + (a->isEnabled() ? "" : "-");
     EXPECT_EQ(opcoes,
               (QStringList{"Novo Banco de dados", "Criar banco vazio", "DER-", "Corrigir banco",
-                           "Localizar INTEG-", "Opções administrativas"}));
+                           "Localizar INTEG-", "Opções administrativas", "Script do banco-"}));
     EXPECT_FALSE(janela->Cores1->isEnabled());
     EXPECT_TRUE(janela->isMaximized());
     // The user name is upper-cased as typed, the password kept as typed and shown as "*".
