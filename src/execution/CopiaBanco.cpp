@@ -45,11 +45,14 @@ struct FimDaEspera {
     ~FimDaEspera() { MostrarAguarde(false); }
 };
 
-// The detail is painted at most every ~30 ms; the last row always.
+// The detail, painted at most every ~30 ms and always for the last row: the
+// rows copied so far, then the last row's first two values.
 class Progresso {
 public:
-    void mostrar(const QString& detalhe, bool ultimo) {
-        if (!ultimo && relogio_.isValid() && relogio_.elapsed() < 30) return;
+    bool devido(bool ultimo) const {
+        return ultimo || !relogio_.isValid() || relogio_.elapsed() >= 30;
+    }
+    void mostrar(const QString& detalhe) {
         MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Transferindo..."), detalhe);
         relogio_.start();
     }
@@ -184,22 +187,28 @@ void Criarbanco1Click(TFPrincipal& janela) {
                                   marcas + QLatin1Char(')'));
         };
         // The value as the column will take it without loss: exact decimals,
-        // and text of character set NONE or OCTETS as its bytes.
+        // dates and times to the ten-thousandth of a second, and text of
+        // character set NONE or OCTETS as its bytes.
         const auto valor = [&](int c) -> QVariant {
             const ib::FieldInfo& f = origem.fieldInfo(c);
             const int linha = origem.recNo();
-            if (f.kind == ib::FieldKind::Numeric) return origem.displayText(linha, c);
+            if (f.kind == ib::FieldKind::Numeric || f.kind == ib::FieldKind::Date ||
+                f.kind == ib::FieldKind::Time || f.kind == ib::FieldKind::Timestamp)
+                return origem.exactText(linha, c);
             if (f.isBlob()) return origem.blob(linha, c);
             if (f.isString() && ib::isLegacyCharset(f.charsetId)) return origem.rawBytes(linha, c);
             return origem.value(c);
         };
 
+        const auto texto = [&](int linha, int c) {
+            return origem.fieldInfo(c).isBlob() ? origem.blobText(linha, c)
+                                                : origem.displayText(linha, c);
+        };
         Progresso progresso;
         origem.first();
         if (!origem.eof()) preparar();
         while (!origem.eof()) {
-            QString detalhe = origem.asString(0);
-            if (n > 1) detalhe += QStringLiteral(" - ") + origem.asString(1);
+            const int linha = origem.recNo();
             for (size_t k = 0; k < nomes.size(); ++k) {
                 QVariant v;
                 for (int c : fontes[k])
@@ -209,7 +218,12 @@ void Criarbanco1Click(TFPrincipal& janela) {
             if (!nomes.empty()) insercao->execute();
             origem.next();
             ++copiadas;
-            progresso.mostrar(detalhe, origem.eof());
+            if (progresso.devido(origem.eof())) {
+                QString detalhe =
+                    QStringLiteral("Linhas copiadas: %1\n").arg(copiadas) + texto(linha, 0);
+                if (n > 1) detalhe += QStringLiteral(" - ") + texto(linha, 1);
+                progresso.mostrar(detalhe);
+            }
         }
         if (transacao.inTransaction()) transacao.commit();
     } catch (...) {

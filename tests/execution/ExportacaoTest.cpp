@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "programa/Subsistemas.h"
 #include "support/LeitorXlsx.h"
 #include "support/TestDatabases.h"
+#include "workspace/Aguarde.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoArvore.h"
@@ -398,6 +400,73 @@ TEST_F(Exportacao, CopiaParaBancoQueJaTemATabelaFalhaENaoCopiaNada) {
     EXPECT_FALSE(mensagem.contains("linhas copiadas")) << "it failed before any row";
     EXPECT_EQ(consultar(alvo, "SELECT COUNT(*) FROM COUNTRY"),
               consultar(banco, "SELECT COUNT(*) FROM COUNTRY"));
+}
+
+TEST_F(Exportacao, CopiaGuardaDatasEHorasAteODecimoDeMilissegundo) {
+    executar("CREATE TABLE MOMENTOS (ID INTEGER, T TIMESTAMP, H TIME, D DATE)");
+    executar("COMMIT");
+    // Last and first instants, fractions that milliseconds cannot hold, a
+    // midnight and nulls.
+    executar(
+        "INSERT INTO MOMENTOS SELECT 1, TIMESTAMP '2024-02-29 23:59:59.9999', "
+        "TIME '00:00:00.0001', DATE '0001-01-01' FROM RDB$DATABASE UNION ALL "
+        "SELECT 2, TIMESTAMP '1899-12-30 12:34:56.7895', TIME '23:59:59.9999', "
+        "DATE '9999-12-31' FROM RDB$DATABASE UNION ALL "
+        "SELECT 3, TIMESTAMP '2000-01-01 00:00:00.0000', TIME '12:00:00.0000', NULL "
+        "FROM RDB$DATABASE UNION ALL SELECT 4, NULL, NULL, DATE '1970-01-01' FROM RDB$DATABASE");
+    executar("COMMIT");
+    const QString novo = pasta.file("MOMENTOS.fdb");
+    roteiro->responderNao().escolherArquivo(novo);
+    executar("SELECT * FROM MOMENTOS ORDER BY ID EXPORTAR GDB");
+    ASSERT_EQ(roteiro->textos().value(2), "Concluido") << roteiro->relatorio().toStdString();
+    const QString lista =
+        "SELECT LIST(ID || '|' || COALESCE(CAST(T AS VARCHAR(30)), '-') || '|' || "
+        "COALESCE(CAST(H AS VARCHAR(20)), '-') || '|' || COALESCE(CAST(D AS VARCHAR(12)), '-'), "
+        "',') FROM (SELECT * FROM MOMENTOS ORDER BY ID)";
+    const QString original = consultar(banco, lista);
+    EXPECT_TRUE(original.contains("23:59:59.9999")) << original.toStdString();
+    EXPECT_EQ(consultar(novo, lista), original);
+}
+
+// Every detail the wait window shows while rows are copied.
+class DetalhesDaEspera : public QObject {
+public:
+    DetalhesDaEspera() { qApp->installEventFilter(this); }
+    ~DetalhesDaEspera() override { qApp->removeEventFilter(this); }
+    QStringList detalhes;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Show)
+            if (auto* espera = qobject_cast<TFAguarde*>(objeto))
+                connect(espera->Memo1, &QPlainTextEdit::textChanged, this, [this, espera] {
+                    const QString t = espera->Memo1->toPlainText();
+                    if (!t.isEmpty()) detalhes << t;
+                });
+        return false;
+    }
+};
+
+TEST_F(Exportacao, EsperaDaCopiaMostraQuantasLinhasEAUltimaSempre) {
+    const QString novo = pasta.file("NOVO_BANCO.fdb");
+    roteiro->responderNao().escolherArquivo(novo);
+    DetalhesDaEspera espera;
+    executar("SELECT COUNTRY, CURRENCY FROM COUNTRY ORDER BY COUNTRY EXPORTAR GDB");
+    ASSERT_EQ(roteiro->textos().value(2), "Concluido") << roteiro->relatorio().toStdString();
+    const QString total = consultar(banco, "SELECT COUNT(*) FROM COUNTRY");
+    const QString ultima = consultar(
+        banco, "SELECT FIRST 1 COUNTRY || ' - ' || CURRENCY FROM COUNTRY ORDER BY COUNTRY DESC");
+    ASSERT_FALSE(espera.detalhes.isEmpty());
+    EXPECT_EQ(espera.detalhes.first().section('\n', 0, 0), "Linhas copiadas: 1");
+    EXPECT_EQ(espera.detalhes.last(), "Linhas copiadas: " + total + "\n" + ultima);
+    const QRegularExpression forma("^Linhas copiadas: (\\d+)\n.+ - .+$");
+    int antes = 0;
+    for (const QString& d : espera.detalhes) {
+        const auto m = forma.match(d);
+        ASSERT_TRUE(m.hasMatch()) << d.toStdString();
+        EXPECT_GT(m.captured(1).toInt(), antes) << d.toStdString();
+        antes = m.captured(1).toInt();
+    }
 }
 
 TEST_F(Exportacao, LinhaQueFalhaNoMeioDesfazAsCopiadasEDizQuantas) {
