@@ -186,18 +186,43 @@ void Criarbanco1Click(TFPrincipal& janela) {
                                   QStringLiteral(" (") + colunasSql + QStringLiteral(") VALUES (") +
                                   marcas + QLatin1Char(')'));
         };
-        // The value as the column will take it without loss: exact decimals,
-        // dates and times to the ten-thousandth of a second, and text of
-        // character set NONE or OCTETS as its bytes.
-        const auto valor = [&](int c) -> QVariant {
+        // The value as the column will take it without loss: numbers, dates and
+        // times in the client library's own encoding (no text, so nothing is
+        // rounded: times keep their ten-thousandths of a second), decimals kept
+        // as doubles by old databases as exact text, and text of character set
+        // NONE or OCTETS as its bytes.
+        const auto ligar = [&](int k, int c) {
             const ib::FieldInfo& f = origem.fieldInfo(c);
             const int linha = origem.recNo();
-            if (f.kind == ib::FieldKind::Numeric || f.kind == ib::FieldKind::Date ||
-                f.kind == ib::FieldKind::Time || f.kind == ib::FieldKind::Timestamp)
-                return origem.exactText(linha, c);
-            if (f.isBlob()) return origem.blob(linha, c);
-            if (f.isString() && ib::isLegacyCharset(f.charsetId)) return origem.rawBytes(linha, c);
-            return origem.value(c);
+            switch (f.sqlType) {
+                case SQL_DOUBLE:
+                case SQL_D_FLOAT:
+                    if (f.kind == ib::FieldKind::Numeric) break;
+                    [[fallthrough]];
+                case SQL_SHORT:
+                case SQL_LONG:
+                case SQL_INT64:
+                case SQL_FLOAT:
+                case SQL_TYPE_DATE:
+                case SQL_TYPE_TIME:
+                case SQL_TIMESTAMP:
+                case SQL_BOOLEAN:
+                    insercao->bindNative(k,
+                                         f.sqlType == SQL_D_FLOAT ? short(SQL_DOUBLE) : f.sqlType,
+                                         f.scale, origem.rawBytes(linha, c));
+                    return;
+                default:
+                    break;
+            }
+            if (f.kind == ib::FieldKind::Numeric) {
+                insercao->bind(k, origem.displayText(linha, c));
+            } else if (f.isBlob()) {
+                insercao->bind(k, origem.blob(linha, c));
+            } else if (f.isString() && ib::isLegacyCharset(f.charsetId)) {
+                insercao->bind(k, origem.rawBytes(linha, c));
+            } else {
+                insercao->bind(k, origem.value(c));
+            }
         };
 
         const auto texto = [&](int linha, int c) {
@@ -210,10 +235,13 @@ void Criarbanco1Click(TFPrincipal& janela) {
         while (!origem.eof()) {
             const int linha = origem.recNo();
             for (size_t k = 0; k < nomes.size(); ++k) {
-                QVariant v;
+                int fonte = -1;
                 for (int c : fontes[k])
-                    if (!origem.isNull(c)) v = valor(c);
-                insercao->bind(static_cast<int>(k), v);
+                    if (!origem.isNull(c)) fonte = c;
+                if (fonte < 0)
+                    insercao->bind(static_cast<int>(k), QVariant());
+                else
+                    ligar(static_cast<int>(k), fonte);
             }
             if (!nomes.empty()) insercao->execute();
             origem.next();

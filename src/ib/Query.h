@@ -90,7 +90,6 @@ public:
     // Values of any fetched row; text is the grid's text (blobs shown by kind).
     bool isNull(int row, int col) const { return rows_.isNull(row, col); }
     QString displayText(int row, int col) const { return rows_.text(row, col); }
-    QString exactText(int row, int col) const { return rows_.exactText(row, col); }
     QVariant value(int row, int col);
     QByteArray rawBytes(int row, int col) const { return rows_.bytes(row, col); }
     // A blob's whole content, read on demand.

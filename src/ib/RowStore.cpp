@@ -205,21 +205,6 @@ QString RowStore::text(int row, int col) const {
     }
 }
 
-QString RowStore::exactText(int row, int col) const {
-    if (isNull(row, col)) return {};
-    const char* p = slot(row, col);
-    switch (fields_[col].sqlType) {
-        case SQL_TYPE_DATE:
-            return isoDateText(load<ISC_DATE>(p));
-        case SQL_TYPE_TIME:
-            return isoTimeText(load<ISC_TIME>(p));
-        case SQL_TIMESTAMP:
-            return isoTimestampText(load<ISC_TIMESTAMP>(p));
-        default:
-            return text(row, col);
-    }
-}
-
 QVariant RowStore::value(int row, int col) const {
     if (isNull(row, col)) return {};
     const FieldInfo& f = fields_[col];

@@ -27,10 +27,6 @@ public:
     bool isNull(int row, int col) const;
     // The cell as display text; blobs give their id only (see Query for content).
     QString text(int row, int col) const;
-    // The cell as text the server reads back as the same value: dates as
-    // yyyy-MM-dd and times to the ten-thousandth of a second, whatever the
-    // display shows; every other type as text().
-    QString exactText(int row, int col) const;
     QVariant value(int row, int col) const;
     ISC_QUAD quad(int row, int col) const;
     // The bytes of a string cell as the server sent them.

@@ -85,6 +85,12 @@ public:
     // Binds a value to input position i; null variants bind NULL. A value that
     // cannot be turned into the parameter's type throws.
     void bind(int i, const QVariant& value);
+    // Binds a value in the client library's own encoding of a fixed-width type
+    // (SQL_SHORT, SQL_LONG, SQL_INT64 with their scale, SQL_FLOAT, SQL_DOUBLE,
+    // dates, times, timestamps, SQL_BOOLEAN), as a result's row holds it: no
+    // text on the way, so nothing is rounded; the server converts it to the
+    // parameter's type.
+    void bindNative(int i, short sqlType, short scale, const QByteArray& bytes);
 
     // Executes; a SELECT opens its cursor, a statement with one output row
     // (EXECUTE PROCEDURE, INSERT ... RETURNING) fills the output buffers.

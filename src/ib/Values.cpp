@@ -230,24 +230,6 @@ QString timestampText(const ISC_TIMESTAMP& moment) {
     return date + QLatin1Char(' ') + timeText(moment.timestamp_time);
 }
 
-QString isoDateText(ISC_DATE date) {
-    const QDate d = dateFromIsc(date);
-    return QStringLiteral("%1-%2-%3")
-        .arg(d.year(), 4, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'));
-}
-
-QString isoTimeText(ISC_TIME time) {
-    return timeFromIsc(time).toString(QStringLiteral("hh:mm:ss")) +
-           QStringLiteral(".%1").arg(time % 10000, 4, 10, QLatin1Char('0'));
-}
-
-QString isoTimestampText(const ISC_TIMESTAMP& moment) {
-    return isoDateText(moment.timestamp_date) + QLatin1Char(' ') +
-           isoTimeText(moment.timestamp_time);
-}
-
 namespace {
 
 template <typename T>

@@ -97,11 +97,6 @@ QString timestampText(const QDateTime& moment);
 // second follow the seconds when there are any.
 QString timeText(ISC_TIME time);
 QString timestampText(const ISC_TIMESTAMP& moment);
-// The same in the form the server reads whatever its date settings:
-// yyyy-MM-dd, and hh:mm:ss.ffff with all four decimals.
-QString isoDateText(ISC_DATE date);
-QString isoTimeText(ISC_TIME time);
-QString isoTimestampText(const ISC_TIMESTAMP& moment);
 // Floating point as the shortest text that reads back as the same number.
 QString floatText(float value);
 QString doubleText(double value);

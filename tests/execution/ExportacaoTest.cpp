@@ -318,9 +318,13 @@ TEST_F(Exportacao, PlanilhaDeUmMilhaoDeLinhasPassaParaPlan2) {
     if (qEnvironmentVariableIsEmpty("VANDREL_TESTES_GRANDES"))
         GTEST_SKIP() << "set VANDREL_TESTES_GRANDES=1 to run";
     executar("CREATE TABLE GRANDE (ID INTEGER)");
+    executar("COMMIT");
     executar(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1048577) DO BEGIN "
         "INSERT INTO GRANDE VALUES (:I); I = I + 1; END END");
+    executar("COMMIT");
+    ASSERT_EQ(consultar(banco, "SELECT COUNT(*) FROM GRANDE"), "1048577")
+        << roteiro->relatorio().toStdString();
     executar("SELECT ID FROM GRANDE ORDER BY ID EXPORTAR XLS");
     const auto livro = lerXlsx(pasta.file("Planilhas/Pasta1.xlsx"));
     ASSERT_TRUE(livro.erro.isEmpty()) << livro.erro.toStdString();
@@ -402,27 +406,34 @@ TEST_F(Exportacao, CopiaParaBancoQueJaTemATabelaFalhaENaoCopiaNada) {
               consultar(banco, "SELECT COUNT(*) FROM COUNTRY"));
 }
 
-TEST_F(Exportacao, CopiaGuardaDatasEHorasAteODecimoDeMilissegundo) {
-    executar("CREATE TABLE MOMENTOS (ID INTEGER, T TIMESTAMP, H TIME, D DATE)");
-    executar("COMMIT");
-    // Last and first instants, fractions that milliseconds cannot hold, a
-    // midnight and nulls.
+TEST_F(Exportacao, CopiaGuardaNumerosDatasEHorasExatos) {
     executar(
-        "INSERT INTO MOMENTOS SELECT 1, TIMESTAMP '2024-02-29 23:59:59.9999', "
-        "TIME '00:00:00.0001', DATE '0001-01-01' FROM RDB$DATABASE UNION ALL "
-        "SELECT 2, TIMESTAMP '1899-12-30 12:34:56.7895', TIME '23:59:59.9999', "
-        "DATE '9999-12-31' FROM RDB$DATABASE UNION ALL "
-        "SELECT 3, TIMESTAMP '2000-01-01 00:00:00.0000', TIME '12:00:00.0000', NULL "
-        "FROM RDB$DATABASE UNION ALL SELECT 4, NULL, NULL, DATE '1970-01-01' FROM RDB$DATABASE");
+        "CREATE TABLE VALORES (ID INTEGER, P SMALLINT, G BIGINT, N NUMERIC(18,4), "
+        "DC DECIMAL(9,2), F FLOAT, DP DOUBLE PRECISION, B BOOLEAN, T TIMESTAMP, H TIME, D DATE)");
     executar("COMMIT");
-    const QString novo = pasta.file("MOMENTOS.fdb");
+    // Extremes of each type, fractions of a second that milliseconds cannot
+    // hold, a midnight, and nulls.
+    const char* linhas[] = {
+        "1, -32768, -9223372036854775808, 99999999999999.9999, -9999999.99, 3.4e38, 0.1, TRUE, "
+        "TIMESTAMP '2024-02-29 23:59:59.9999', TIME '00:00:00.0001', DATE '0001-01-01'",
+        "2, 32767, 9223372036854775807, -0.0001, 0.01, 1.17549435e-38, 1.7976931348623157e308, "
+        "FALSE, TIMESTAMP '1899-12-30 12:34:56.7895', TIME '23:59:59.9999', DATE '9999-12-31'",
+        "3, 0, 0, 0, 0, 0, -1e-300, NULL, TIMESTAMP '2000-01-01 00:00:00.0000', "
+        "TIME '12:00:00.0000', NULL",
+        "4, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, DATE '1970-01-01'",
+    };
+    for (const char* l : linhas) executar(QStringLiteral("INSERT INTO VALORES VALUES (%1)").arg(l));
+    executar("COMMIT");
+    ASSERT_EQ(consultar(banco, "SELECT COUNT(*) FROM VALORES"), "4");
+    const QString novo = pasta.file("VALORES.fdb");
     roteiro->responderNao().escolherArquivo(novo);
-    executar("SELECT * FROM MOMENTOS ORDER BY ID EXPORTAR GDB");
+    executar("SELECT * FROM VALORES ORDER BY ID EXPORTAR GDB");
     ASSERT_EQ(roteiro->textos().value(2), "Concluido") << roteiro->relatorio().toStdString();
+    QString linha = "ID";
+    for (const char* c : {"P", "G", "N", "DC", "F", "DP", "B", "T", "H", "D"})
+        linha += QStringLiteral(" || '|' || COALESCE(CAST(%1 AS VARCHAR(40)), '-')").arg(c);
     const QString lista =
-        "SELECT LIST(ID || '|' || COALESCE(CAST(T AS VARCHAR(30)), '-') || '|' || "
-        "COALESCE(CAST(H AS VARCHAR(20)), '-') || '|' || COALESCE(CAST(D AS VARCHAR(12)), '-'), "
-        "',') FROM (SELECT * FROM MOMENTOS ORDER BY ID)";
+        "SELECT LIST(" + linha + ", ',') FROM (SELECT * FROM VALORES ORDER BY ID)";
     const QString original = consultar(banco, lista);
     EXPECT_TRUE(original.contains("23:59:59.9999")) << original.toStdString();
     EXPECT_EQ(consultar(novo, lista), original);
