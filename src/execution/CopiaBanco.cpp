@@ -189,8 +189,9 @@ void Criarbanco1Click(TFPrincipal& janela) {
         // The value as the column will take it without loss: numbers, dates and
         // times in the client library's own encoding (no text, so nothing is
         // rounded: times keep their ten-thousandths of a second), decimals kept
-        // as doubles by old databases as exact text, and text of character set
-        // NONE or OCTETS as its bytes.
+        // as doubles by old databases as exact text, text of character set NONE
+        // or OCTETS as its bytes, and other text as the bytes the connection's
+        // character set gave.
         const auto ligar = [&](int k, int c) {
             const ib::FieldInfo& f = origem.fieldInfo(c);
             const int linha = origem.recNo();
@@ -220,6 +221,9 @@ void Criarbanco1Click(TFPrincipal& janela) {
                 insercao->bind(k, origem.blob(linha, c));
             } else if (f.isString() && ib::isLegacyCharset(f.charsetId)) {
                 insercao->bind(k, origem.rawBytes(linha, c));
+            } else if (f.isString()) {
+                // The bytes the connection's character set gave, back as they came.
+                insercao->bindText(k, origem.rawBytes(linha, c), f.charsetId);
             } else {
                 insercao->bind(k, origem.value(c));
             }

@@ -255,10 +255,21 @@ void Statement::bind(int i, const QVariant& value) {
     // Every other value travels as text and the server converts it to the
     // parameter's type, so conversions follow the server's own rules and a value
     // that does not convert is refused with the server's message.
-    const QByteArray text = textFor(value);
+    // Raw bytes travel as OCTETS.
+    bindVarying(i, textFor(value), value.typeId() == QMetaType::QByteArray ? 1 : 0);
+}
+
+void Statement::bindText(int i, const QByteArray& bytes, int charsetId) {
+    if (i < 0 || i >= in_.count()) throw Error(QStringLiteral("Parâmetro %1 inexistente.").arg(i));
+    *in_.var(i).sqlind = 0;
+    bindVarying(i, bytes, static_cast<short>(charsetId));
+}
+
+void Statement::bindVarying(int i, const QByteArray& text, short charsetId) {
+    XSQLVAR& v = in_.var(i);
     if (text.size() > 32765) throw Error(QStringLiteral("Valor longo demais para o parâmetro."));
     v.sqltype = SQL_VARYING | 1;
-    v.sqlsubtype = value.typeId() == QMetaType::QByteArray ? 1 : 0;  // raw bytes travel as OCTETS
+    v.sqlsubtype = charsetId;
     v.sqlscale = 0;
     inputStorage_.resize(static_cast<size_t>(in_.count()));
     QByteArray& storage = inputStorage_[static_cast<size_t>(i)];

@@ -91,6 +91,9 @@ public:
     // text on the way, so nothing is rounded; the server converts it to the
     // parameter's type.
     void bindNative(int i, short sqlType, short scale, const QByteArray& bytes);
+    // Binds text as bytes of the given character set, as a result's row holds
+    // them; the server converts them to the parameter's character set.
+    void bindText(int i, const QByteArray& bytes, int charsetId);
 
     // Executes; a SELECT opens its cursor, a statement with one output row
     // (EXECUTE PROCEDURE, INSERT ... RETURNING) fills the output buffers.
@@ -128,6 +131,7 @@ protected:
 
 private:
     QByteArray info(char item, int initialSize = 1024);
+    void bindVarying(int i, const QByteArray& text, short charsetId);
 
     Database* database_ = nullptr;
     Transaction* transaction_ = nullptr;

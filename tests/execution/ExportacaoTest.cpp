@@ -406,21 +406,25 @@ TEST_F(Exportacao, CopiaParaBancoQueJaTemATabelaFalhaENaoCopiaNada) {
               consultar(banco, "SELECT COUNT(*) FROM COUNTRY"));
 }
 
-TEST_F(Exportacao, CopiaGuardaNumerosDatasEHorasExatos) {
+TEST_F(Exportacao, CopiaGuardaNumerosDatasHorasETextosExatos) {
     executar(
         "CREATE TABLE VALORES (ID INTEGER, P SMALLINT, G BIGINT, N NUMERIC(18,4), "
-        "DC DECIMAL(9,2), F FLOAT, DP DOUBLE PRECISION, B BOOLEAN, T TIMESTAMP, H TIME, D DATE)");
+        "DC DECIMAL(9,2), F FLOAT, DP DOUBLE PRECISION, B BOOLEAN, T TIMESTAMP, H TIME, D DATE, "
+        "V VARCHAR(10), W VARCHAR(10) CHARACTER SET WIN1252, C CHAR(6))");
     executar("COMMIT");
     // Extremes of each type, fractions of a second that milliseconds cannot
-    // hold, a midnight, and nulls.
+    // hold, a midnight, text in other character sets, blanks, and nulls.
     const char* linhas[] = {
         "1, -32768, -9223372036854775808, 99999999999999.9999, -9999999.99, 3.4e38, 0.1, TRUE, "
-        "TIMESTAMP '2024-02-29 23:59:59.9999', TIME '00:00:00.0001', DATE '0001-01-01'",
+        "TIMESTAMP '2024-02-29 23:59:59.9999', TIME '00:00:00.0001', DATE '0001-01-01', "
+        "'ação €', 'ação', 'ação'",
         "2, 32767, 9223372036854775807, -0.0001, 0.01, 1.17549435e-38, 1.7976931348623157e308, "
-        "FALSE, TIMESTAMP '1899-12-30 12:34:56.7895', TIME '23:59:59.9999', DATE '9999-12-31'",
+        "FALSE, TIMESTAMP '1899-12-30 12:34:56.7895', TIME '23:59:59.9999', DATE '9999-12-31', "
+        "'', ' ', 'a'",
         "3, 0, 0, 0, 0, 0, -1e-300, NULL, TIMESTAMP '2000-01-01 00:00:00.0000', "
-        "TIME '12:00:00.0000', NULL",
-        "4, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, DATE '1970-01-01'",
+        "TIME '12:00:00.0000', NULL, '1234567890', 'ÿ', NULL",
+        "4, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, DATE '1970-01-01', NULL, NULL, "
+        "NULL",
     };
     for (const char* l : linhas) executar(QStringLiteral("INSERT INTO VALORES VALUES (%1)").arg(l));
     executar("COMMIT");
@@ -430,8 +434,9 @@ TEST_F(Exportacao, CopiaGuardaNumerosDatasEHorasExatos) {
     executar("SELECT * FROM VALORES ORDER BY ID EXPORTAR GDB");
     ASSERT_EQ(roteiro->textos().value(2), "Concluido") << roteiro->relatorio().toStdString();
     QString linha = "ID";
-    for (const char* c : {"P", "G", "N", "DC", "F", "DP", "B", "T", "H", "D"})
-        linha += QStringLiteral(" || '|' || COALESCE(CAST(%1 AS VARCHAR(40)), '-')").arg(c);
+    for (const char* c : {"P", "G", "N", "DC", "F", "DP", "B", "T", "H", "D", "V", "W", "C"})
+        linha += QStringLiteral(" || '|' || COALESCE('[' || CAST(%1 AS VARCHAR(40)) || ']', '-')")
+                     .arg(c);
     const QString lista =
         "SELECT LIST(" + linha + ", ',') FROM (SELECT * FROM VALORES ORDER BY ID)";
     const QString original = consultar(banco, lista);
