@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 extern char** environ;
@@ -253,6 +254,107 @@ long rawFetch(isc_db_handle* db, isc_tr_handle* tr, const char* select, long lim
     a.isc_dsql_free_statement(st, &stmt, DSQL_drop);
     std::free(da);
     return rows;
+}
+
+namespace {
+
+// An XSQLDA of n variables that frees itself.
+struct Sqlda {
+    XSQLDA* da;
+    explicit Sqlda(int n) : da(static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)))) {
+        da->version = SQLDA_VERSION1;
+        da->sqln = static_cast<ISC_SHORT>(n);
+    }
+    ~Sqlda() { std::free(da); }
+    Sqlda(const Sqlda&) = delete;
+    Sqlda& operator=(const Sqlda&) = delete;
+};
+
+// A statement handle that is dropped however the helper ends.
+struct RawStatement {
+    isc_stmt_handle handle = 0;
+    explicit RawStatement(isc_db_handle* db) {
+        ISC_STATUS_ARRAY st = {};
+        if (ib::api().isc_dsql_allocate_statement(st, db, &handle)) throw ib::Error::fromStatus(st);
+    }
+    ~RawStatement() {
+        ISC_STATUS_ARRAY ignored;
+        ib::api().isc_dsql_free_statement(ignored, &handle, DSQL_drop);
+    }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+};
+
+void check(const ISC_STATUS* st, ISC_STATUS rc) {
+    if (rc) throw ib::Error::fromStatus(st);
+}
+
+}  // namespace
+
+RawRows rawFetchRows(isc_db_handle* db, isc_tr_handle* tr, const char* select) {
+    const ib::Api& a = ib::api();
+    ISC_STATUS_ARRAY st = {};
+    RawStatement stmt(db);
+    auto da = std::make_unique<Sqlda>(1);
+    check(st, a.isc_dsql_prepare(st, tr, &stmt.handle, 0, select, 3, da->da));
+    const int n = da->da->sqld;
+    da = std::make_unique<Sqlda>(n);
+    check(st, a.isc_dsql_describe(st, &stmt.handle, 1, da->da));
+    RawRows rows;
+    size_t size = 0;
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR v = da->da->sqlvar[i];
+        size = (size + 7) & ~size_t(7);
+        v.sqldata = reinterpret_cast<char*>(size);
+        size += static_cast<size_t>(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
+        size = (size + 1) & ~size_t(1);
+        v.sqlind = reinterpret_cast<short*>(size);
+        size += sizeof(short);
+        rows.columns.push_back(v);
+    }
+    rows.rowSize = (size + 7) & ~size_t(7);
+    std::vector<char> row(rows.rowSize);
+    for (int i = 0; i < n; ++i) {
+        da->da->sqlvar[i].sqldata = row.data() + reinterpret_cast<size_t>(rows.columns[i].sqldata);
+        da->da->sqlvar[i].sqlind =
+            reinterpret_cast<short*>(row.data() + reinterpret_cast<size_t>(rows.columns[i].sqlind));
+    }
+    check(st, a.isc_dsql_execute(st, tr, &stmt.handle, 1, nullptr));
+    ISC_STATUS rc = 0;
+    while ((rc = a.isc_dsql_fetch(st, &stmt.handle, 1, da->da)) == 0)
+        rows.data.insert(rows.data.end(), row.begin(), row.end());
+    if (rc != 100) throw ib::Error::fromStatus(st);
+    return rows;
+}
+
+void rawInsertRows(isc_db_handle* db, isc_tr_handle* tr, const char* insert, const RawRows& rows) {
+    const ib::Api& a = ib::api();
+    ISC_STATUS_ARRAY st = {};
+    RawStatement stmt(db);
+    check(st, a.isc_dsql_prepare(st, tr, &stmt.handle, 0, insert, 3, nullptr));
+    const int n = static_cast<int>(rows.columns.size());
+    Sqlda in(n);
+    check(st, a.isc_dsql_describe_bind(st, &stmt.handle, 1, in.da));
+    if (in.da->sqld != n) throw std::runtime_error("the insert does not take every column");
+    // The rows go in as they came out: the source's own types.
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR& v = in.da->sqlvar[i];
+        const XSQLVAR& c = rows.columns[static_cast<size_t>(i)];
+        v.sqltype = static_cast<ISC_SHORT>(c.sqltype | 1);
+        v.sqlsubtype = c.sqlsubtype;
+        v.sqlscale = c.sqlscale;
+        v.sqllen = c.sqllen;
+    }
+    for (const char* row = rows.data.data(); row < rows.data.data() + rows.data.size();
+         row += rows.rowSize) {
+        for (int i = 0; i < n; ++i) {
+            const XSQLVAR& c = rows.columns[static_cast<size_t>(i)];
+            in.da->sqlvar[i].sqldata = const_cast<char*>(row) + reinterpret_cast<size_t>(c.sqldata);
+            in.da->sqlvar[i].sqlind = reinterpret_cast<short*>(const_cast<char*>(row) +
+                                                               reinterpret_cast<size_t>(c.sqlind));
+        }
+        check(st, a.isc_dsql_execute(st, tr, &stmt.handle, 1, in.da));
+    }
 }
 
 }  // namespace bench

@@ -37,6 +37,20 @@ void makeFetchTable(const QString& path, long rows);
 // up to `limit` rows, all of them when negative; returns how many came.
 long rawFetch(isc_db_handle* db, isc_tr_handle* tr, const char* select, long limit);
 
+// A result held as the client library fetched it: the columns as described,
+// and each row's buffer (data and null indicators) one after the other.
+struct RawRows {
+    std::vector<XSQLVAR> columns;  // sqldata and sqlind are offsets into a row
+    size_t rowSize = 0;
+    std::vector<char> data;
+    long count() const { return rowSize ? static_cast<long>(data.size() / rowSize) : 0; }
+};
+RawRows rawFetchRows(isc_db_handle* db, isc_tr_handle* tr, const char* select);
+
+// The baseline of the copy benchmarks: `insert` (one marker per column of
+// rows) prepared once and executed for each row straight from its buffer.
+void rawInsertRows(isc_db_handle* db, isc_tr_handle* tr, const char* insert, const RawRows& rows);
+
 // The private server scripts/bench.sh starts for benchmarks that call this.
 struct Server {
     QString host;      // "127.0.0.1/PORT"

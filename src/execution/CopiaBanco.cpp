@@ -45,11 +45,14 @@ struct FimDaEspera {
     ~FimDaEspera() { MostrarAguarde(false); }
 };
 
-// The detail is painted at most every ~30 ms; the last row always.
+// The detail, painted at most every ~30 ms and always for the last row: the
+// rows copied so far, then the last row's first two values.
 class Progresso {
 public:
-    void mostrar(const QString& detalhe, bool ultimo) {
-        if (!ultimo && relogio_.isValid() && relogio_.elapsed() < 30) return;
+    bool devido(bool ultimo) const {
+        return ultimo || !relogio_.isValid() || relogio_.elapsed() >= 30;
+    }
+    void mostrar(const QString& detalhe) {
         MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Transferindo..."), detalhe);
         relogio_.start();
     }
@@ -183,33 +186,76 @@ void Criarbanco1Click(TFPrincipal& janela) {
                                   QStringLiteral(" (") + colunasSql + QStringLiteral(") VALUES (") +
                                   marcas + QLatin1Char(')'));
         };
-        // The value as the column will take it without loss: exact decimals,
-        // and text of character set NONE or OCTETS as its bytes.
-        const auto valor = [&](int c) -> QVariant {
+        // The value as the column will take it without loss: numbers, dates and
+        // times in the client library's own encoding (no text, so nothing is
+        // rounded: times keep their ten-thousandths of a second), decimals kept
+        // as doubles by old databases as exact text, text of character set NONE
+        // or OCTETS as its bytes, and other text as the bytes the connection's
+        // character set gave.
+        const auto ligar = [&](int k, int c) {
             const ib::FieldInfo& f = origem.fieldInfo(c);
             const int linha = origem.recNo();
-            if (f.kind == ib::FieldKind::Numeric) return origem.displayText(linha, c);
-            if (f.isBlob()) return origem.blob(linha, c);
-            if (f.isString() && ib::isLegacyCharset(f.charsetId)) return origem.rawBytes(linha, c);
-            return origem.value(c);
+            switch (f.sqlType) {
+                case SQL_DOUBLE:
+                case SQL_D_FLOAT:
+                    if (f.kind == ib::FieldKind::Numeric) break;
+                    [[fallthrough]];
+                case SQL_SHORT:
+                case SQL_LONG:
+                case SQL_INT64:
+                case SQL_FLOAT:
+                case SQL_TYPE_DATE:
+                case SQL_TYPE_TIME:
+                case SQL_TIMESTAMP:
+                case SQL_BOOLEAN:
+                    insercao->bindNative(k,
+                                         f.sqlType == SQL_D_FLOAT ? short(SQL_DOUBLE) : f.sqlType,
+                                         f.scale, origem.rawBytes(linha, c));
+                    return;
+                default:
+                    break;
+            }
+            if (f.kind == ib::FieldKind::Numeric) {
+                insercao->bind(k, origem.displayText(linha, c));
+            } else if (f.isBlob()) {
+                insercao->bind(k, origem.blob(linha, c));
+            } else if (f.isString() && ib::isLegacyCharset(f.charsetId)) {
+                insercao->bind(k, origem.rawBytes(linha, c));
+            } else if (f.isString()) {
+                // The bytes the connection's character set gave, back as they came.
+                insercao->bindText(k, origem.rawBytes(linha, c), f.charsetId);
+            } else {
+                insercao->bind(k, origem.value(c));
+            }
         };
 
+        const auto texto = [&](int linha, int c) {
+            return origem.fieldInfo(c).isBlob() ? origem.blobText(linha, c)
+                                                : origem.displayText(linha, c);
+        };
         Progresso progresso;
         origem.first();
         if (!origem.eof()) preparar();
         while (!origem.eof()) {
-            QString detalhe = origem.asString(0);
-            if (n > 1) detalhe += QStringLiteral(" - ") + origem.asString(1);
+            const int linha = origem.recNo();
             for (size_t k = 0; k < nomes.size(); ++k) {
-                QVariant v;
+                int fonte = -1;
                 for (int c : fontes[k])
-                    if (!origem.isNull(c)) v = valor(c);
-                insercao->bind(static_cast<int>(k), v);
+                    if (!origem.isNull(c)) fonte = c;
+                if (fonte < 0)
+                    insercao->bind(static_cast<int>(k), QVariant());
+                else
+                    ligar(static_cast<int>(k), fonte);
             }
             if (!nomes.empty()) insercao->execute();
             origem.next();
             ++copiadas;
-            progresso.mostrar(detalhe, origem.eof());
+            if (progresso.devido(origem.eof())) {
+                QString detalhe =
+                    QStringLiteral("Linhas copiadas: %1\n").arg(copiadas) + texto(linha, 0);
+                if (n > 1) detalhe += QStringLiteral(" - ") + texto(linha, 1);
+                progresso.mostrar(detalhe);
+            }
         }
         if (transacao.inTransaction()) transacao.commit();
     } catch (...) {

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -254,10 +255,21 @@ void Statement::bind(int i, const QVariant& value) {
     // Every other value travels as text and the server converts it to the
     // parameter's type, so conversions follow the server's own rules and a value
     // that does not convert is refused with the server's message.
-    const QByteArray text = textFor(value);
+    // Raw bytes travel as OCTETS.
+    bindVarying(i, textFor(value), value.typeId() == QMetaType::QByteArray ? 1 : 0);
+}
+
+void Statement::bindText(int i, const QByteArray& bytes, int charsetId) {
+    if (i < 0 || i >= in_.count()) throw Error(QStringLiteral("Parâmetro %1 inexistente.").arg(i));
+    *in_.var(i).sqlind = 0;
+    bindVarying(i, bytes, static_cast<short>(charsetId));
+}
+
+void Statement::bindVarying(int i, const QByteArray& text, short charsetId) {
+    XSQLVAR& v = in_.var(i);
     if (text.size() > 32765) throw Error(QStringLiteral("Valor longo demais para o parâmetro."));
     v.sqltype = SQL_VARYING | 1;
-    v.sqlsubtype = value.typeId() == QMetaType::QByteArray ? 1 : 0;  // raw bytes travel as OCTETS
+    v.sqlsubtype = charsetId;
     v.sqlscale = 0;
     inputStorage_.resize(static_cast<size_t>(in_.count()));
     QByteArray& storage = inputStorage_[static_cast<size_t>(i)];
@@ -267,6 +279,49 @@ void Statement::bind(int i, const QVariant& value) {
     const unsigned short len = static_cast<unsigned short>(text.size());
     std::memcpy(v.sqldata, &len, 2);
     std::memcpy(v.sqldata + 2, text.constData(), text.size());
+}
+
+void Statement::bindNative(int i, short sqlType, short scale, const QByteArray& bytes) {
+    if (i < 0 || i >= in_.count()) throw Error(QStringLiteral("Parâmetro %1 inexistente.").arg(i));
+    int size = 0;
+    switch (sqlType) {
+        case SQL_BOOLEAN:
+            size = 1;
+            break;
+        case SQL_SHORT:
+            size = 2;
+            break;
+        case SQL_LONG:
+        case SQL_FLOAT:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+            size = 4;
+            break;
+        case SQL_INT64:
+        case SQL_DOUBLE:
+        case SQL_TIMESTAMP:
+            size = 8;
+            break;
+        default:
+            throw Error(QStringLiteral("Tipo %1 não é de tamanho fixo.").arg(sqlType));
+    }
+    if (bytes.size() != size) throw Error(QStringLiteral("Valor de tamanho errado para o tipo."));
+    XSQLVAR& v = in_.var(i);
+    *v.sqlind = 0;
+    v.sqltype = static_cast<ISC_SHORT>(sqlType | 1);
+    v.sqlsubtype = 0;
+    v.sqlscale = (sqlType == SQL_SHORT || sqlType == SQL_LONG || sqlType == SQL_INT64)
+                     ? static_cast<ISC_SHORT>(scale)
+                     : ISC_SHORT(0);
+    v.sqllen = static_cast<ISC_SHORT>(size);
+    inputStorage_.resize(static_cast<size_t>(in_.count()));
+    QByteArray& storage = inputStorage_[static_cast<size_t>(i)];
+    // Eight bytes aligned for any of these types.
+    storage.resize(16);
+    char* at = storage.data();
+    at += (8 - reinterpret_cast<uintptr_t>(at) % 8) % 8;
+    std::memcpy(at, bytes.constData(), static_cast<size_t>(size));
+    v.sqldata = at;
 }
 
 void Statement::execute() {

@@ -85,6 +85,15 @@ public:
     // Binds a value to input position i; null variants bind NULL. A value that
     // cannot be turned into the parameter's type throws.
     void bind(int i, const QVariant& value);
+    // Binds a value in the client library's own encoding of a fixed-width type
+    // (SQL_SHORT, SQL_LONG, SQL_INT64 with their scale, SQL_FLOAT, SQL_DOUBLE,
+    // dates, times, timestamps, SQL_BOOLEAN), as a result's row holds it: no
+    // text on the way, so nothing is rounded; the server converts it to the
+    // parameter's type.
+    void bindNative(int i, short sqlType, short scale, const QByteArray& bytes);
+    // Binds text as bytes of the given character set, as a result's row holds
+    // them; the server converts them to the parameter's character set.
+    void bindText(int i, const QByteArray& bytes, int charsetId);
 
     // Executes; a SELECT opens its cursor, a statement with one output row
     // (EXECUTE PROCEDURE, INSERT ... RETURNING) fills the output buffers.
@@ -122,6 +131,7 @@ protected:
 
 private:
     QByteArray info(char item, int initialSize = 1024);
+    void bindVarying(int i, const QByteArray& text, short charsetId);
 
     Database* database_ = nullptr;
     Transaction* transaction_ = nullptr;

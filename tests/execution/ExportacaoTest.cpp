@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "programa/Subsistemas.h"
 #include "support/LeitorXlsx.h"
 #include "support/TestDatabases.h"
+#include "workspace/Aguarde.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoArvore.h"
@@ -316,9 +318,13 @@ TEST_F(Exportacao, PlanilhaDeUmMilhaoDeLinhasPassaParaPlan2) {
     if (qEnvironmentVariableIsEmpty("VANDREL_TESTES_GRANDES"))
         GTEST_SKIP() << "set VANDREL_TESTES_GRANDES=1 to run";
     executar("CREATE TABLE GRANDE (ID INTEGER)");
+    executar("COMMIT");
     executar(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1048577) DO BEGIN "
         "INSERT INTO GRANDE VALUES (:I); I = I + 1; END END");
+    executar("COMMIT");
+    ASSERT_EQ(consultar(banco, "SELECT COUNT(*) FROM GRANDE"), "1048577")
+        << roteiro->relatorio().toStdString();
     executar("SELECT ID FROM GRANDE ORDER BY ID EXPORTAR XLS");
     const auto livro = lerXlsx(pasta.file("Planilhas/Pasta1.xlsx"));
     ASSERT_TRUE(livro.erro.isEmpty()) << livro.erro.toStdString();
@@ -398,6 +404,85 @@ TEST_F(Exportacao, CopiaParaBancoQueJaTemATabelaFalhaENaoCopiaNada) {
     EXPECT_FALSE(mensagem.contains("linhas copiadas")) << "it failed before any row";
     EXPECT_EQ(consultar(alvo, "SELECT COUNT(*) FROM COUNTRY"),
               consultar(banco, "SELECT COUNT(*) FROM COUNTRY"));
+}
+
+TEST_F(Exportacao, CopiaGuardaNumerosDatasHorasETextosExatos) {
+    executar(
+        "CREATE TABLE VALORES (ID INTEGER, P SMALLINT, G BIGINT, N NUMERIC(18,4), "
+        "DC DECIMAL(9,2), F FLOAT, DP DOUBLE PRECISION, B BOOLEAN, T TIMESTAMP, H TIME, D DATE, "
+        "V VARCHAR(10), W VARCHAR(10) CHARACTER SET WIN1252, C CHAR(6))");
+    executar("COMMIT");
+    // Extremes of each type, fractions of a second that milliseconds cannot
+    // hold, a midnight, text in other character sets, blanks, and nulls.
+    const char* linhas[] = {
+        "1, -32768, -9223372036854775808, 99999999999999.9999, -9999999.99, 3.4e38, 0.1, TRUE, "
+        "TIMESTAMP '2024-02-29 23:59:59.9999', TIME '00:00:00.0001', DATE '0001-01-01', "
+        "'ação €', 'ação', 'ação'",
+        "2, 32767, 9223372036854775807, -0.0001, 0.01, 1.17549435e-38, 1.7976931348623157e308, "
+        "FALSE, TIMESTAMP '1899-12-30 12:34:56.7895', TIME '23:59:59.9999', DATE '9999-12-31', "
+        "'', ' ', 'a'",
+        "3, 0, 0, 0, 0, 0, -1e-300, NULL, TIMESTAMP '2000-01-01 00:00:00.0000', "
+        "TIME '12:00:00.0000', NULL, '1234567890', 'ÿ', NULL",
+        "4, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, DATE '1970-01-01', NULL, NULL, "
+        "NULL",
+    };
+    for (const char* l : linhas) executar(QStringLiteral("INSERT INTO VALORES VALUES (%1)").arg(l));
+    executar("COMMIT");
+    ASSERT_EQ(consultar(banco, "SELECT COUNT(*) FROM VALORES"), "4");
+    const QString novo = pasta.file("VALORES.fdb");
+    roteiro->responderNao().escolherArquivo(novo);
+    executar("SELECT * FROM VALORES ORDER BY ID EXPORTAR GDB");
+    ASSERT_EQ(roteiro->textos().value(2), "Concluido") << roteiro->relatorio().toStdString();
+    QString linha = "ID";
+    for (const char* c : {"P", "G", "N", "DC", "F", "DP", "B", "T", "H", "D", "V", "W", "C"})
+        linha += QStringLiteral(" || '|' || COALESCE('[' || CAST(%1 AS VARCHAR(40)) || ']', '-')")
+                     .arg(c);
+    const QString lista =
+        "SELECT LIST(" + linha + ", ',') FROM (SELECT * FROM VALORES ORDER BY ID)";
+    const QString original = consultar(banco, lista);
+    EXPECT_TRUE(original.contains("23:59:59.9999")) << original.toStdString();
+    EXPECT_EQ(consultar(novo, lista), original);
+}
+
+// Every detail the wait window shows while rows are copied.
+class DetalhesDaEspera : public QObject {
+public:
+    DetalhesDaEspera() { qApp->installEventFilter(this); }
+    ~DetalhesDaEspera() override { qApp->removeEventFilter(this); }
+    QStringList detalhes;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Show)
+            if (auto* espera = qobject_cast<TFAguarde*>(objeto))
+                connect(espera->Memo1, &QPlainTextEdit::textChanged, this, [this, espera] {
+                    const QString t = espera->Memo1->toPlainText();
+                    if (!t.isEmpty()) detalhes << t;
+                });
+        return false;
+    }
+};
+
+TEST_F(Exportacao, EsperaDaCopiaMostraQuantasLinhasEAUltimaSempre) {
+    const QString novo = pasta.file("NOVO_BANCO.fdb");
+    roteiro->responderNao().escolherArquivo(novo);
+    DetalhesDaEspera espera;
+    executar("SELECT COUNTRY, CURRENCY FROM COUNTRY ORDER BY COUNTRY EXPORTAR GDB");
+    ASSERT_EQ(roteiro->textos().value(2), "Concluido") << roteiro->relatorio().toStdString();
+    const QString total = consultar(banco, "SELECT COUNT(*) FROM COUNTRY");
+    const QString ultima = consultar(
+        banco, "SELECT FIRST 1 COUNTRY || ' - ' || CURRENCY FROM COUNTRY ORDER BY COUNTRY DESC");
+    ASSERT_FALSE(espera.detalhes.isEmpty());
+    EXPECT_EQ(espera.detalhes.first().section('\n', 0, 0), "Linhas copiadas: 1");
+    EXPECT_EQ(espera.detalhes.last(), "Linhas copiadas: " + total + "\n" + ultima);
+    const QRegularExpression forma("^Linhas copiadas: (\\d+)\n.+ - .+$");
+    int antes = 0;
+    for (const QString& d : espera.detalhes) {
+        const auto m = forma.match(d);
+        ASSERT_TRUE(m.hasMatch()) << d.toStdString();
+        EXPECT_GT(m.captured(1).toInt(), antes) << d.toStdString();
+        antes = m.captured(1).toInt();
+    }
 }
 
 TEST_F(Exportacao, LinhaQueFalhaNoMeioDesfazAsCopiadasEDizQuantas) {
