@@ -1,6 +1,7 @@
 #include "editor/Editor.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -339,7 +340,15 @@ void TEditorPrincipal::ajustarColuna() {
     // A shown line says it best (a coloured one may stand taller than the
     // plain font); until there is one, the font's ascent and descent, each
     // whole, as a layout takes them.
-    const QTextBlock b = janela.RSQL->cursorForPosition(QPoint(0, 0)).block();
+    // The top shown block from the scroll bar, which counts displayed lines: a
+    // hit test at the top corner reads the characters of the whole block, a
+    // long pasted line's megabytes, on every key.
+    QTextDocument* doc = janela.RSQL->document();
+    QTextBlock b = doc->findBlockByLineNumber(janela.RSQL->verticalScrollBar()->value());
+    if (!b.isValid()) b = doc->firstBlock();
+    // Laid out as the editor shows it, once; the editor then keeps the layout.
+    if (b.isValid() && b.layout() && b.layout()->lineCount() == 0)
+        doc->documentLayout()->blockBoundingRect(b);
     qreal linha = 0;
     if (b.layout() && b.layout()->lineCount() > 0) {
         linha = b.layout()->lineAt(0).height();
