@@ -1,5 +1,7 @@
 #include "BancoArvore.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <functional>
 
@@ -75,6 +77,21 @@ void gerarBanco(const QString& caminho, const Tamanho& t) {
     fase("generators", t.generators,
          [&](int i) { rodar(QStringLiteral("CREATE SEQUENCE %1").arg(nome("G", i))); });
     db.close();
+}
+
+std::optional<Argumentos> lerArgumentos(const Options& opt) {
+    Argumentos a;
+    if (opt.rest.size() == 2 && opt.rest[0] == "--catalogue")
+        a.guardado = QString::fromStdString(opt.rest[1]);
+    else if (!opt.rest.empty())
+        return std::nullopt;
+    if (opt.rows > 0) {
+        const Tamanho base;
+        const double f = double(opt.rows) / base.tabelas;
+        a.tamanho = {int(opt.rows), std::max(1, int(base.views * f)),
+                     std::max(1, int(base.procedures * f)), std::max(1, int(base.generators * f))};
+    }
+    return a;
 }
 
 }  // namespace bench

@@ -55,19 +55,13 @@ qint64 isql(const QString& caminho) {
 int main(int argc, char** argv) {
     try {
         const bench::Options opt = bench::parseOptions(argc, argv);
-        QString guardado;
-        if (opt.rest.size() == 2 && opt.rest[0] == "--catalogue") {
-            guardado = QString::fromStdString(opt.rest[1]);
-        } else if (!opt.rest.empty()) {
+        const std::optional<bench::Argumentos> argumentos = bench::lerArgumentos(opt);
+        if (!argumentos) {
             std::fprintf(stderr, "usage: script-db [--rows N] [--runs K] [--catalogue FILE]\n");
             return 2;
         }
-        bench::Tamanho t;
-        if (opt.rows > 0) {
-            const double f = double(opt.rows) / t.tabelas;
-            t = {int(opt.rows), std::max(1, int(t.views * f)), std::max(1, int(t.procedures * f)),
-                 std::max(1, int(t.generators * f))};
-        }
+        const bench::Tamanho t = argumentos->tamanho;
+        const QString guardado = argumentos->guardado;
         QCoreApplication app(argc, argv);
         bench::info("client library: %s", qPrintable(ib::Client::version()));
         const QString caminho =

@@ -54,31 +54,6 @@ QString texto(ib::Query& q, int coluna) {
     return q.asString(coluna);
 }
 
-// An expression that is already one parenthesised whole stays as it is.
-QString entreParenteses(const QString& expressao) {
-    const QString e = expressao.trimmed();
-    if (e.startsWith(QLatin1Char('(')) && e.endsWith(QLatin1Char(')'))) {
-        int nivel = 0;
-        QChar aspas;
-        for (qsizetype i = 0; i < e.size(); ++i) {
-            const QChar c = e[i];
-            if (!aspas.isNull()) {
-                if (c == aspas) aspas = QChar();
-                continue;
-            }
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                aspas = c;
-            } else if (c == QLatin1Char('(')) {
-                ++nivel;
-            } else if (c == QLatin1Char(')') && --nivel == 0) {
-                if (i == e.size() - 1) return e;
-                break;
-            }
-        }
-    }
-    return QLatin1Char('(') + e + QLatin1Char(')');
-}
-
 QString juntar(const QStringList& nomes, const QString& separador) {
     return nomes.join(separador);
 }
@@ -103,6 +78,30 @@ enum Propria {
 };
 
 }  // namespace
+
+QString entreParenteses(const QString& expressao) {
+    const QString e = expressao.trimmed();
+    if (e.startsWith(QLatin1Char('(')) && e.endsWith(QLatin1Char(')'))) {
+        int nivel = 0;
+        QChar aspas;
+        for (qsizetype i = 0; i < e.size(); ++i) {
+            const QChar c = e[i];
+            if (!aspas.isNull()) {
+                if (c == aspas) aspas = QChar();
+                continue;
+            }
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                aspas = c;
+            } else if (c == QLatin1Char('(')) {
+                ++nivel;
+            } else if (c == QLatin1Char(')') && --nivel == 0) {
+                if (i == e.size() - 1) return e;
+                break;
+            }
+        }
+    }
+    return QLatin1Char('(') + e + QLatin1Char(')');
+}
 
 QString CompletarNome31(const QString& nome) {
     const auto [caracteres, bytes] = cabem(nome, 31);

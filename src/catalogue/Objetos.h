@@ -23,6 +23,9 @@ QString CompletarNome30(const QString& nome);
 QString PadraoExato(const QString& nome);
 // A text as an SQL string literal: single quotes, inner quotes doubled.
 QString LiteralSQL(const QString& texto);
+// An expression between parentheses, as COMPUTED BY and CHECK take it; one that
+// is already a single parenthesised whole stays as it is.
+QString entreParenteses(const QString& expressao);
 
 // The event of a trigger type: 1 to 6 give the six classic texts; the
 // multi-action, database and DDL types of newer servers give the server's own

@@ -99,31 +99,6 @@ bool dominioDoUsuario(const QString& n) {
     return !nomeGerado(n, "^RDB\\$[0-9]+$");
 }
 
-// An expression that is already one parenthesised whole stays as it is.
-QString entreParenteses(const QString& expressao) {
-    const QString e = expressao.trimmed();
-    if (e.startsWith(QLatin1Char('(')) && e.endsWith(QLatin1Char(')'))) {
-        int nivel = 0;
-        QChar aspas;
-        for (qsizetype i = 0; i < e.size(); ++i) {
-            const QChar c = e[i];
-            if (!aspas.isNull()) {
-                if (c == aspas) aspas = QChar();
-                continue;
-            }
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
-                aspas = c;
-            else if (c == QLatin1Char('('))
-                ++nivel;
-            else if (c == QLatin1Char(')') && --nivel == 0) {
-                if (i == e.size() - 1) return e;
-                break;
-            }
-        }
-    }
-    return QLatin1Char('(') + e + QLatin1Char(')');
-}
-
 QString regra(const QString& quando, const QString& acao) {
     const QString a = acao.trimmed().toUpper();
     if (a.isEmpty() || a == QLatin1String("RESTRICT") || a == QLatin1String("NO ACTION")) return {};
