@@ -17,6 +17,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
@@ -453,9 +454,23 @@ void ConectarExecucao(TFPrincipal& janela) {
                      });
     // The connection took QSQL's rows with it when it closed.
     QObject::connect(&janela, &TFPrincipal::desconectado, modelo, &ModeloResultado::recarregar);
-    QObject::connect(
-        modelo, &ModeloResultado::falhaAoBuscar, &janela,
-        [&janela](const QString& mensagem) { janela.LBMensagens->addItems(linhasDe(mensagem)); });
+    QObject::connect(modelo, &ModeloResultado::falhaAoBuscar, &janela,
+                     [&janela](const QString& mensagem, bool perdida) {
+                         if (!perdida) {
+                             janela.LBMensagens->addItems(linhasDe(mensagem));
+                             return;
+                         }
+                         // As the engine says it; the rows already shown go with the
+                         // connection.
+                         janela.LBMensagens->clear();
+                         janela.LBMensagens->addItem(TFPrincipal::TextoConexaoPerdida());
+                         janela.LBMensagens->addItems(linhasDe(mensagem));
+                         // Once the view's fetch has returned: closing the connection
+                         // resets the model.
+                         QTimer::singleShot(0, &janela, [&janela, mensagem] {
+                             janela.ConexaoPerdida(mensagem, false);
+                         });
+                     });
 
     ligarBotao(janela, janela.SBExecutar, SBExecutarClick);
     ligarBotao(janela, janela.SBCommit, SBCommitClick);

@@ -289,6 +289,41 @@ protected:
     QString texto_;
 };
 
+// Rows are fetched as the grid scrolls; the server stops while the grid is
+// asking it for more. The message list says so, with the server's message.
+TEST_F(FaultsTest, TheServerStopsWhileTheGridFetches) {
+    const QString banco = bancoGrande("grade.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT * FROM GRANDE"));
+    janela->SBExecutarClick();
+    ModeloResultado& modelo = *ModeloGridSQL(*janela);
+    ASSERT_EQ(modelo.rowCount(), 1000) << mensagens().join('\n').toStdString();
+
+    std::atomic<bool> buscando{false};
+    parada = std::make_unique<Parada>(servidor, [&] { return buscando.load(); });
+    janela->GridSQL->setFocus();
+    int maximo = 0;
+    // Ctrl+End asks for the next chunk each time; once three are in, the
+    // server stops, and the chunks after the client's read-ahead wait on it.
+    esperarFalha([&] {
+        if (!janela->IBBanco.connected()) return true;
+        QTest::keyClick(janela->GridSQL, Qt::Key_End, Qt::ControlModifier);
+        maximo = std::max(maximo, modelo.rowCount());
+        if (maximo >= 3000) buscando = true;
+        return maximo >= kLinhasGrandes;
+    });
+    EXPECT_LT(maximo, kLinhasGrandes) << "the fetch ended before the server stopped";
+    const QStringList lista = mensagens();
+    ASSERT_FALSE(lista.isEmpty());
+    EXPECT_EQ(lista.first(), kConexaoPerdida);
+    EXPECT_TRUE(lista.contains("Error reading data from the connection.") ||
+                lista.filter("connection").size() > 0)
+        << lista.join('\n').toStdString();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(janela->painel(1), QStringLiteral("CONEXÃO COM O BANCO PERDIDA"));
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM GRANDE", "300000"));
+}
+
 // A script of many statements; the server stops half way. The message list
 // says how far it got; nothing it did is committed.
 TEST_F(FaultsTest, TheServerStopsInTheMiddleOfAScript) {
