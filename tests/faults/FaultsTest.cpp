@@ -369,6 +369,44 @@ TEST_F(FaultsTest, TheServerStopsInTheMiddleOfAScript) {
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM ALVO", "0"));
 }
 
+// Connecting builds the object tree; the server stops once the first table
+// shows. The box says the connection was lost, with the server's message, and
+// the last SQL file is not written over with the empty editor.
+TEST_F(FaultsTest, TheServerStopsWhileConnectingBuildsTheTree) {
+    const QString banco = employee("arvore.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT * FROM COUNTRY\n-- ação"));
+    QTest::keyClick(janela->EDBanco, Qt::Key_F2);
+    ASSERT_FALSE(janela->IBBanco.connected());
+    roteiro->limpar();
+    texto_ = QString();  // a disconnect empties the editor
+
+    std::atomic<bool> carregando{false};
+    int raizesAoFim = -1;
+    QObject::connect(janela.get(), &TFPrincipal::arvoreMontada, janela.get(),
+                     [&] { raizesAoFim = janela->TVObjetos->topLevelItemCount(); });
+    AoPintar aoPintar([&](QObject* alvo) {
+        if (alvo == janela->Paineis[1] &&
+            janela->painel(1).startsWith(QStringLiteral("CARREGANDO... TABELA (")))
+            carregando = true;
+    });
+    parada = std::make_unique<Parada>(servidor, [&] { return carregando.load(); });
+    acionar([&] { QTest::keyClick(janela->EDBanco, Qt::Key_F2); });
+    esperarFalha([&] { return !roteiro->exibidos().empty(); });
+
+    EXPECT_GT(raizesAoFim, 0);
+    EXPECT_LT(raizesAoFim, 10) << "the tree was complete before the server stopped";
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(kConexaoPerdida + "\r"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.contains("connection"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    EXPECT_EQ(janela->TVObjetos->topLevelItemCount(), 0);
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    texto_ = "SELECT * FROM COUNTRY\n-- ação";
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
 // A backup in the administration console; the server stops while the backup
 // file grows. The general error box has the server's message, the console
 // takes commands again, and after the restart a backup runs to its end. The
