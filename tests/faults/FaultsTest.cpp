@@ -407,6 +407,41 @@ TEST_F(FaultsTest, TheServerStopsWhileConnectingBuildsTheTree) {
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
 }
 
+// A table's branch is read when the user opens it; the server stops while its
+// fields are read. Other failures there are dropped, a lost connection is not.
+TEST_F(FaultsTest, TheServerStopsWhileATablesBranchIsRead) {
+    const QString banco = employee("ramo.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT * FROM EMPLOYEE"));
+    QTreeWidgetItem* tabelas = janela->TVObjetos->topLevelItem(0);
+    ASSERT_TRUE(tabelas && tabelas->text(0).startsWith("Tabelas"));
+    QTreeWidgetItem* employeeNo = nullptr;
+    for (int i = 0; i < tabelas->childCount(); ++i)
+        if (tabelas->child(i)->text(0) == "EMPLOYEE") employeeNo = tabelas->child(i);
+    ASSERT_TRUE(employeeNo);
+
+    std::atomic<bool> lendo{false};
+    AoPintar aoPintar([&](QObject*) {
+        if (TFAguarde* a = AguardeAtual(); a && a->Label1->text() == "Montando campos...")
+            lendo = true;
+    });
+    parada = std::make_unique<Parada>(servidor, [&] { return lendo.load(); });
+    janela->TVObjetos->setCurrentItem(employeeNo);
+    const QRect lugar = janela->TVObjetos->visualItemRect(employeeNo);
+    acionar([&] {
+        QTest::mouseClick(janela->TVObjetos->viewport(), Qt::LeftButton, {}, lugar.center());
+    });
+    esperarFalha([&] { return !roteiro->exibidos().empty(); });
+
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(kConexaoPerdida + "\r"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.contains("connection"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM EMPLOYEE", "42"));
+}
+
 // A backup in the administration console; the server stops while the backup
 // file grows. The general error box has the server's message, the console
 // takes commands again, and after the restart a backup runs to its end. The
