@@ -17,7 +17,6 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
@@ -465,11 +464,9 @@ void ConectarExecucao(TFPrincipal& janela) {
                          janela.LBMensagens->clear();
                          janela.LBMensagens->addItem(TFPrincipal::TextoConexaoPerdida());
                          janela.LBMensagens->addItems(linhasDe(mensagem));
-                         // Once the view's fetch has returned: closing the connection
-                         // resets the model.
-                         QTimer::singleShot(0, &janela, [&janela, mensagem] {
-                             janela.ConexaoPerdida(mensagem, false);
-                         });
+                         // The view's fetch has nothing left to do: closing the
+                         // connection here resets the model once, with no rows.
+                         janela.ConexaoPerdida(mensagem, false);
                      });
 
     ligarBotao(janela, janela.SBExecutar, SBExecutarClick);
