@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include "catalogue/ComandosObjetos.h"
@@ -457,9 +456,9 @@ void TVObjetosClick() {
         } catch (...) {
         }
     }
-    // Closing the connection empties the tree: not while the node's own click
-    // or key is still being handled.
-    if (!perdida.isNull()) QTimer::singleShot(0, w, [w, perdida] { w->ConexaoPerdida(perdida); });
+    // The wait window is gone before the box; the disconnect empties the tree,
+    // this node with it, so nothing here touches it afterwards.
+    if (!perdida.isNull()) w->ConexaoPerdida(perdida);
 }
 
 bool TVObjetosKeyDown(QKeyEvent* evento) {
