@@ -10,6 +10,7 @@
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/Imagens.h"
 #include "catalogue/Objetos.h"
+#include "ib/Error.h"
 #include "platform/Aplicacao.h"
 #include "platform/CursorDeEspera.h"
 #include "platform/Dialogos.h"
@@ -440,15 +441,24 @@ void TVObjetosClick() {
     const bool tabela = ehTabela(n);
     const bool indice = ehIndiceDeCategoria(n);
     if (!tabela && !indice) return;
-    Espera espera;
-    // Whatever fails here is dropped: the nodes made so far stay.
-    try {
-        if (tabela)
-            expandirTabela(w, n);
-        else
-            expandirIndice(w, n);
-    } catch (...) {
+    QString perdida;
+    {
+        Espera espera;
+        // Whatever fails here is dropped: the nodes made so far stay. A lost
+        // connection is not, or the window would go on as if connected.
+        try {
+            if (tabela)
+                expandirTabela(w, n);
+            else
+                expandirIndice(w, n);
+        } catch (const ib::Error& e) {
+            if (e.isConnectionLost()) perdida = e.message();
+        } catch (...) {
+        }
     }
+    // The wait window is gone before the box; the disconnect empties the tree,
+    // this node with it, so nothing here touches it afterwards.
+    if (!perdida.isNull()) w->ConexaoPerdida(perdida);
 }
 
 bool TVObjetosKeyDown(QKeyEvent* evento) {

@@ -453,9 +453,21 @@ void ConectarExecucao(TFPrincipal& janela) {
                      });
     // The connection took QSQL's rows with it when it closed.
     QObject::connect(&janela, &TFPrincipal::desconectado, modelo, &ModeloResultado::recarregar);
-    QObject::connect(
-        modelo, &ModeloResultado::falhaAoBuscar, &janela,
-        [&janela](const QString& mensagem) { janela.LBMensagens->addItems(linhasDe(mensagem)); });
+    QObject::connect(modelo, &ModeloResultado::falhaAoBuscar, &janela,
+                     [&janela](const QString& mensagem, bool perdida) {
+                         if (!perdida) {
+                             janela.LBMensagens->addItems(linhasDe(mensagem));
+                             return;
+                         }
+                         // As the engine says it; the rows already shown go with the
+                         // connection.
+                         janela.LBMensagens->clear();
+                         janela.LBMensagens->addItem(TFPrincipal::TextoConexaoPerdida());
+                         janela.LBMensagens->addItems(linhasDe(mensagem));
+                         // The view's fetch has nothing left to do: closing the
+                         // connection here resets the model once, with no rows.
+                         janela.ConexaoPerdida(mensagem, false);
+                     });
 
     ligarBotao(janela, janela.SBExecutar, SBExecutarClick);
     ligarBotao(janela, janela.SBCommit, SBCommitClick);

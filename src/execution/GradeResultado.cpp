@@ -93,10 +93,12 @@ void ModeloResultado::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
     Mudanca mudanca(mudando_);
     QString falha;
+    bool perdida = false;
     try {
         if (consulta_.recordCount() == linhas_) consulta_.fetchMore(ib::Query::kChunkRows);
     } catch (const ib::Error& e) {
         falha = e.message();
+        perdida = e.isConnectionLost();
     } catch (const std::exception& e) {
         falha = QString::fromUtf8(e.what());
     }
@@ -108,6 +110,6 @@ void ModeloResultado::fetchMore(const QModelIndex& parent) {
     }
     if (!falha.isNull()) {
         falhou_ = true;
-        emit falhaAoBuscar(falha);
+        emit falhaAoBuscar(falha, perdida);
     }
 }

@@ -30,7 +30,7 @@ public:
 signals:
     // Fetching on failed (a lost connection, a row the server refused to give);
     // the grid stops growing and the window reports the message.
-    void falhaAoBuscar(const QString& mensagem);
+    void falhaAoBuscar(const QString& mensagem, bool conexaoPerdida);
 
 private:
     // The rows and columns the view was told of are still in the query.

@@ -642,10 +642,19 @@ void TFPrincipal::IBBancoAfterConnect() {
     editor.CoresDaConexao();
     SBC->setText(QStringLiteral("Desconectar (F2)"));
     definirPainel(0, QStringLiteral("CONECTADO"));
+    // Until the last SQL is loaded the editor holds nothing of this connection:
+    // a connection lost before then must not write it over ULT.SQL.
+    editorSemTextoDaConexao_ = true;
     Servico<ServicoArvore>::obter().MontarObjetos();
+    // The tree's load lost the connection: the window is disconnected already.
+    if (!IBBanco.connected()) {
+        editorSemTextoDaConexao_ = false;
+        return;
+    }
     definirPainel(1, QStringLiteral("CARREGANDO ÚLTIMO SQL..."), true);
     // Text that the last disconnect could not save is newer than the file.
     if (!UltimoSQLNaoSalvo) Servico<ServicoSQL>::obter().CarregarUltimoSQL();
+    editorSemTextoDaConexao_ = false;
     editor.AplicarCores();
     estadoConectado(true);
     definirPainel(1, QString(), true);
@@ -665,8 +674,10 @@ void TFPrincipal::IBBancoAfterDisconnect() {
         definirPainel(0, QStringLiteral("DESCONECTADO"));
         TVObjetos->clear();
         // A text that could not be saved stays in the editor: emptying it would lose it.
-        UltimoSQLNaoSalvo = !Servico<ServicoSQL>::obter().SalvarUltimoSQL();
-        if (!UltimoSQLNaoSalvo && !manterEditor_) RSQL->clear();
+        if (!editorSemTextoDaConexao_) {
+            UltimoSQLNaoSalvo = !Servico<ServicoSQL>::obter().SalvarUltimoSQL();
+            if (!UltimoSQLNaoSalvo && !manterEditor_) RSQL->clear();
+        }
         estadoConectado(false);
         definirPainel(1, UltimoSQLNaoSalvo ? avisoUltimoSQLNaoSalvo() : QString());
         Servico<ServicoEditor>::obter().LiberarDesfazer();

@@ -197,6 +197,7 @@ private:
 
     bool ativado_ = false;
     bool manterEditor_ = false;
+    bool editorSemTextoDaConexao_ = false;  // connecting, ULT.SQL not loaded yet
     bool ociosoAgendado_ = false;
 };
 

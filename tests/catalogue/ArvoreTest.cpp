@@ -249,48 +249,71 @@ TEST_F(ArvoreTest, UncheckingAndCheckingVisualizarObjetos) {
     EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
 }
 
-TEST_F(ArvoreTest, ALostConnectionKeepsWhatWasBuilt) {
-    const QString banco = testsupport::copyOfEmployee(pasta);
-    conectar(banco);
-    // Another attachment cuts this one off while the tree is being built: the
-    // load asks the editor for its reserved words while the tables are read.
-    struct EditorQueCorta final : ServicoEditor {
-        QString banco;
-        void CriarDesfazer() override {}
-        void LiberarDesfazer() override {}
-        void CoresDaConexao() override {}
-        void AplicarCores() override {}
-        void LinhaExibida(int, int&, int&) override {}
-        void MontarReservadas() override {
-            ib::Database outra;
-            outra.databaseName = banco;
-            testsupport::setCredentials(outra, "SYSDBA", "masterkey");
-            outra.open();
-            ib::Transaction t(&outra);
-            ib::Query q(&outra, &t);
-            q.setSql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
-            q.execSql();
-            t.commit();
+// A load that fails keeps what it built and says why in the general error box;
+// a lost connection takes the window to the disconnected state instead, which
+// empties the tree as every disconnect does.
+TEST_F(ArvoreTest, AFailedLoadKeepsWhatWasBuiltALostConnectionDisconnects) {
+    for (const bool perdida : {false, true}) {
+        SCOPED_TRACE(perdida ? "lost connection" : "failed load");
+        const QString banco = testsupport::copyOfEmployee(pasta);
+        conectar(banco);
+        roteiro->limpar();
+        // The load asks the editor for its reserved words while the tables are
+        // read: there another attachment cuts this one off, or the call fails.
+        struct EditorQueFalha final : ServicoEditor {
+            QString banco;
+            bool cortar = false;
+            void CriarDesfazer() override {}
+            void LiberarDesfazer() override {}
+            void CoresDaConexao() override {}
+            void AplicarCores() override {}
+            void LinhaExibida(int, int&, int&) override {}
+            void MontarReservadas() override {
+                if (!cortar) throw ib::Error("Falha ao montar as palavras reservadas.");
+                ib::Database outra;
+                outra.databaseName = banco;
+                testsupport::setCredentials(outra, "SYSDBA", "masterkey");
+                outra.open();
+                ib::Transaction t(&outra);
+                ib::Query q(&outra, &t);
+                q.setSql(
+                    "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+                q.execSql();
+                t.commit();
+            }
+        } editor;
+        editor.banco = banco;
+        editor.cortar = perdida;
+        {
+            Servico<ServicoEditor>::Substituto falhando(editor);
+            montarObjetos();
         }
-    } editor;
-    editor.banco = banco;
-    {
-        Servico<ServicoEditor>::Substituto cortando(editor);
-        montarObjetos();
+        ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+        EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
+        EXPECT_EQ(janela->painel(1), perdida ? QStringLiteral("CONEXÃO COM O BANCO PERDIDA") : "");
+        if (perdida) {
+            EXPECT_TRUE(
+                roteiro->exibidos()[0].texto.startsWith(TFPrincipal::TextoConexaoPerdida() + "\r"))
+                << roteiro->exibidos()[0].texto.toStdString();
+            EXPECT_FALSE(janela->IBBanco.connected());
+            EXPECT_EQ(janela->painel(0), "DESCONECTADO");
+            EXPECT_EQ(arvore()->topLevelItemCount(), 0);
+        } else {
+            EXPECT_EQ(roteiro->exibidos()[0].texto, "Falha ao montar as palavras reservadas.");
+            EXPECT_TRUE(janela->IBBanco.connected());
+            ASSERT_EQ(arvore()->topLevelItemCount(), 1);
+            EXPECT_EQ(arvore()->topLevelItem(0)->text(0), "Tabelas");
+            // The program goes on: disconnect.
+            QTest::keyClick(janela->RSQL, Qt::Key_F2);
+            EXPECT_FALSE(janela->IBBanco.connected());
+        }
+        // Connecting again builds the whole tree.
+        QTest::keyClick(janela->RSQL, Qt::Key_F2);
+        ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+        EXPECT_EQ(arvore()->topLevelItemCount(), 10);
+        QTest::keyClick(janela->RSQL, Qt::Key_F2);
+        ASSERT_FALSE(janela->IBBanco.connected());
     }
-    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
-    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
-    EXPECT_EQ(arvore()->topLevelItemCount(), 1);
-    EXPECT_EQ(arvore()->topLevelItem(0)->text(0), "Tabelas (10)");
-    EXPECT_EQ(arvore()->topLevelItem(0)->childCount(), 10);
-    EXPECT_EQ(janela->painel(1), "");
-
-    // The program goes on: disconnect and connect again.
-    QTest::keyClick(janela->RSQL, Qt::Key_F2);
-    EXPECT_FALSE(janela->IBBanco.connected());
-    QTest::keyClick(janela->RSQL, Qt::Key_F2);
-    ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
-    EXPECT_EQ(arvore()->topLevelItemCount(), 10);
 }
 
 }  // namespace

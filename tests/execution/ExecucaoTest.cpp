@@ -401,21 +401,43 @@ TEST_F(Motor, ALostConnectionEndsInTheMessageList) {
         q.execSql();
         t.commit();
     }
-    // Scrolling on asks the dead cursor for rows: the grid stops, the list says why.
+    // Scrolling on asks the dead cursor for rows: the grid stops, the list says
+    // why, as the engine would, and the window goes to the disconnected state.
     modelo().fetchMore(QModelIndex());
     EXPECT_FALSE(modelo().canFetchMore(QModelIndex()));
-    EXPECT_GE(janela->LBMensagens->count(), 1);
+    const QStringList lista = mensagens();
+    ASSERT_GE(lista.size(), 2);
+    EXPECT_EQ(lista[0], TFPrincipal::TextoConexaoPerdida());
+    EXPECT_FALSE(janela->IBBanco.connected());
+    EXPECT_EQ(janela->painel(0), "DESCONECTADO");
+    EXPECT_EQ(modelo().rowCount(), 0);
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
 
+    // Connected again and cut again: a script run on the dead connection stops
+    // with the same first line and keeps the editor's text.
+    janela->SBCClick();
+    ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    const QString outra = consultar("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    {
+        ib::Database outro;
+        outro.databaseName = janela->IBBanco.databaseName;
+        testsupport::setCredentials(outro, "SYSDBA", servidor.password);
+        outro.open();
+        ib::Transaction t(&outro);
+        ib::Query q(&outro, &t);
+        q.setSql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + outra);
+        q.execSql();
+        t.commit();
+    }
     const QString texto =
         "INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Peru', 'Sol')@\n"
         "INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Chile', 'Peso')@";
     executar(texto);
     EXPECT_EQ(resultados.back(), false);
+    EXPECT_EQ(mensagens().value(0), TFPrincipal::TextoConexaoPerdida());
     EXPECT_EQ(mensagens().last(), "SQL status: Não executado");
     EXPECT_EQ(janela->RSQL->toPlainText(), texto);
-    executar("SELECT COUNTRY FROM COUNTRY");
-    EXPECT_EQ(resultados.back(), false);
-    EXPECT_EQ(mensagens().last(), "SQL status: Não executado");
+    EXPECT_FALSE(janela->IBBanco.connected());
     EXPECT_EQ(modelo().rowCount(), 0);
 }
 

@@ -1,0 +1,508 @@
+// The server stops in the middle of the work (SIGSTOP, then SIGKILL 30 s later)
+// and nothing is lost: each test runs the whole program against a server of its
+// own, so the suite's shared server never stops. In each case the program says
+// what the server said where it sends errors, stays usable, goes to the
+// disconnected state, connects again once the server is back on the same port
+// and file, and the editor's text and every file of the program's folder are
+// the same bytes as before.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <atomic>
+#include <iostream>
+#include <memory>
+
+#include "admin/frmAdminToolU.h"
+#include "admin/frmVerboseU.h"
+#include "catalogue/ArvoreObjetos.h"
+#include "execution/Execucao.h"
+#include "execution/GradeResultado.h"
+#include "ib/Query.h"
+#include "platform/DialogosRoteirizados.h"
+#include "platform/PastaPrograma.h"
+#include "programa/Subsistemas.h"
+#include "support/ServidorPrivado.h"
+#include "support/TestDatabases.h"
+#include "workspace/Aguarde.h"
+#include "workspace/Global.h"
+#include "workspace/Principal.h"
+#include "workspace/splash.h"
+
+using platform::TipoCaixa;
+using testsupport::Parada;
+using testsupport::ServidorPrivado;
+
+namespace {
+
+const QString kConexaoPerdida = QStringLiteral(
+    "A conexão com o banco de dados foi perdida. As alterações não confirmadas foram perdidas.");
+constexpr int kLinhasGrandes = 300000;
+
+// Every file under `pasta`, by its relative name, with its bytes.
+QMap<QString, QByteArray> conteudo(const QString& pasta) {
+    QMap<QString, QByteArray> r;
+    QDirIterator it(pasta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString caminho = it.next();
+        QFile f(caminho);
+        r[QDir(pasta).relativeFilePath(caminho)] =
+            f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<não foi possível ler>");
+    }
+    return r;
+}
+
+::testing::AssertionResult mesmosArquivos(const QMap<QString, QByteArray>& antes,
+                                          const QMap<QString, QByteArray>& depois) {
+    if (antes == depois) return ::testing::AssertionSuccess();
+    auto falha = ::testing::AssertionFailure();
+    for (auto it = antes.begin(); it != antes.end(); ++it)
+        if (!depois.contains(it.key()))
+            falha << "\n  gone: " << it.key().toStdString();
+        else if (depois[it.key()] != it.value())
+            falha << "\n  changed: " << it.key().toStdString() << " (" << it.value().size()
+                  << " -> " << depois[it.key()].size() << " bytes)";
+    for (auto it = depois.begin(); it != depois.end(); ++it)
+        if (!antes.contains(it.key())) falha << "\n  new: " << it.key().toStdString();
+    return falha;
+}
+
+// Calls `f` on every paint event of the application, on the interface thread:
+// how a test learns that the program is showing a given progress.
+class AoPintar : public QObject {
+public:
+    explicit AoPintar(std::function<void(QObject*)> f) : f_(std::move(f)) {
+        qApp->installEventFilter(this);
+    }
+    ~AoPintar() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        if (evento->type() == QEvent::Paint) f_(alvo);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*)> f_;
+};
+
+class FaultsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InstalarSubsistemas(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(servidor.iniciado());
+        TFsplash::duracaoMs() = 0;
+        platform::definirPastaPrograma(pasta.path());
+    }
+
+    void TearDown() override {
+        parada.reset();  // the server is never left stopped
+        if (janela) {
+            if (janela->IBBanco.connected()) roteiro->responderSim();
+            janela->close();
+            janela.reset();
+        }
+        platform::definirPastaPrograma(QString());
+    }
+
+    void abrir() {
+        janela = std::make_unique<TFPrincipal>();
+        janela->show();
+        QCoreApplication::processEvents();
+    }
+
+    void conectar() {
+        QTest::keyClick(janela->EDBanco, Qt::Key_F2);
+        ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    }
+
+    // A first session that leaves the program's folder as a user would: the
+    // database in Banco.exp and registered in Bancos.ini, `texto` in ULT.SQL.
+    // Then the window opens again, connected, with the text loaded back.
+    void prepararSessao(const QString& banco, const QString& texto) {
+        abrir();
+        janela->EDBanco->setText(banco);
+        janela->EDUsuario->setText("SYSDBA");
+        janela->EDSenha->setText(servidor.senha());
+        ASSERT_NO_FATAL_FAILURE(conectar());
+        janela->RegistrarBanco({banco, "SYSDBA", servidor.senha()});
+        janela->RSQL->setPlainText(texto);
+        QTest::keyClick(janela->EDBanco, Qt::Key_F2);
+        ASSERT_FALSE(janela->IBBanco.connected());
+        ASSERT_TRUE(janela->close());
+        janela.reset();
+        antes = conteudo(pasta.path());
+        ASSERT_TRUE(antes.contains("ULT.SQL") && antes.contains("Banco.exp") &&
+                    antes.contains("Bancos.ini"))
+            << QStringList(antes.keys()).join(' ').toStdString();
+        texto_ = texto;
+
+        abrir();
+        ASSERT_EQ(janela->EDBanco->text(), banco);
+        ASSERT_NO_FATAL_FAILURE(conectar());
+        ASSERT_EQ(janela->textoEditor(), texto);
+        roteiro->limpar();
+    }
+
+    // Waits for the server to be killed (with the interface thread free to run
+    // events meanwhile), then for `pronto`.
+    // What set the fault off, and for how long it kept the interface thread
+    // (printed for the record, not a condition of the test).
+    static void acionar(const std::function<void()>& acao) {
+        QElapsedTimer relogio;
+        relogio.start();
+        acao();
+        std::cout << "[ info ] the action kept the interface thread " << relogio.elapsed()
+                  << " ms\n";
+    }
+
+    // The longest time one step of the wait kept the interface thread is
+    // printed, for the record (it is not a condition of the test).
+    void esperarFalha(const std::function<bool()>& pronto) {
+        QElapsedTimer passo;
+        qint64 maisLongo = 0;
+        for (int depoisDaMorte = 0; depoisDaMorte < 200;) {
+            passo.start();
+            const bool fim = pronto();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            maisLongo = std::max(maisLongo, passo.elapsed());
+            if (fim) break;
+            QThread::msleep(10);
+            if (parada && parada->matou()) ++depoisDaMorte;
+        }
+        std::cout << "[ info ] longest step on the interface thread: " << maisLongo << " ms\n";
+    }
+
+    // The window after the fault: disconnected, usable, nothing lost.
+    void conferirDesconectada() {
+        EXPECT_TRUE(parada->parou());
+        EXPECT_FALSE(janela->IBBanco.connected());
+        EXPECT_EQ(janela->painel(0), "DESCONECTADO");
+        EXPECT_EQ(janela->SBC->text(), "Conectar (F2)");
+        EXPECT_FALSE(janela->PControle->isEnabled());
+        EXPECT_TRUE(janela->EDBanco->isEnabled());
+        EXPECT_EQ(AguardeAtual(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(janela->textoEditor(), texto_);
+        EXPECT_TRUE(mesmosArquivos(antes, conteudo(pasta.path())));
+    }
+
+    // The server back on the same port and file: F2 connects and works, and
+    // closing leaves the folder as it was.
+    void reconectar(const QString& consulta, const QString& esperado) {
+        parada.reset();
+        if (!servidor.vivo()) {
+            ASSERT_TRUE(servidor.reiniciar());
+        }
+        roteiro->limpar();
+        ASSERT_NO_FATAL_FAILURE(conectar());
+        EXPECT_EQ(janela->painel(0), "CONECTADO");
+        EXPECT_EQ(janela->textoEditor(), texto_);
+        EXPECT_GT(janela->TVObjetos->topLevelItemCount(), 0);
+        {
+            ib::Query q(&janela->IBBanco, &janela->IBTransacao);
+            q.setSql(consulta);
+            q.open();
+            EXPECT_EQ(q.asString(0), esperado);
+        }
+        EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+        EXPECT_TRUE(mesmosArquivos(antes, conteudo(pasta.path())));
+        roteiro->responderSim();
+        EXPECT_TRUE(janela->close());
+        janela.reset();
+        EXPECT_TRUE(mesmosArquivos(antes, conteudo(pasta.path())));
+    }
+
+    QStringList mensagens() const {
+        QStringList r;
+        for (int i = 0; i < janela->LBMensagens->count(); ++i)
+            r << janela->LBMensagens->item(i)->text();
+        return r;
+    }
+
+    // A database of its own on the server, with a table of many rows.
+    QString bancoGrande(const QString& nome) {
+        const QString banco = servidor.banco(nome);
+        ib::Database::createDatabase(
+            QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2' PAGE_SIZE 8192 "
+                           "DEFAULT CHARACTER SET UTF8")
+                .arg(banco, servidor.senha()));
+        ib::Database db;
+        db.databaseName = banco;
+        testsupport::setCredentials(db, "SYSDBA", servidor.senha());
+        db.open();
+        ib::Transaction tr(&db);
+        ib::Query q(&db, &tr);
+        for (const QString& sql : {
+                 QStringLiteral("CREATE TABLE GRANDE (ID INTEGER NOT NULL PRIMARY KEY, NOME "
+                                "VARCHAR(60), VALOR NUMERIC(15,2), MOMENTO TIMESTAMP)"),
+                 QStringLiteral("CREATE TABLE ALVO (ID INTEGER)"),
+                 QStringLiteral("CREATE SEQUENCE PASSOS"),
+             }) {
+            q.setSql(sql);
+            q.execSql();
+            tr.commit();
+        }
+        q.setSql(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                           "INSERT INTO GRANDE VALUES (:I, 'Cliente numero ' || :I, :I * 1.25, "
+                           "CURRENT_TIMESTAMP); I = I + 1; END END")
+                .arg(kLinhasGrandes));
+        q.execSql();
+        tr.commit();
+        return banco;
+    }
+
+    // EMPLOYEE in the server's folder.
+    QString employee(const QString& nome) {
+        const QString copia = testsupport::copyOfEmployee(pasta, nome);
+        const QString destino = servidor.caminho(nome);
+        EXPECT_TRUE(QFile::rename(copia, destino));
+        return servidor.banco(nome);
+    }
+
+    ServidorPrivado servidor;
+    testsupport::TempFolder pasta;
+    platform::RoteiroDeDialogos roteiro;
+    std::unique_ptr<TFPrincipal> janela;
+    std::unique_ptr<Parada> parada;
+    QMap<QString, QByteArray> antes;
+    QString texto_;
+};
+
+// Rows are fetched as the grid scrolls; the server stops while the grid is
+// asking it for more. The message list says so, with the server's message.
+TEST_F(FaultsTest, TheServerStopsWhileTheGridFetches) {
+    const QString banco = bancoGrande("grade.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT * FROM GRANDE"));
+    janela->SBExecutarClick();
+    ModeloResultado& modelo = *ModeloGridSQL(*janela);
+    ASSERT_EQ(modelo.rowCount(), 1000) << mensagens().join('\n').toStdString();
+
+    std::atomic<bool> buscando{false};
+    parada = std::make_unique<Parada>(servidor, [&] { return buscando.load(); });
+    janela->GridSQL->setFocus();
+    int maximo = 0;
+    // Ctrl+End asks for the next chunk each time; once three are in, the
+    // server stops, and the chunks after the client's read-ahead wait on it.
+    esperarFalha([&] {
+        if (!janela->IBBanco.connected()) return true;
+        QTest::keyClick(janela->GridSQL, Qt::Key_End, Qt::ControlModifier);
+        maximo = std::max(maximo, modelo.rowCount());
+        if (maximo >= 3000) buscando = true;
+        return maximo >= kLinhasGrandes;
+    });
+    EXPECT_LT(maximo, kLinhasGrandes) << "the fetch ended before the server stopped";
+    const QStringList lista = mensagens();
+    ASSERT_FALSE(lista.isEmpty());
+    EXPECT_EQ(lista.first(), kConexaoPerdida);
+    EXPECT_TRUE(lista.contains("Error reading data from the connection.") ||
+                lista.filter("connection").size() > 0)
+        << lista.join('\n').toStdString();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(janela->painel(1), QStringLiteral("CONEXÃO COM O BANCO PERDIDA"));
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM GRANDE", "300000"));
+}
+
+// A script of many statements; the server stops half way. The message list
+// says how far it got; nothing it did is committed.
+TEST_F(FaultsTest, TheServerStopsInTheMiddleOfAScript) {
+    const QString banco = bancoGrande("script.fdb");
+    constexpr int kComandos = 5000;
+    QString script;
+    for (int i = 0; i < kComandos; ++i) script += "INSERT INTO ALVO VALUES (GEN_ID(PASSOS, 1))@\n";
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, script));
+
+    // The sequence is outside every transaction: another attachment sees the
+    // script go on.
+    auto observador = std::make_shared<ib::Database>();
+    observador->databaseName = banco;
+    testsupport::setCredentials(*observador, "SYSDBA", servidor.senha());
+    parada = std::make_unique<Parada>(servidor, [observador] {
+        if (!observador->connected()) observador->open();
+        ib::Transaction tr(observador.get());
+        ib::Query q(observador.get(), &tr);
+        q.setSql("SELECT GEN_ID(PASSOS, 0) FROM RDB$DATABASE");
+        q.open();
+        const bool agora = q.asString(0).toLongLong() >= 200;
+        q.close();
+        tr.commit();
+        if (agora) observador->close();
+        return agora;
+    });
+    acionar([&] { janela->SBExecutarClick(); });
+    esperarFalha([&] { return !janela->IBBanco.connected(); });
+
+    const QStringList lista = mensagens();
+    ASSERT_GE(lista.size(), 4) << lista.join('\n').toStdString();
+    EXPECT_EQ(lista[0], kConexaoPerdida);
+    const QRegularExpression feitos(
+        "^Comandos executados antes da perda da conexão: (\\d+) de 5000\\.$");
+    const QRegularExpressionMatch m = feitos.match(lista[1]);
+    ASSERT_TRUE(m.hasMatch()) << lista[1].toStdString();
+    EXPECT_GE(m.captured(1).toInt(), 200);
+    EXPECT_LT(m.captured(1).toInt(), kComandos);
+    EXPECT_EQ(lista.last(), "SQL status: Não executado");
+    EXPECT_TRUE(lista.filter("connection").size() > 0) << lista.join('\n').toStdString();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM ALVO", "0"));
+}
+
+// Connecting builds the object tree; the server stops once the first table
+// shows. The box says the connection was lost, with the server's message, and
+// the last SQL file is not written over with the empty editor.
+TEST_F(FaultsTest, TheServerStopsWhileConnectingBuildsTheTree) {
+    const QString banco = employee("arvore.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT * FROM COUNTRY\n-- ação"));
+    QTest::keyClick(janela->EDBanco, Qt::Key_F2);
+    ASSERT_FALSE(janela->IBBanco.connected());
+    roteiro->limpar();
+    texto_ = QString();  // a disconnect empties the editor
+
+    std::atomic<bool> carregando{false};
+    int raizesAoFim = -1;
+    QObject::connect(janela.get(), &TFPrincipal::arvoreMontada, janela.get(),
+                     [&] { raizesAoFim = janela->TVObjetos->topLevelItemCount(); });
+    AoPintar aoPintar([&](QObject* alvo) {
+        if (alvo == janela->Paineis[1] &&
+            janela->painel(1).startsWith(QStringLiteral("CARREGANDO... TABELA (")))
+            carregando = true;
+    });
+    parada = std::make_unique<Parada>(servidor, [&] { return carregando.load(); });
+    acionar([&] { QTest::keyClick(janela->EDBanco, Qt::Key_F2); });
+    esperarFalha([&] { return !roteiro->exibidos().empty(); });
+
+    EXPECT_GT(raizesAoFim, 0);
+    EXPECT_LT(raizesAoFim, 10) << "the tree was complete before the server stopped";
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(kConexaoPerdida + "\r"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.contains("connection"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    EXPECT_EQ(janela->TVObjetos->topLevelItemCount(), 0);
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    texto_ = "SELECT * FROM COUNTRY\n-- ação";
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
+// A table's branch is read when the user opens it; the server stops while its
+// fields are read. Other failures there are dropped, a lost connection is not.
+TEST_F(FaultsTest, TheServerStopsWhileATablesBranchIsRead) {
+    const QString banco = employee("ramo.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT * FROM EMPLOYEE"));
+    QTreeWidgetItem* tabelas = janela->TVObjetos->topLevelItem(0);
+    ASSERT_TRUE(tabelas && tabelas->text(0).startsWith("Tabelas"));
+    QTreeWidgetItem* employeeNo = nullptr;
+    for (int i = 0; i < tabelas->childCount(); ++i)
+        if (tabelas->child(i)->text(0) == "EMPLOYEE") employeeNo = tabelas->child(i);
+    ASSERT_TRUE(employeeNo);
+
+    std::atomic<bool> lendo{false};
+    AoPintar aoPintar([&](QObject*) {
+        if (TFAguarde* a = AguardeAtual(); a && a->Label1->text() == "Montando campos...")
+            lendo = true;
+    });
+    parada = std::make_unique<Parada>(servidor, [&] { return lendo.load(); });
+    janela->TVObjetos->setCurrentItem(employeeNo);
+    const QRect lugar = janela->TVObjetos->visualItemRect(employeeNo);
+    acionar([&] {
+        QTest::mouseClick(janela->TVObjetos->viewport(), Qt::LeftButton, {}, lugar.center());
+    });
+    esperarFalha([&] { return !roteiro->exibidos().empty(); });
+
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(kConexaoPerdida + "\r"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.contains("connection"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM EMPLOYEE", "42"));
+}
+
+// A backup in the administration console; the server stops while the backup
+// file grows. The general error box has the server's message, the console
+// takes commands again, and after the restart a backup runs to its end. The
+// main window's own connection died with the server: its next statement says
+// so and it goes to the disconnected state.
+TEST_F(FaultsTest, TheServerStopsDuringABackup) {
+    const QString banco = bancoGrande("backup.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT COUNT(*) FROM GRANDE"));
+    const QString fbk = servidor.caminho("grande.fbk");
+
+    auto console = std::make_unique<TfrmAdminTool>();
+    console->ServerName = servidor.host();
+    console->UserName = "SYSDBA";
+    console->Password = servidor.senha();
+    console->exibirDialogo = [](QDialog& d) {
+        ADD_FAILURE() << "dialog shown: " << d.windowTitle().toStdString();
+        return int(QDialog::Rejected);
+    };
+    console->FormShow();
+    ASSERT_TRUE(console->logado()) << roteiro->relatorio().toStdString();
+    roteiro->limpar();
+    const auto backup = [&] {
+        console->edtBackupName->setText(servidor.caminho("backup.fdb"));
+        console->sgBackupFiles->setItem(0, 0, new QTableWidgetItem(fbk));
+        console->Backup->trigger();
+    };
+
+    parada = std::make_unique<Parada>(servidor, [fbk] { return QFileInfo(fbk).size() > 2000000; });
+    acionar([&] { backup(); });
+    esperarFalha([&] { return !roteiro->exibidos().empty(); });
+    ASSERT_TRUE(parada->parou());
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.contains("connection"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    ASSERT_TRUE(console->ultimaSaida);
+    EXPECT_TRUE(
+        console->ultimaSaida->linhas().filter("closing file, committing, and finishing").isEmpty());
+    EXPECT_FALSE(console->srvBackup.attached());
+    console->AtualizarAcoes();
+    EXPECT_TRUE(console->Backup->isEnabled());
+
+    // The main window learns of it from its next statement.
+    roteiro->limpar();
+    janela->SBExecutarClick();
+    EXPECT_EQ(mensagens().value(0), kConexaoPerdida) << mensagens().join('\n').toStdString();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+
+    // The server again: the same console backs up to the end.
+    parada.reset();
+    ASSERT_TRUE(servidor.reiniciar());
+    roteiro->limpar();
+    QFile::remove(fbk);
+    backup();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_TRUE(console->ultimaSaida);
+    EXPECT_EQ(
+        console->ultimaSaida->linhas().filter("closing file, committing, and finishing").size(), 1);
+    console.reset();
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM GRANDE", "300000"));
+}
+
+}  // namespace
