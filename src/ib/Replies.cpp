@@ -2,6 +2,8 @@
 
 #include <ibase.h>
 
+#include <limits>
+
 namespace ib {
 
 DatabaseInfo readDatabaseInfo(QByteArrayView reply) {
@@ -102,6 +104,15 @@ RecordCounts readRecordCounts(QByteArrayView reply) {
         }
     }
     return counts;
+}
+
+long long changedRows(const RecordCounts& counts) {
+    long long sum = 0;
+    for (const long long n : {counts.inserted, counts.updated, counts.deleted})
+        if (__builtin_add_overflow(sum, n, &sum))
+            return n < 0 ? std::numeric_limits<long long>::min()
+                         : std::numeric_limits<long long>::max();
+    return sum;
 }
 
 InfoReader serviceReply(QByteArrayView reply) {

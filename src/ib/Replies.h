@@ -34,6 +34,10 @@ struct RecordCounts {
     long long selected = 0, inserted = 0, updated = 0, deleted = 0;
 };
 RecordCounts readRecordCounts(QByteArrayView reply);
+// Inserted, updated and deleted together. Counters of eight bytes can add up past
+// the type's range (only a damaged reply gives such values): the sum then stops
+// at the range's edge instead of wrapping.
+long long changedRows(const RecordCounts& counts);
 
 // Service replies: numbers of the running state come as four bytes without a
 // length, and the markers of a wait carry nothing.

@@ -383,8 +383,7 @@ long long Statement::rowsAffected() {
         case StatementType::Delete:
         case StatementType::ExecProcedure: {
             // The select counter counts rows read on the way, so it stays out.
-            const RecordCounts c = recordCounts();
-            return c.inserted + c.updated + c.deleted;
+            return changedRows(recordCounts());
         }
         default:
             return -1;

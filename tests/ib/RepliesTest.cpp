@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 
+#include <limits>
 #include <vector>
 
 #include "ib/Replies.h"
@@ -141,6 +142,52 @@ TEST(Replies, StatementShapePlanAndCounts) {
     EXPECT_EQ(c.inserted, 0);
     EXPECT_EQ(c.updated, 2);
     EXPECT_EQ(c.deleted, 1);
+    EXPECT_EQ(ib::changedRows(c), 3);
+
+    // Counters of eight bytes at the edges of their range add up without wrapping.
+    const std::vector<char> huge{isc_info_sql_records,
+                                 34,
+                                 0,
+                                 isc_info_req_insert_count,
+                                 8,
+                                 0,
+                                 -1,
+                                 -1,
+                                 -1,
+                                 -1,
+                                 -1,
+                                 -1,
+                                 -1,
+                                 0x7F,
+                                 isc_info_req_update_count,
+                                 8,
+                                 0,
+                                 -1,
+                                 -1,
+                                 -1,
+                                 -1,
+                                 -1,
+                                 -1,
+                                 -1,
+                                 0x7F,
+                                 isc_info_req_delete_count,
+                                 8,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 -128,
+                                 isc_info_end};
+    const ib::RecordCounts edges = ib::readRecordCounts(view(huge));
+    EXPECT_EQ(edges.inserted, std::numeric_limits<long long>::max());
+    EXPECT_EQ(edges.deleted, std::numeric_limits<long long>::min());
+    EXPECT_EQ(ib::changedRows(edges), std::numeric_limits<long long>::max());
+    EXPECT_EQ(ib::changedRows({0, -5, std::numeric_limits<long long>::min(), 0}),
+              std::numeric_limits<long long>::min());
 }
 
 TEST(Replies, ServiceLinesStateAndUsers) {
