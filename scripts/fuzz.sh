@@ -55,5 +55,6 @@ DICT=()
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-14/bin/llvm-symbolizer}
-exec "$BUILD/tests/fuzz/fuzz_$NAME" "${LIMIT[@]}" "${DICT[@]}" -print_final_stats=1 \
+# An input that takes 30 s is a hang, not a slow one.
+exec "$BUILD/tests/fuzz/fuzz_$NAME" "${LIMIT[@]}" "${DICT[@]}" -timeout=30 -print_final_stats=1 \
      -artifact_prefix="$ARTIFACTS/" "$@" "${DIRS[@]}"
