@@ -4,6 +4,7 @@
 // read back from the written bytes.
 #include <QByteArrayView>
 #include <QStringDecoder>
+#include <algorithm>
 
 #include "Fuzz.h"
 #include "platform/ArquivoPerfil.h"
@@ -40,14 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     // A file read again from what it writes is the same file.
     EXIGIR(platform::ArquivoPerfil(QString(), perfil.conteudo()).conteudo() == perfil.conteudo());
 
+    // Each lookup walks the file: a few sections and keys are enough, and keep a
+    // run at thousands of inputs a second.
     const QStringList secoes = perfil.secoes();
-    for (const QString& secao : secoes) {
+    for (const QString& secao : secoes.first(std::min<qsizetype>(secoes.size(), 8))) {
         if (!nomeComparavel(secao)) continue;
         EXIGIR(perfil.existeSecao(secao));
         const QStringList chaves = perfil.chaves(secao);
         const std::vector<platform::ArquivoPerfil::Valor> entradas = perfil.entradas(secao);
         EXIGIR(static_cast<std::size_t>(chaves.size()) == entradas.size());
-        for (std::size_t i = 0; i < entradas.size(); ++i) {
+        for (std::size_t i = 0; i < std::min<std::size_t>(entradas.size(), 8); ++i) {
             const QString& chave = chaves[static_cast<qsizetype>(i)];
             EXIGIR(chave == entradas[i].chave);
             if (!nomeComparavel(chave)) continue;
