@@ -13,6 +13,8 @@ PACKAGES=(
   googletest libgtest-dev
   xvfb xauth imagemagick fonts-liberation
   clang-format
+  # the fuzz targets (scripts/fuzz.sh): libFuzzer and the sanitizers' runtimes, the symbolizer
+  clang-14 libclang-rt-14-dev llvm-14
   # the package: its icons rendered, its files validated, its program started on Xvfb
   librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian x11-utils python3
 )

@@ -535,16 +535,6 @@ QString Duracao(const QDateTime& de, const QDateTime& ate) {
     return QTime(0, 0).addMSecs(ms % 86400000).toString(QStringLiteral("hh:mm:ss"));
 }
 
-DivisaoScript DividirScript(QStringView texto) {
-    DivisaoScript d;
-    qsizetype inicio = 0;
-    for (qsizetype arroba; (arroba = texto.indexOf(QLatin1Char('@'), inicio)) >= 0;
-         inicio = arroba + 1)
-        d.comandos.emplace_back(inicio, arroba - inicio);
-    d.resto = inicio;
-    return d;
-}
-
 bool ExecutarSQL(TFPrincipal& janela, const QString& texto) {
     janela.TextoExecutado = texto;
     try {

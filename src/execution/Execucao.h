@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "execution/DivisaoScript.h"
+
 class QPoint;
 class TFPrincipal;
 class ModeloResultado;
@@ -23,14 +25,6 @@ bool ExecutarSQL(TFPrincipal& janela, const QString& texto);
 // The server's clock, read on the main connection and transaction (which it
 // starts when none is active).
 QDateTime LerHoraServidor(TFPrincipal& janela);
-
-// The statements of an "@" script as (start, length) in its text, and where
-// the text after the last "@" begins; found by scanning, the text stays whole.
-struct DivisaoScript {
-    std::vector<std::pair<qsizetype, qsizetype>> comandos;
-    qsizetype resto = 0;
-};
-DivisaoScript DividirScript(QStringView texto);
 
 // "hh:nn:ss" of the time between two server timestamps.
 QString Duracao(const QDateTime& de, const QDateTime& ate);

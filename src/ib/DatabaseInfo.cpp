@@ -7,7 +7,7 @@
 #include "ib/Client.h"
 #include "ib/Database.h"
 #include "ib/Error.h"
-#include "ib/InfoReply.h"
+#include "ib/Replies.h"
 
 namespace ib {
 
@@ -23,40 +23,7 @@ DatabaseInfo DatabaseInfo::read(Database& database) {
     a.isc_database_info(&status, database.handle(), sizeof items, items,
                         static_cast<short>(buffer.size()), buffer.data());
     status.check();
-    DatabaseInfo info;
-    InfoReader reader(buffer);
-    for (InfoItem item; reader.next(item);) {
-        const long long value = item.integer();
-        switch (item.tag) {
-            case isc_info_page_size:
-                info.pageSize = value;
-                break;
-            case isc_info_allocation:
-                info.pagesAllocated = value;
-                break;
-            case isc_info_forced_writes:
-                info.forcedWrites = value != 0;
-                break;
-            case isc_info_sweep_interval:
-                info.sweepInterval = value;
-                break;
-            case isc_info_db_read_only:
-                info.readOnly = value != 0;
-                break;
-            case isc_info_db_sql_dialect:
-                info.sqlDialect = static_cast<int>(value);
-                break;
-            case isc_info_ods_version:
-                info.odsMajor = static_cast<int>(value);
-                break;
-            case isc_info_ods_minor_version:
-                info.odsMinor = static_cast<int>(value);
-                break;
-            default:
-                break;
-        }
-    }
-    return info;
+    return readDatabaseInfo(buffer);
 }
 
 }  // namespace ib

@@ -6,7 +6,7 @@
 
 #include "ib/Client.h"
 #include "ib/Error.h"
-#include "ib/InfoReply.h"
+#include "ib/Replies.h"
 
 namespace ib {
 namespace {
@@ -57,25 +57,6 @@ public:
 private:
     QByteArray data_;
 };
-
-// The service replies: numbers of the running state come as four bytes without
-// a length, and the markers of a wait carry nothing.
-InfoReader serviceReply(const QByteArray& reply) {
-    InfoReader reader(reply);
-    reader.shape({isc_info_svc_running}, InfoReader::Shape::Int32);
-    reader.shape({isc_info_svc_timeout, isc_info_data_not_ready}, InfoReader::Shape::Bare);
-    return reader;
-}
-
-// The first item of a reply with this tag; false when there is none.
-bool findItem(InfoReader reader, unsigned char tag, InfoItem& found) {
-    for (InfoItem item; reader.next(item);) {
-        if (item.tag != tag) continue;
-        found = item;
-        return true;
-    }
-    return false;
-}
 
 struct SpbItem {
     const char* name;
@@ -311,9 +292,7 @@ QByteArray Service::query(const QByteArray& items, int replySize, int waitSecond
 }
 
 bool Service::isRunning() {
-    const QByteArray reply = query(QByteArray(1, char(isc_info_svc_running)), 16);
-    InfoItem item;
-    return findItem(serviceReply(reply), isc_info_svc_running, item) && item.integer() != 0;
+    return readRunning(query(QByteArray(1, char(isc_info_svc_running)), 16));
 }
 
 bool Service::waitUntilStopped(std::chrono::milliseconds limit) {
@@ -338,21 +317,13 @@ std::optional<QString> Service::pollLine(std::chrono::seconds wait) {
         // The server waits for output a second at a time, so another thread that
         // detaches is never kept waiting long.
         const QByteArray reply = query(QByteArray(1, char(isc_info_svc_line)), kLineReply, 1);
-        InfoReader reader = serviceReply(reply);
-        bool line = false, waiting = false;
-        for (InfoItem item; reader.next(item);) {
-            if (item.tag == isc_info_svc_line) {
-                line = true;
-                partial_.append(item.data.data(), item.data.size());
-            }
-            waiting |= item.tag == isc_info_svc_timeout || item.tag == isc_info_data_not_ready;
-        }
-        if (!line) {
+        const ServiceLine got = readServiceLine(reply, partial_);
+        if (!got.line) {
             eof_ = true;
             partial_.clear();
             return QString();
         }
-        if (!waiting) {
+        if (!got.waiting) {
             const QString text = QString::fromUtf8(partial_);
             const bool end = partial_.isEmpty();
             partial_.clear();
@@ -392,10 +363,7 @@ long long Service::queriesSent() const {
 }
 
 QString Service::serverVersion() {
-    const QByteArray reply = query(QByteArray(1, char(isc_info_svc_server_version)), 512);
-    InfoItem item;
-    return findItem(serviceReply(reply), isc_info_svc_server_version, item) ? item.text()
-                                                                            : QString();
+    return readServerVersion(query(QByteArray(1, char(isc_info_svc_server_version)), 512));
 }
 
 // ---------------------------------------------------------------------------
@@ -579,58 +547,14 @@ QByteArray SecurityService::userParameters(char action) const {
     return b.bytes();
 }
 
-QList<UserRecord> SecurityService::parseUsers(const QByteArray& data) {
-    QList<UserRecord> users;
-    InfoReader reader(data);
-    reader.shape({isc_spb_sec_userid, isc_spb_sec_groupid, isc_spb_sec_admin},
-                 InfoReader::Shape::Int32);
-    UserRecord scratch;
-    for (InfoItem item; reader.next(item);) {
-        if (item.tag == isc_spb_sec_username) {
-            users.append(UserRecord{});
-            users.back().userName = item.text();
-            continue;
-        }
-        // Anything before the first name belongs to no user; read it and drop it.
-        UserRecord& user = users.isEmpty() ? scratch : users.back();
-        switch (item.tag) {
-            case isc_spb_sec_firstname:
-                user.firstName = item.text();
-                break;
-            case isc_spb_sec_middlename:
-                user.middleName = item.text();
-                break;
-            case isc_spb_sec_lastname:
-                user.lastName = item.text();
-                break;
-            case isc_spb_sec_userid:
-                user.userId = static_cast<int>(item.integer());
-                break;
-            case isc_spb_sec_groupid:
-                user.groupId = static_cast<int>(item.integer());
-                break;
-            case isc_spb_sec_admin:
-                user.admin = item.integer() != 0;
-                break;
-            default:
-                return users;  // an item of unknown shape: nothing after it can be read
-        }
-    }
-    return users;
-}
-
 QList<UserRecord> SecurityService::readUsers() {
     QByteArray data;
     for (;;) {
         const QByteArray reply = query(QByteArray(1, char(isc_info_svc_get_users)), kUsersReply);
-        InfoItem item;
-        // The list arrives in pieces that may cut an item; an empty one ends it.
-        if (!findItem(serviceReply(reply), isc_info_svc_get_users, item) || item.data.isEmpty())
-            break;
-        data.append(item.data.data(), item.data.size());
+        if (!readUsersPiece(reply, data)) break;
     }
     waitForEnd();
-    return parseUsers(data);
+    return ib::readUsers(data);
 }
 
 char SecurityService::displayAction() const {

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <optional>
 
+#include "ib/Replies.h"
+
 namespace ib {
 
 // How the service manager is reached. NamedPipe and SPX exist on the platforms
@@ -206,16 +208,6 @@ private:
     void request(const QByteArray& block);
 };
 
-struct UserRecord {
-    QString userName;
-    QString firstName;
-    QString middleName;
-    QString lastName;
-    int userId = 0;
-    int groupId = 0;
-    bool admin = false;
-};
-
 // Users of the server's security database. The request fields below are the
 // ones sent by add and modify.
 class SecurityService : public Service {
@@ -243,7 +235,6 @@ public:
     QByteArray userParameters(char action) const;
 
 private:
-    static QList<UserRecord> parseUsers(const QByteArray& data);
     char displayAction() const;
     QList<UserRecord> readUsers();
 };

@@ -10,19 +10,9 @@
 #include "ib/Client.h"
 #include "ib/Database.h"
 #include "ib/Error.h"
-#include "ib/InfoReply.h"
+#include "ib/Replies.h"
 
 namespace ib {
-
-namespace {
-// A reply that did not fit says so where its items stop.
-bool tooSmall(const QByteArray& reply) {
-    InfoReader reader(reply);
-    for (InfoItem item; reader.next(item);) {
-    }
-    return reader.truncated() || reader.damaged();
-}
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Descriptor
@@ -142,19 +132,9 @@ void Statement::prepare(const QString& text) {
     char reply[64] = {};
     a.isc_dsql_sql_info(&status, &handle_, sizeof items, items, sizeof reply, reply);
     status.check();
-    type_ = StatementType::Unknown;
-    long outputs = -1, inputs = -1;  // unknown: describe them
-    long* side = nullptr;
-    // The select and bind items open the group of their side and carry no length.
-    InfoReader reader(QByteArrayView(reply, sizeof reply));
-    reader.shape({isc_info_sql_select, isc_info_sql_bind}, InfoReader::Shape::Bare);
-    for (InfoItem item; reader.next(item);) {
-        if (item.tag == isc_info_sql_select) side = &outputs;
-        if (item.tag == isc_info_sql_bind) side = &inputs;
-        if (item.tag == isc_info_sql_stmt_type) type_ = static_cast<StatementType>(item.integer());
-        if (item.tag == isc_info_sql_num_variables && side)
-            *side = static_cast<long>(item.integer());
-    }
+    const StatementShape shape = readStatementShape(QByteArrayView(reply, sizeof reply));
+    type_ = static_cast<StatementType>(shape.type);
+    const long outputs = shape.outputs, inputs = shape.inputs;  // -1: unknown, describe them
     const auto describe = [&](Descriptor& d, long count, bool input) {
         d.resize(count > 0 ? static_cast<int>(count) : 16);
         if (count == 0) return;
@@ -375,7 +355,7 @@ QByteArray Statement::info(char item, int initialSize) {
         Status status;
         a.isc_dsql_sql_info(&status, &handle_, 1, &item, static_cast<short>(size), buffer.data());
         status.check();
-        if (size < 32767 && tooSmall(buffer)) {
+        if (size < 32767 && replyTooSmall(buffer)) {
             size = std::min(size * 4, 32767);
             continue;
         }
@@ -385,45 +365,11 @@ QByteArray Statement::info(char item, int initialSize) {
 }
 
 QString Statement::plan() {
-    const QByteArray reply = info(isc_info_sql_get_plan, 4096);
-    InfoReader reader(reply);
-    for (InfoItem item; reader.next(item);) {
-        if (item.tag != isc_info_sql_get_plan) continue;
-        QString text = item.text();
-        // The server starts the text with a line break; each PLAN is on a line.
-        if (text.startsWith(QLatin1Char('\n'))) text.remove(0, 1);
-        return text;
-    }
-    return {};
+    return readPlan(info(isc_info_sql_get_plan, 4096));
 }
 
 RecordCounts Statement::recordCounts() {
-    RecordCounts counts;
-    const QByteArray reply = info(isc_info_sql_records, 64);
-    InfoReader reader(reply);
-    for (InfoItem group; reader.next(group);) {
-        if (group.tag != isc_info_sql_records) continue;
-        InfoReader inner(group.data);
-        for (InfoItem item; inner.next(item);) {
-            switch (item.tag) {
-                case isc_info_req_select_count:
-                    counts.selected = item.integer();
-                    break;
-                case isc_info_req_insert_count:
-                    counts.inserted = item.integer();
-                    break;
-                case isc_info_req_update_count:
-                    counts.updated = item.integer();
-                    break;
-                case isc_info_req_delete_count:
-                    counts.deleted = item.integer();
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
-    return counts;
+    return readRecordCounts(info(isc_info_sql_records, 64));
 }
 
 long long Statement::rowsAffected() {
@@ -437,8 +383,7 @@ long long Statement::rowsAffected() {
         case StatementType::Delete:
         case StatementType::ExecProcedure: {
             // The select counter counts rows read on the way, so it stays out.
-            const RecordCounts c = recordCounts();
-            return c.inserted + c.updated + c.deleted;
+            return changedRows(recordCounts());
         }
         default:
             return -1;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "ib/Replies.h"
+
 namespace ib {
 
 class Database;
@@ -51,10 +53,6 @@ public:
 private:
     XSQLDA* da_ = nullptr;
     std::vector<char> buffer_;
-};
-
-struct RecordCounts {
-    long long selected = 0, inserted = 0, updated = 0, deleted = 0;
 };
 
 // A prepared statement on one connection, run in one transaction. It is the

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <stdexcept>
@@ -87,12 +88,19 @@ QByteArray linhaDeEntrada(QByteArrayView chave, QByteArrayView valor) {
 ArquivoPerfil::ArquivoPerfil(const QString& caminho) : caminho_(caminho) {
     QFile arquivo(caminho_);
     if (!arquivo.open(QIODevice::ReadOnly)) return;
-    const QByteArray dados = arquivo.readAll();
+    separarLinhas(arquivo.readAll());
+}
+
+ArquivoPerfil::ArquivoPerfil(const QString& caminho, QByteArrayView dados) : caminho_(caminho) {
+    separarLinhas(dados);
+}
+
+void ArquivoPerfil::separarLinhas(QByteArrayView dados) {
     qsizetype inicio = 0;
     while (inicio < dados.size()) {
         qsizetype fim = dados.indexOf('\n', inicio);
         if (fim < 0) fim = dados.size();
-        QByteArray linha = dados.mid(inicio, fim - inicio);
+        QByteArray linha = dados.sliced(inicio, fim - inicio).toByteArray();
         if (linha.endsWith('\r')) linha.chop(1);
         linhas_.push_back(std::move(linha));
         inicio = fim + 1;
@@ -234,14 +242,17 @@ void ArquivoPerfil::gravarBytes(const QString& secao, const QString& chave,
 }
 
 QStringList ArquivoPerfil::secoes() const {
+    // Repeats are told by the bytes' one spelling: a name that is not UTF-8
+    // would never equal the text it is listed as.
     QStringList nomes;
+    QSet<QString> vistos;
     for (std::size_t i = 0; i < linhas_.size(); ++i) {
         const auto nome = nomeDaSecao(i == 0 ? semMarca(linhas_[i]) : linhas_[i]);
         if (!nome) continue;
-        const bool repetido = std::any_of(nomes.begin(), nomes.end(), [&](const QString& visto) {
-            return mesmoNome(*nome, visto);
-        });
-        if (!repetido) nomes << QString::fromUtf8(*nome);
+        const QString normal = nomeNormal(*nome);
+        if (vistos.contains(normal)) continue;
+        vistos.insert(normal);
+        nomes << QString::fromUtf8(*nome);
     }
     return nomes;
 }
@@ -250,13 +261,14 @@ QStringList ArquivoPerfil::chaves(const QString& secao) const {
     QStringList nomes;
     const auto trecho = trechoDaSecao(secao);
     if (!trecho) return nomes;
+    QSet<QString> vistas;
     for (std::size_t i = trecho->inicio; i < trecho->fim; ++i) {
         const auto entrada = entradaDaLinha(linhas_[i]);
         if (!entrada) continue;
-        const bool repetido = std::any_of(nomes.begin(), nomes.end(), [&](const QString& visto) {
-            return mesmoNome(entrada->chave, visto);
-        });
-        if (!repetido) nomes << QString::fromUtf8(entrada->chave);
+        const QString normal = nomeNormal(entrada->chave);
+        if (vistas.contains(normal)) continue;
+        vistas.insert(normal);
+        nomes << QString::fromUtf8(entrada->chave);
     }
     return nomes;
 }

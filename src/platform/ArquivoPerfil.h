@@ -28,6 +28,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -44,6 +45,8 @@ public:
 
     // Reads the file now; later changes stay in memory until salvar().
     explicit ArquivoPerfil(const QString& caminho);
+    // As if the file held `dados`; nothing is read.
+    ArquivoPerfil(const QString& caminho, QByteArrayView dados);
 
     const QString& caminho() const { return caminho_; }
 
@@ -87,6 +90,8 @@ public:
     void salvar(Acesso acesso = Acesso::SoDono) const;
 
 private:
+    void separarLinhas(QByteArrayView dados);
+
     struct Trecho {
         std::size_t inicio;  // first line after the header
         std::size_t fim;     // the next header, or the end

@@ -7,6 +7,8 @@ namespace platform {
 
 namespace {
 
+constexpr char kMarca[] = "\xEF\xBB\xBF";
+
 // 0x80-0x9F; the rest of Windows-1252 is Latin-1.
 constexpr char16_t kAltos[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
@@ -37,7 +39,8 @@ QString decodificar(QByteArrayView bytes, Codificacao* lida) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString texto = utf8.decode(bytes);
     if (!utf8.hasError()) {
-        if (lida) *lida = Codificacao::Utf8;
+        // The decoder drops the mark; saying so lets codificar put it back.
+        if (lida) *lida = bytes.startsWith(kMarca) ? Codificacao::Utf8ComMarca : Codificacao::Utf8;
         return texto;
     }
     if (lida) *lida = Codificacao::Windows1252;
@@ -53,6 +56,7 @@ QString decodificar(QByteArrayView bytes, Codificacao* lida) {
 QByteArray codificar(const QString& texto, Codificacao codificacao) {
     if (codificacao == Codificacao::Windows1252)
         if (auto bytes = em1252(texto)) return *bytes;
+    if (codificacao == Codificacao::Utf8ComMarca) return QByteArray(kMarca) + texto.toUtf8();
     return texto.toUtf8();
 }
 

@@ -1,6 +1,7 @@
 // Text files of other programs and older versions: UTF-8 when the bytes are
 // valid UTF-8, otherwise Windows-1252, the code page such files were most
-// often written in. Both directions keep every byte: the five bytes Windows-1252
+// often written in. Both directions keep every byte: a UTF-8 mark at the start is
+// not part of the text and is written back; the five bytes Windows-1252
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) read as the control characters
 // of the same number and are written back as those bytes.
 #pragma once
@@ -11,7 +12,7 @@
 
 namespace platform {
 
-enum class Codificacao { Utf8, Windows1252 };
+enum class Codificacao { Utf8, Utf8ComMarca, Windows1252 };
 
 // The text, and in `lida` the encoding it was read in.
 QString decodificar(QByteArrayView bytes, Codificacao* lida = nullptr);

@@ -213,6 +213,18 @@ TEST_F(ArquivosSQL, Windows1252FilesAreReadRunAndSavedInTheirEncoding) {
     EXPECT_EQ(ler(arquivo), QString("ação ł").toUtf8());
 }
 
+// A UTF-8 file with its mark at the start (as Windows editors save them): the
+// mark is neither shown nor run, and the file is saved with it.
+TEST_F(ArquivosSQL, TheMarkOfAUtf8FileIsKeptButNotShown) {
+    const QByteArray bytes("\xEF\xBB\xBFSELECT 'a\xc3\xa7\xc3\xa3o' FROM RDB$DATABASE");
+    const QString arquivo = pasta.file("marca.sql");
+    gravar(arquivo, bytes);
+    ASSERT_TRUE(CarregarSQL(janela->RSQL, arquivo));
+    EXPECT_EQ(TextoDoEditor(janela->RSQL), "SELECT 'ação' FROM RDB$DATABASE");
+    ASSERT_TRUE(SalvarSQL(TextoDoEditor(janela->RSQL), arquivo));
+    EXPECT_EQ(ler(arquivo), bytes);
+}
+
 // What the program writes in its folder may hold passwords typed in the editor.
 TEST_F(ArquivosSQL, FilesInTheProgramFolderAreTheOwnersOnly) {
     const auto soDono = [](const QString& caminho) {

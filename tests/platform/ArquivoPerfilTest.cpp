@@ -186,6 +186,23 @@ TEST_F(ArquivoPerfilTest, MarcaUtf8NoInicioNaoEscondeAPrimeiraSecao) {
     EXPECT_EQ(s(noDisco()), "\xEF\xBB\xBF[DADOS]\r\nBANCO=x.gdb\r\n");
 }
 
+// Names of old files in Windows-1252 are not UTF-8: each is still listed once,
+// and the file read from bytes is the file read from disk.
+TEST_F(ArquivoPerfilTest, NomesForaDeUtf8SaoListadosUmaVez) {
+    const QByteArray bytes =
+        "[Produ\xe7\xe3o]\r\nX=4\r\n[PRODU\xe7\xe3O]\r\nY=5\r\n[Produ\xc7\xc3o]\r\n"
+        "[Dados]\r\nA\xe7\xe3o=1\r\na\xe7\xe3o=2\r\nA\xe7"
+        "ao=3\r\n";
+    escrever(bytes);
+    const ArquivoPerfil perfil(caminho);
+    EXPECT_EQ(perfil.conteudo(), ArquivoPerfil(QString(), bytes).conteudo());
+    // Beyond ASCII the letters' case counts in such names.
+    EXPECT_EQ(perfil.secoes().size(), 3);
+    EXPECT_EQ(perfil.secoes().last(), "Dados");
+    EXPECT_EQ(perfil.chaves(QStringLiteral("DADOS")).size(), 2);
+    EXPECT_EQ(perfil.entradas(QStringLiteral("DADOS")).size(), 2u);
+}
+
 TEST_F(ArquivoPerfilTest, TodaLinhaGravadaTerminaEmCrLf) {
     escrever("[A]\nK=1\r\nJ=2\n\n[B]\nL=3");
     ArquivoPerfil perfil(caminho);
