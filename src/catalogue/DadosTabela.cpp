@@ -7,6 +7,7 @@
 
 #include "platform/Aplicacao.h"
 #include "platform/Dialogos.h"
+#include "workspace/Trabalho.h"
 
 ModeloTabela::ModeloTabela(ib::Table* tabela, bool editavel, QObject* parent)
     : QAbstractTableModel(parent), tabela_(tabela), editavel_(editavel) {}
@@ -80,7 +81,10 @@ Qt::ItemFlags ModeloTabela::flags(const QModelIndex& indice) const {
 }
 
 bool ModeloTabela::canFetchMore(const QModelIndex& pai) const {
-    if (pai.isValid() || falhou_ || mudando_ || colunas_ == 0 || !intacta()) return false;
+    // Work on the connection is under way: reading on would wait for it.
+    if (pai.isValid() || falhou_ || mudando_ || colunas_ == 0 || TrabalhoEmAndamento() ||
+        !intacta())
+        return false;
     return !tabela_->allFetched() || tabela_->rowCount() > linhas_;
 }
 

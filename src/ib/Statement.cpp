@@ -74,7 +74,7 @@ Statement::Statement(Database* database, Transaction* transaction) {
 }
 
 Statement::~Statement() {
-    unprepare();
+    release();
     if (transaction_) transaction_->detachStatement(this);
     if (database_) database_->detachStatement(this);
 }
@@ -82,7 +82,7 @@ Statement::~Statement() {
 void Statement::setDatabase(Database* database) {
     databaseGone_ = false;
     if (database == database_) return;
-    unprepare();
+    release();
     if (database_) database_->detachStatement(this);
     database_ = database;
     if (database_) database_->attachStatement(this);
@@ -123,14 +123,16 @@ void Statement::prepare(const QString& text) {
     requireReady();
     const Api& a = api();
     Status status;
-    a.isc_dsql_allocate_statement(&status, dbHandle(), &handle_);
-    status.check();
+    if (!handle_) {
+        a.isc_dsql_allocate_statement(&status, dbHandle(), &handle_);
+        status.check();
+    }
     const QByteArray utf8 = text.toUtf8();
     a.isc_dsql_prepare(&status, trHandle(), &handle_, 0, utf8.constData(),
                        static_cast<unsigned short>(database_->sqlDialect), nullptr);
     if (status.failed()) {
         const Error error = Error::fromStatus(status.vector);
-        unprepare();
+        release();
         throw error;
     }
     // One info call gives the type and the number of outputs and inputs. On the
@@ -176,20 +178,28 @@ void Statement::prepare(const QString& text) {
         in_.var(i).sqltype |= 1;
         *in_.var(i).sqlind = -1;
     }
+    prepared_ = true;
 }
 
 void Statement::unprepare() {
+    closeCursor();
+    prepared_ = false;
+    type_ = StatementType::Unknown;
+}
+
+void Statement::release() {
     cursorOpen_ = false;
+    prepared_ = false;
+    type_ = StatementType::Unknown;
     if (!handle_) return;
     Status status;
     if (database_ && database_->connected())
         api().isc_dsql_free_statement(&status, &handle_, DSQL_drop);
     handle_ = 0;
-    type_ = StatementType::Unknown;
 }
 
 void Statement::databaseClosing() {
-    unprepare();
+    release();
 }
 
 void Statement::transactionEnding() {
