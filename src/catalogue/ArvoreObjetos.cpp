@@ -546,17 +546,7 @@ void MontarObjetos() {
     arvore->setSortingEnabled(false);
     arvore->clear();
     // One wait window for both parts of the load.
-    struct Aguarde {
-        bool proprio = !AguardeAtual();
-        Aguarde() {
-            if (proprio)
-                MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."),
-                               QString());
-        }
-        ~Aguarde() {
-            if (proprio) MostrarAguarde(false);
-        }
-    } aguarde;
+    EsperaDoTrabalho espera;
     DadosArvore dados;
     std::exception_ptr falha;
     bool reservadas = false;

@@ -105,6 +105,15 @@ Cancelamento CancelamentoDoBanco(ib::Database& banco) {
     return {[&banco] { banco.cancelOperation(); }, [&banco] { banco.abortConnection(); }};
 }
 
+EsperaDoTrabalho::EsperaDoTrabalho() : propria_(!AguardeAtual()) {
+    if (propria_)
+        MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."), QString());
+}
+
+EsperaDoTrabalho::~EsperaDoTrabalho() {
+    if (propria_) MostrarAguarde(false);
+}
+
 bool CancelamentoPedido() {
     return estadoDoTrabalho && estadoDoTrabalho->pedido.load();
 }

@@ -43,6 +43,19 @@ Cancelamento CancelamentoDoBanco(ib::Database& banco);
 // runs the work in place.
 void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento& cancelamento);
 
+// The wait window for a scope of several pieces of work, shown once (when none
+// is shown) instead of once for each.
+class EsperaDoTrabalho {
+public:
+    EsperaDoTrabalho();
+    ~EsperaDoTrabalho();
+    EsperaDoTrabalho(const EsperaDoTrabalho&) = delete;
+    EsperaDoTrabalho& operator=(const EsperaDoTrabalho&) = delete;
+
+private:
+    bool propria_;
+};
+
 // In the work: the user asked to stop (for the work to check between its calls).
 bool CancelamentoPedido();
 // In the work: what remains is not to be cancelled (the server has done what
