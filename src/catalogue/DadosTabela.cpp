@@ -174,6 +174,12 @@ bool ModeloTabela::irParaUltimo() {
         // A large table is read on the worker, a chunk at a time: "Cancelar"
         // stops it between two chunks and the rows read so far stay, with the
         // cursor still open for more.
+        // The worker adds rows meanwhile: the cells wait for it.
+        ocupado_ = true;
+        struct Livre {
+            bool& ocupado;
+            ~Livre() { ocupado = false; }
+        } livre{ocupado_};
         try {
             ExecutarTrabalho(
                 [&] {

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <utility>
 
 namespace {
 QPointer<TFAguarde>& atual() {
@@ -128,15 +129,16 @@ TFAguarde::TFAguarde(QWidget* parent)
         move(tela->availableGeometry().center() - rect().center());
 }
 
-void TFAguarde::permitirCancelar(std::function<void()> cancelar) {
-    cancelar_ = std::move(cancelar);
+std::function<void()> TFAguarde::permitirCancelar(std::function<void()> cancelar) {
+    std::function<void()> anterior = std::exchange(cancelar_, std::move(cancelar));
     const bool mostrar = static_cast<bool>(cancelar_);
     if (BTCancelar->isVisible() == mostrar && height() == (mostrar ? kAlturaComBotao : kAltura))
-        return;
+        return anterior;
     BTCancelar->setEnabled(true);
     BTCancelar->setVisible(mostrar);
     setFixedSize(281, mostrar ? kAlturaComBotao : kAltura);
     repaint();
+    return anterior;
 }
 
 void TFAguarde::keyPressEvent(QKeyEvent* evento) {

@@ -43,8 +43,9 @@ public:
     // Sets the texts and paints them now, so they show while the caller works.
     void mostrar(const QString& titulo, const QString& mensagem, const QString& detalhe);
     // While work that can be stopped runs, "Cancelar" shows under the texts and
-    // runs `cancelar`; an empty function hides it again.
-    void permitirCancelar(std::function<void()> cancelar);
+    // runs `cancelar`; an empty function hides it again. Returns the one it
+    // replaces (work started while other work waits gives it back at its end).
+    std::function<void()> permitirCancelar(std::function<void()> cancelar);
     bool cancelavel() const { return static_cast<bool>(cancelar_); }
 
 protected:

@@ -190,7 +190,8 @@ void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento&
     Bloqueio bloqueio(cancelar);
     bloqueio.aguarde = aguarde;
     qApp->installEventFilter(&bloqueio);
-    if (aguarde) aguarde->permitirCancelar(cancelar);
+    std::function<void()> cancelarAnterior;
+    if (aguarde) cancelarAnterior = aguarde->permitirCancelar(cancelar);
     progresso.start();
     ++emAndamento;
 
@@ -213,7 +214,7 @@ void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento&
     repetir.stop();
     desistir.stop();
     qApp->removeEventFilter(&bloqueio);
-    if (aguarde) aguarde->permitirCancelar(nullptr);
+    if (aguarde) aguarde->permitirCancelar(std::move(cancelarAnterior));
     if (criouAguarde) MostrarAguarde(false);
 
     if (!estado.erro) return;
