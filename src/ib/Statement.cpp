@@ -32,6 +32,13 @@ Descriptor::~Descriptor() {
 }
 
 void Descriptor::resize(int n) {
+    // One that is large enough is emptied and kept: a script prepares thousands
+    // of statements with the same two descriptors.
+    if (da_ && da_->sqln >= n) {
+        da_->sqld = 0;
+        buffer_.clear();
+        return;
+    }
     std::free(da_);
     da_ = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
     if (!da_) throw Error(QStringLiteral("Memória insuficiente."));
