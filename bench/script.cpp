@@ -22,6 +22,7 @@
 #include "ib/Query.h"
 #include "platform/Aplicacao.h"
 #include "platform/PastaPrograma.h"
+#include "programa/Subsistemas.h"
 #include "workspace/Principal.h"
 #include "workspace/splash.h"
 
@@ -188,7 +189,8 @@ int main(int argc, char** argv) {
         const long n = opt.rows > 0 ? opt.rows : kStatements;
         TFsplash::duracaoMs() = 0;
         platform::definirPastaPrograma(bench::workDir());
-        InstalarExecucao();
+        // Connecting needs the editor and the tree as well as the engine.
+        InstalarSubsistemas();
 
         bench::info("client library: %s", qPrintable(ib::Client::version()));
         const Scripts s = makeScripts(n);

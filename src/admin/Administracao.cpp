@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
+#include <mutex>
 
 #include "admin/CorrigeBanco.h"
 #include "admin/CriarBanco.h"
@@ -23,6 +25,7 @@
 #include "workspace/Rotinas.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoAdministracao.h"
+#include "workspace/Trabalho.h"
 
 namespace {
 
@@ -115,11 +118,43 @@ void PedirLoginAoConectar(ib::Service& servico) {
 }
 
 void AcompanharServico(ib::Service& servico, const std::function<void(const QString&)>& linha) {
-    while (!servico.eof()) {
-        const std::optional<QString> l = servico.pollLine(std::chrono::seconds(1));
-        if (l && !servico.eof()) linha(*l);
-        QCoreApplication::processEvents();
+    // The service is read on the worker; its lines reach `linha` here, in order.
+    std::mutex mutex;
+    QStringList chegadas;
+    const auto entregar = [&] {
+        QStringList lote;
+        {
+            std::lock_guard lock(mutex);
+            lote.swap(chegadas);
+        }
+        for (const QString& l : lote) linha(l);
+    };
+    QTimer entrega;
+    QObject::connect(&entrega, &QTimer::timeout, entregar);
+    entrega.start(30);
+    try {
+        // No call can be cancelled on a service: the worker asks for a line a second
+        // at a time and, once the user asked to stop, detaches.
+        ExecutarTrabalho(
+            [&] {
+                while (!servico.eof()) {
+                    if (CancelamentoPedido()) {
+                        servico.detach();
+                        throw TrabalhoCancelado();
+                    }
+                    const std::optional<QString> l = servico.pollLine(std::chrono::seconds(1));
+                    if (l && !servico.eof()) {
+                        std::lock_guard lock(mutex);
+                        chegadas << *l;
+                    }
+                }
+            },
+            {});
+    } catch (...) {
+        entregar();
+        throw;
     }
+    entregar();
 }
 
 bool FimDaRestauracao(const QString& linha) {

@@ -34,6 +34,7 @@
 #include "platform/CursorDeEspera.h"
 #include "platform/Dialogos.h"
 #include "workspace/Principal.h"
+#include "workspace/Trabalho.h"
 
 namespace {
 
@@ -799,9 +800,16 @@ QString TfrmAdminTool::opcao(QTableWidget* grade, int linha) const {
 void TfrmAdminTool::emServico(const std::function<void()>& trabalho) {
     ocupado_ = true;
     AtualizarAcoes();
+    const QPointer<TfrmVerbose> anterior = ultimaSaida;
     platform::protegido([&] {
         platform::CursorDeEspera cursor(Qt::BusyCursor);
-        trabalho();
+        try {
+            trabalho();
+        } catch (const TrabalhoCancelado&) {
+            // The user's choice: this run's output window says so, no box.
+            if (ultimaSaida && ultimaSaida != anterior)
+                ultimaSaida->adicionar(QStringLiteral("Cancelado pelo usuário"));
+        }
     });
     ocupado_ = false;
     AtualizarAcoes();

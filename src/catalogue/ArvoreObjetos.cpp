@@ -19,6 +19,7 @@
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoEditor.h"
+#include "workspace/Trabalho.h"
 
 namespace {
 
@@ -126,63 +127,113 @@ bool ehIndiceDeCategoria(const QTreeWidgetItem* n) {
            n->parent()->parent() == nullptr;
 }
 
-void expandirTabela(TFPrincipal* w, QTreeWidgetItem* tabelaNo) {
-    const QString t = NomeDoNo(tabelaNo);
+// A table's branch as read from the catalogue, off the interface thread; a
+// group not reached (a failure or a cancel came first) is not shown.
+struct RamoTabela {
+    struct No {
+        QString nome;
+        int imagem = 0;
+    };
+    struct Indice {
+        QString nome, referenciada;
+        int imagem = 4;
+        std::vector<No> campos;
+    };
+    int grupos = 0;
+    std::vector<No> campos;
+    std::vector<Indice> indices;
+    std::vector<No> triggers;
+};
+
+void lerRamoTabela(TFPrincipal* w, const QString& t, RamoTabela& r) {
     TObjetos obj(&w->IBBanco, &w->IBTransacao);
     ib::Query& q2 = w->QObj2;
     ib::Query& q3 = w->QObj3;
+    const auto parar = [] {
+        if (CancelamentoPedido()) throw TrabalhoCancelado();
+    };
 
     obj.CamposTabela(q2, t);
-    QTreeWidgetItem* campos = NovoNo(QStringLiteral("Campos"), 5);
-    tabelaNo->addChild(campos);
-    int n = 0;
+    ++r.grupos;
     for (const int c = q2.fieldIndexOrThrow(QStringLiteral("NOME_CAMPO")); !q2.eof(); q2.next()) {
+        parar();
         const QString f = q2.asString(c).trimmed();
-        MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Montando campos..."), f);
-        const int imagem = obj.ImagemTipoCampo(f, t) + (obj.CampoNaChavePrimaria(f, t) ? 1 : 0);
-        campos->addChild(NovoNo(f, imagem, f, t));
-        ++n;
+        InformarProgresso(QStringLiteral("Montando campos..."), f);
+        r.campos.push_back(
+            {f, obj.ImagemTipoCampo(f, t) + (obj.CampoNaChavePrimaria(f, t) ? 1 : 0)});
     }
-    campos->setText(0, QStringLiteral("Campos (") + QString::number(n) + QLatin1Char(')'));
 
     obj.ListaIndices(q3, t);
-    QTreeWidgetItem* indices = NovoNo(QStringLiteral("Indices"), 4);
-    tabelaNo->addChild(indices);
-    n = 0;
+    ++r.grupos;
     const int cNome = q3.fieldIndexOrThrow(QStringLiteral("NOME_INDICE"));
     const int cSistema = q3.fieldIndexOrThrow(QStringLiteral("FLAG_SISTEMA"));
     const int cTipo = q3.fieldIndexOrThrow(QStringLiteral("TIPO_CONSTRAINT"));
     for (; !q3.eof(); q3.next()) {
-        const QString i = q3.asString(cNome).trimmed();
-        MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Montando Indeces..."), i);
-        const QString r = obj.TabelaReferenciada(i);
+        parar();
+        RamoTabela::Indice indice;
+        indice.nome = q3.asString(cNome).trimmed();
+        InformarProgresso(QStringLiteral("Montando Indeces..."), indice.nome);
+        indice.referenciada = obj.TabelaReferenciada(indice.nome);
         const QString tipo = q3.asString(cTipo).trimmed();
-        const int imagem = ImagemDoIndice(q3.asString(cSistema).toInt() > 0, tipo);
-        QTreeWidgetItem* indice =
-            NovoNo(r.isEmpty() ? i : i + QStringLiteral(" - Ref( ") + r + QStringLiteral(" )"),
-                   imagem, i, t);
-        indices->addChild(indice);
+        indice.imagem = ImagemDoIndice(q3.asString(cSistema).toInt() > 0, tipo);
         const bool primaria = tipo == QLatin1String("PRIMARY KEY");
-        for (const QString& f : obj.ListaCamposIndice(i))
-            indice->addChild(NovoNo(f, obj.ImagemTipoCampo(f, t) + (primaria ? 1 : 0), f, t));
-        ++n;
+        for (const QString& f : obj.ListaCamposIndice(indice.nome))
+            indice.campos.push_back({f, obj.ImagemTipoCampo(f, t) + (primaria ? 1 : 0)});
+        r.indices.push_back(std::move(indice));
     }
-    indices->setText(0, QStringLiteral("Indices (") + QString::number(n) + QLatin1Char(')'));
 
     obj.ListaTriggers(q3, t);
-    QTreeWidgetItem* triggers = NovoNo(QStringLiteral("Triggers"), 7);
-    tabelaNo->addChild(triggers);
-    n = 0;
+    ++r.grupos;
     const int cTrigger = q3.fieldIndexOrThrow(QStringLiteral("NOME_TRIGGER"));
     const int cAtiva = q3.fieldIndexOrThrow(QStringLiteral("FLAG_ATIVA"));
     for (; !q3.eof(); q3.next()) {
+        parar();
         const QString nome = q3.asString(cTrigger).trimmed();
-        MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Montando Triggers..."),
-                       nome);
-        triggers->addChild(NovoNo(nome, q3.value(cAtiva).toInt() != 0 ? 11 : 7, nome, t));
-        ++n;
+        InformarProgresso(QStringLiteral("Montando Triggers..."), nome);
+        r.triggers.push_back({nome, q3.value(cAtiva).toInt() != 0 ? 11 : 7});
     }
-    triggers->setText(0, QStringLiteral("Triggers (") + QString::number(n) + QLatin1Char(')'));
+}
+
+void expandirTabela(TFPrincipal* w, QTreeWidgetItem* tabelaNo) {
+    const QString t = NomeDoNo(tabelaNo);
+    RamoTabela r;
+    std::exception_ptr falha;
+    try {
+        ExecutarTrabalho([&] { lerRamoTabela(w, t, r); }, CancelamentoDoBanco(w->IBBanco));
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    const auto grupo = [&](const char* titulo, int imagem, int n) {
+        QTreeWidgetItem* g = NovoNo(QString::fromUtf8(titulo) + QStringLiteral(" (") +
+                                        QString::number(n) + QLatin1Char(')'),
+                                    imagem);
+        tabelaNo->addChild(g);
+        return g;
+    };
+    if (r.grupos > 0) {
+        QTreeWidgetItem* campos = grupo("Campos", 5, static_cast<int>(r.campos.size()));
+        for (const RamoTabela::No& f : r.campos)
+            campos->addChild(NovoNo(f.nome, f.imagem, f.nome, t));
+    }
+    if (r.grupos > 1) {
+        QTreeWidgetItem* indices = grupo("Indices", 4, static_cast<int>(r.indices.size()));
+        for (const RamoTabela::Indice& i : r.indices) {
+            QTreeWidgetItem* indice = NovoNo(
+                i.referenciada.isEmpty()
+                    ? i.nome
+                    : i.nome + QStringLiteral(" - Ref( ") + i.referenciada + QStringLiteral(" )"),
+                i.imagem, i.nome, t);
+            indices->addChild(indice);
+            for (const RamoTabela::No& f : i.campos)
+                indice->addChild(NovoNo(f.nome, f.imagem, f.nome, t));
+        }
+    }
+    if (r.grupos > 2) {
+        QTreeWidgetItem* triggers = grupo("Triggers", 7, static_cast<int>(r.triggers.size()));
+        for (const RamoTabela::No& n : r.triggers)
+            triggers->addChild(NovoNo(n.nome, n.imagem, n.nome, t));
+    }
+    if (falha) std::rethrow_exception(falha);
     tabelaNo->setExpanded(true);
 }
 
@@ -273,6 +324,210 @@ const QStringList& NomesDasCategorias() {
     return nomes;
 }
 
+namespace {
+
+// What a load of the tree reads from the catalogue, gathered off the interface
+// thread; the nodes are made from it afterwards. A category whose list was not
+// read (a failure or a cancel came first) is not shown; one cut short shows
+// what was read of it.
+struct DadosArvore {
+    struct Procedure {
+        QString nome;
+        QStringList entrada, saida;
+    };
+    struct Trigger {
+        QString nome, tabela;
+        bool ativa = false;
+        bool semTabela = false;
+        long long evento = 0;
+    };
+    struct Indice {
+        QString nome, tabela;
+        int imagem = 4;
+    };
+    int categorias = 0;  // how many were begun, in the order below
+    QStringList tabelas, views;
+    std::vector<Procedure> procedures;
+    QStringList generators;
+    std::vector<Trigger> triggers;
+    std::vector<Indice> indices;
+    QStringList usuarios, sistema;
+};
+
+// The tables first (`tabelas`), then the rest: the editor takes its reserved
+// words in between, as it always has, once the tables' list has been read.
+void lerArvore(TFPrincipal* w, DadosArvore& d, bool tabelas) {
+    TObjetos obj(&w->IBBanco, &w->IBTransacao);
+    ib::Query& q = w->QObj;
+    const auto coluna = [&q](const char* nome) {
+        return q.fieldIndexOrThrow(QString::fromLatin1(nome));
+    };
+    QElapsedTimer relogio;
+    const auto progresso = [&relogio](const char* tipo, const QString& nome) {
+        if (relogio.isValid() && relogio.elapsed() < 30) return;
+        relogio.start();
+        InformarProgresso(QStringLiteral("Executando..."),
+                          QStringLiteral("CARREGANDO... ") + QString::fromUtf8(tipo) +
+                              QStringLiteral(" (") + nome + QLatin1Char(')'));
+    };
+    const auto nomes = [&](const char* campo, const char* tipo, QStringList& destino) {
+        ++d.categorias;
+        for (const int col = coluna(campo); !q.eof(); q.next()) {
+            if (CancelamentoPedido()) throw TrabalhoCancelado();
+            destino.append(q.asString(col).trimmed());
+            progresso(tipo, destino.last());
+        }
+    };
+    if (tabelas) {
+        obj.ListaTabelas(q);
+        nomes("NOME_TABELA", "TABELA", d.tabelas);
+        return;
+    }
+    obj.ListaViews(q);
+    nomes("NOME_VIEW", "VIEW", d.views);
+    {
+        obj.ListaProcedures(q, QString());
+        ++d.categorias;
+        // Input and output parameters each keep a query of their own, so that
+        // both statements stay prepared from one procedure to the next.
+        ib::Query& entrada = w->QObj2;
+        ib::Query& saida = w->QObj3;
+        const auto parametros = [](ib::Query& p, QStringList& destino) {
+            for (const int col = p.fieldIndexOrThrow(QStringLiteral("NOME_PARAMETRO")); !p.eof();
+                 p.next())
+                destino.append(p.asString(col).trimmed());
+        };
+        for (const int col = coluna("NOME_PROCEDURE"); !q.eof(); q.next()) {
+            if (CancelamentoPedido()) throw TrabalhoCancelado();
+            const QString lido = q.asString(col);
+            d.procedures.push_back({lido.trimmed(), {}, {}});
+            DadosArvore::Procedure& p = d.procedures.back();
+            progresso("PROCEDURE", p.nome);
+            obj.ParametrosEntrada(entrada, lido);
+            parametros(entrada, p.entrada);
+            obj.ParametrosSaida(saida, lido);
+            parametros(saida, p.saida);
+        }
+        entrada.close();
+        saida.close();
+    }
+    obj.ListaGenerators(q);
+    nomes("NOME_GENERATOR", "GENERATOR", d.generators);
+    {
+        obj.ListaTriggers(q, QStringLiteral("%"));
+        ++d.categorias;
+        const int cNome = coluna("NOME_TRIGGER"), cTabela = coluna("NOME_TABELA"),
+                  cAtiva = coluna("FLAG_ATIVA"), cEvento = coluna("EVENTO");
+        for (; !q.eof(); q.next()) {
+            if (CancelamentoPedido()) throw TrabalhoCancelado();
+            DadosArvore::Trigger t;
+            t.nome = q.asString(cNome).trimmed();
+            progresso("TRIGGER", t.nome);
+            t.ativa = q.value(cAtiva).toInt() != 0;
+            // A database or DDL trigger: its event takes the table's place.
+            t.semTabela = q.isNull(cTabela);
+            if (t.semTabela)
+                t.evento = q.value(cEvento).toLongLong();
+            else
+                t.tabela = q.asString(cTabela).trimmed();
+            d.triggers.push_back(std::move(t));
+        }
+    }
+    {
+        obj.ListaIndices(q, QStringLiteral("%"));
+        ++d.categorias;
+        const int cNome = coluna("NOME_INDICE"), cTabela = coluna("NOME_TABELA"),
+                  cSistema = coluna("FLAG_SISTEMA"), cTipo = coluna("TIPO_CONSTRAINT");
+        for (; !q.eof(); q.next()) {
+            if (CancelamentoPedido()) throw TrabalhoCancelado();
+            DadosArvore::Indice i;
+            i.nome = q.asString(cNome).trimmed();
+            i.tabela = q.asString(cTabela).trimmed();
+            progresso("INDICE", i.nome);
+            i.imagem =
+                ImagemDoIndice(q.asString(cSistema).toInt() > 0, q.asString(cTipo).trimmed());
+            d.indices.push_back(std::move(i));
+        }
+    }
+    obj.ListaUsuarios(q);
+    nomes("NOME_USUARIO", "USUÁRIO", d.usuarios);
+    obj.ListaTabelasSistema(q);
+    nomes("NOME_TABELA", "TABELA", d.sistema);
+    q.close();
+}
+
+void montarArvore(TFPrincipal* w, const DadosArvore& d) {
+    QTreeWidget* arvore = w->TVObjetos;
+    const QList<QIcon>& icones = w->ImageList.imagens;
+    Progresso progresso(w);
+    int k = 0;
+    const auto simples = [&](const QString& titulo, int imagem, const char* tipo,
+                             const QStringList& nomes) {
+        if (k++ >= d.categorias) return;
+        Categoria c(arvore, titulo, imagem, icones);
+        for (const QString& nome : nomes) {
+            progresso.mostrar(tipo, nome);
+            c.adicionar(nome, imagem, nome);
+        }
+        c.fechar();
+    };
+    simples(QStringLiteral("Tabelas"), 0, "TABELA", d.tabelas);
+    simples(QStringLiteral("Views"), 1, "VIEW", d.views);
+    if (k++ < d.categorias) {
+        Categoria c(arvore, QStringLiteral("Procedures"), 2, icones);
+        const auto grupo = [&c](QTreeWidgetItem* procedure, const QStringList& nomes,
+                                const QString& legenda, int imagem) {
+            if (nomes.isEmpty()) return;
+            QTreeWidgetItem* g = c.novo(legenda, imagem, QString());
+            procedure->addChild(g);
+            QList<QTreeWidgetItem*> filhos;
+            for (const QString& nome : nomes) filhos.append(c.novo(nome, imagem, nome));
+            g->addChildren(filhos);
+        };
+        for (const DadosArvore::Procedure& p : d.procedures) {
+            progresso.mostrar("PROCEDURE", p.nome);
+            QTreeWidgetItem* procedure = c.adicionar(p.nome, 2, p.nome);
+            grupo(procedure, p.entrada, QStringLiteral("Parametros ( Entrada )"), 12);
+            grupo(procedure, p.saida, QStringLiteral("Parametros ( Saida )"), 13);
+        }
+        c.fechar();
+    }
+    simples(QStringLiteral("Generators"), 3, "GENERATOR", d.generators);
+    if (k++ < d.categorias) {
+        Categoria c(arvore, QStringLiteral("Triggers"), 7, icones);
+        for (const DadosArvore::Trigger& t : d.triggers) {
+            progresso.mostrar("TRIGGER", t.nome);
+            const int imagem = t.ativa ? 11 : 7;
+            if (t.semTabela)
+                c.adicionar(
+                    t.nome + QStringLiteral(" (") + EventosTrigger(t.evento) + QLatin1Char(')'),
+                    imagem, t.nome, QStringLiteral(""));
+            else
+                c.adicionar(t.nome + QStringLiteral(" (") + t.tabela + QLatin1Char(')'), imagem,
+                            t.nome, t.tabela);
+        }
+        c.fechar();
+    }
+    if (k++ < d.categorias) {
+        Categoria indices(arvore, QStringLiteral("Indices"), 4, icones);
+        Categoria chaves(arvore, QStringLiteral("Indices PK/FK"), 6, icones);
+        Categoria sistema(arvore, QStringLiteral("Indices do Sistema"), 10, icones);
+        for (const DadosArvore::Indice& i : d.indices) {
+            progresso.mostrar("INDICE", i.nome);
+            Categoria& destino = i.imagem == 10 ? sistema : i.imagem == 6 ? chaves : indices;
+            destino.adicionar(i.nome + QStringLiteral(" (") + i.tabela + QLatin1Char(')'), i.imagem,
+                              i.nome, i.tabela);
+        }
+        indices.fechar();
+        chaves.fechar();
+        sistema.fechar();
+    }
+    simples(QStringLiteral("Usuários"), 8, "USUÁRIO", d.usuarios);
+    simples(QStringLiteral("Tabelas do Sistema"), 9, "TABELA", d.sistema);
+}
+
+}  // namespace
+
 void MontarObjetos() {
     TFPrincipal* w = FPrincipal();
     if (!w) return;
@@ -291,146 +546,35 @@ void MontarObjetos() {
     QTreeWidget* arvore = w->TVObjetos;
     arvore->setSortingEnabled(false);
     arvore->clear();
-    TObjetos obj(&w->IBBanco, &w->IBTransacao);
-    const QList<QIcon>& icones = w->ImageList.imagens;
-    Progresso progresso(w);
-    ib::Query& q = w->QObj;
-    const auto coluna = [&q](const char* nome) {
-        return q.fieldIndexOrThrow(QString::fromLatin1(nome));
-    };
-
-    {
-        obj.ListaTabelas(q);
-        Categoria c(arvore, QStringLiteral("Tabelas"), 0, icones);
+    // One wait window for both parts of the load.
+    EsperaDoTrabalho espera;
+    DadosArvore dados;
+    std::exception_ptr falha;
+    bool reservadas = false;
+    // Once the tables' list has been read, whatever came of it is the new list.
+    const auto tabelasLidas = [&] {
+        if (reservadas || dados.categorias == 0) return;
+        reservadas = true;
         Servico<ServicoEditor>::obter().MontarReservadas();
-        QStringList& nomes = NomesTabelas();
-        nomes = QStringList();
-        for (const int col = coluna("NOME_TABELA"); !q.eof(); q.next()) {
-            const QString nome = q.asString(col).trimmed();
-            progresso.mostrar("TABELA", nome);
-            nomes.append(nome);
-            c.adicionar(nome, 0, nome);
+        NomesTabelas() = dados.tabelas;
+    };
+    try {
+        const Cancelamento cancelamento = CancelamentoDoBanco(w->IBBanco);
+        try {
+            ExecutarTrabalho([&] { lerArvore(w, dados, true); }, cancelamento);
+        } catch (...) {
+            tabelasLidas();
+            throw;
         }
-        c.fechar();
+        tabelasLidas();
+        ExecutarTrabalho([&] { lerArvore(w, dados, false); }, cancelamento);
+    } catch (const TrabalhoCancelado&) {
+        // The user's choice: the tree shows what was read, and nobody is told of a failure.
+    } catch (...) {
+        falha = std::current_exception();
     }
-    {
-        obj.ListaViews(q);
-        Categoria c(arvore, QStringLiteral("Views"), 1, icones);
-        for (const int col = coluna("NOME_VIEW"); !q.eof(); q.next()) {
-            const QString nome = q.asString(col).trimmed();
-            progresso.mostrar("VIEW", nome);
-            c.adicionar(nome, 1, nome);
-        }
-        c.fechar();
-    }
-    {
-        obj.ListaProcedures(q, QString());
-        Categoria c(arvore, QStringLiteral("Procedures"), 2, icones);
-        // Input and output parameters each keep a query of their own, so that
-        // both statements stay prepared from one procedure to the next.
-        ib::Query& entrada = w->QObj2;
-        ib::Query& saida = w->QObj3;
-        const auto grupo = [&c](QTreeWidgetItem* procedure, ib::Query& p, const QString& legenda,
-                                int imagem) {
-            if (p.eof()) return;
-            QTreeWidgetItem* g = c.novo(legenda, imagem, QString());
-            procedure->addChild(g);
-            QList<QTreeWidgetItem*> filhos;
-            for (const int col = p.fieldIndexOrThrow(QStringLiteral("NOME_PARAMETRO")); !p.eof();
-                 p.next()) {
-                const QString nome = p.asString(col).trimmed();
-                filhos.append(c.novo(nome, imagem, nome));
-            }
-            g->addChildren(filhos);
-        };
-        for (const int col = coluna("NOME_PROCEDURE"); !q.eof(); q.next()) {
-            const QString lido = q.asString(col);
-            const QString nome = lido.trimmed();
-            progresso.mostrar("PROCEDURE", nome);
-            QTreeWidgetItem* procedure = c.adicionar(nome, 2, nome);
-            obj.ParametrosEntrada(entrada, lido);
-            grupo(procedure, entrada, QStringLiteral("Parametros ( Entrada )"), 12);
-            obj.ParametrosSaida(saida, lido);
-            grupo(procedure, saida, QStringLiteral("Parametros ( Saida )"), 13);
-        }
-        entrada.close();
-        saida.close();
-        c.fechar();
-    }
-    {
-        obj.ListaGenerators(q);
-        Categoria c(arvore, QStringLiteral("Generators"), 3, icones);
-        for (const int col = coluna("NOME_GENERATOR"); !q.eof(); q.next()) {
-            const QString nome = q.asString(col).trimmed();
-            progresso.mostrar("GENERATOR", nome);
-            c.adicionar(nome, 3, nome);
-        }
-        c.fechar();
-    }
-    {
-        obj.ListaTriggers(q, QStringLiteral("%"));
-        Categoria c(arvore, QStringLiteral("Triggers"), 7, icones);
-        const int cNome = coluna("NOME_TRIGGER"), cTabela = coluna("NOME_TABELA"),
-                  cAtiva = coluna("FLAG_ATIVA"), cEvento = coluna("EVENTO");
-        for (; !q.eof(); q.next()) {
-            const QString nome = q.asString(cNome).trimmed();
-            progresso.mostrar("TRIGGER", nome);
-            const int imagem = q.value(cAtiva).toInt() != 0 ? 11 : 7;
-            if (q.isNull(cTabela)) {
-                // A database or DDL trigger: its event takes the table's place.
-                c.adicionar(nome + QStringLiteral(" (") +
-                                EventosTrigger(q.value(cEvento).toLongLong()) + QLatin1Char(')'),
-                            imagem, nome, QStringLiteral(""));
-                continue;
-            }
-            const QString tabela = q.asString(cTabela).trimmed();
-            c.adicionar(nome + QStringLiteral(" (") + tabela + QLatin1Char(')'), imagem, nome,
-                        tabela);
-        }
-        c.fechar();
-    }
-    {
-        obj.ListaIndices(q, QStringLiteral("%"));
-        Categoria indices(arvore, QStringLiteral("Indices"), 4, icones);
-        Categoria chaves(arvore, QStringLiteral("Indices PK/FK"), 6, icones);
-        Categoria sistema(arvore, QStringLiteral("Indices do Sistema"), 10, icones);
-        const int cNome = coluna("NOME_INDICE"), cTabela = coluna("NOME_TABELA"),
-                  cSistema = coluna("FLAG_SISTEMA"), cTipo = coluna("TIPO_CONSTRAINT");
-        for (; !q.eof(); q.next()) {
-            const QString nome = q.asString(cNome).trimmed();
-            const QString tabela = q.asString(cTabela).trimmed();
-            progresso.mostrar("INDICE", nome);
-            const int imagem =
-                ImagemDoIndice(q.asString(cSistema).toInt() > 0, q.asString(cTipo).trimmed());
-            Categoria& destino = imagem == 10 ? sistema : imagem == 6 ? chaves : indices;
-            destino.adicionar(nome + QStringLiteral(" (") + tabela + QLatin1Char(')'), imagem, nome,
-                              tabela);
-        }
-        indices.fechar();
-        chaves.fechar();
-        sistema.fechar();
-    }
-    {
-        obj.ListaUsuarios(q);
-        Categoria c(arvore, QStringLiteral("Usuários"), 8, icones);
-        for (const int col = coluna("NOME_USUARIO"); !q.eof(); q.next()) {
-            const QString nome = q.asString(col).trimmed();
-            progresso.mostrar("USUÁRIO", nome);
-            c.adicionar(nome, 8, nome);
-        }
-        c.fechar();
-    }
-    {
-        obj.ListaTabelasSistema(q);
-        Categoria c(arvore, QStringLiteral("Tabelas do Sistema"), 9, icones);
-        for (const int col = coluna("NOME_TABELA"); !q.eof(); q.next()) {
-            const QString nome = q.asString(col).trimmed();
-            progresso.mostrar("TABELA", nome);
-            c.adicionar(nome, 9, nome);
-        }
-        c.fechar();
-    }
-    q.close();
+    montarArvore(w, dados);
+    if (falha) std::rethrow_exception(falha);
 }
 
 void TVObjetosClick() {

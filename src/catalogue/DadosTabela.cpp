@@ -5,8 +5,10 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "ib/Database.h"
 #include "platform/Aplicacao.h"
 #include "platform/Dialogos.h"
+#include "workspace/Trabalho.h"
 
 ModeloTabela::ModeloTabela(ib::Table* tabela, bool editavel, QObject* parent)
     : QAbstractTableModel(parent), tabela_(tabela), editavel_(editavel) {}
@@ -45,7 +47,8 @@ int ModeloTabela::columnCount(const QModelIndex& pai) const {
 }
 
 QVariant ModeloTabela::data(const QModelIndex& indice, int papel) const {
-    if (!indice.isValid() || indice.row() >= linhas_ || indice.column() >= colunas_) return {};
+    if (ocupado_ || !indice.isValid() || indice.row() >= linhas_ || indice.column() >= colunas_)
+        return {};
     // Whatever ended the table's transaction unannounced leaves blanks until the
     // next reset, never rows that are gone.
     if (!intacta()) return {};
@@ -57,7 +60,7 @@ QVariant ModeloTabela::data(const QModelIndex& indice, int papel) const {
 }
 
 QVariant ModeloTabela::headerData(int secao, Qt::Orientation orientacao, int papel) const {
-    if (papel != Qt::DisplayRole) return {};
+    if (papel != Qt::DisplayRole || ocupado_) return {};
     if (orientacao == Qt::Horizontal) {
         if (secao < 0 || secao >= colunas_ || !intacta()) return {};
         const ib::FieldInfo& f = tabela_->fieldInfo(secao);
@@ -71,7 +74,7 @@ QVariant ModeloTabela::headerData(int secao, Qt::Orientation orientacao, int pap
 }
 
 Qt::ItemFlags ModeloTabela::flags(const QModelIndex& indice) const {
-    if (!indice.isValid()) return Qt::NoItemFlags;
+    if (!indice.isValid() || ocupado_) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     // Blobs are edited in the memo panel, not in the cell.
     if (editavel_ && intacta() && !tabela_->fieldInfo(indice.column()).isBlob())
@@ -80,7 +83,10 @@ Qt::ItemFlags ModeloTabela::flags(const QModelIndex& indice) const {
 }
 
 bool ModeloTabela::canFetchMore(const QModelIndex& pai) const {
-    if (pai.isValid() || falhou_ || mudando_ || colunas_ == 0 || !intacta()) return false;
+    // Work on the connection is under way: reading on would wait for it.
+    if (pai.isValid() || falhou_ || mudando_ || ocupado_ || colunas_ == 0 ||
+        TrabalhoEmAndamento() || !intacta())
+        return false;
     return !tabela_->allFetched() || tabela_->rowCount() > linhas_;
 }
 
@@ -165,7 +171,26 @@ bool ModeloTabela::irPara(int linha) {
 bool ModeloTabela::irParaUltimo() {
     if (!intacta()) return true;
     const bool ok = tentar([&] {
-        tabela_->fetchAll();
+        // A large table is read on the worker, a chunk at a time: "Cancelar"
+        // stops it between two chunks and the rows read so far stay, with the
+        // cursor still open for more.
+        // The worker adds rows meanwhile: the cells wait for it.
+        ocupado_ = true;
+        struct Livre {
+            bool& ocupado;
+            ~Livre() { ocupado = false; }
+        } livre{ocupado_};
+        try {
+            ExecutarTrabalho(
+                [&] {
+                    while (!tabela_->allFetched() && !CancelamentoPedido()) tabela_->fetchMore();
+                },
+                {[] {},
+                 [this] {
+                     if (ib::Database* banco = tabela_->database()) banco->abortConnection();
+                 }});
+        } catch (const TrabalhoCancelado&) {
+        }
         if (tabela_->rowCount() > 0) tabela_->moveTo(tabela_->rowCount() - 1);
     });
     avisarMudancas(true);

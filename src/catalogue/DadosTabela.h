@@ -24,13 +24,18 @@ public:
     template <class F>
     void recarregar(F&& mudanca) {
         beginResetModel();
+        // The change may run on a worker while the window repaints: the cells
+        // wait for the end of the reset.
+        ocupado_ = true;
         try {
             mudanca();
         } catch (...) {
+            ocupado_ = false;
             fimDoReset();
             emit dadosMudaram();
             throw;
         }
+        ocupado_ = false;
         fimDoReset();
         emit dadosMudaram();
     }
@@ -80,6 +85,7 @@ private:
     // A change is being announced: a view that asks for more rows meanwhile
     // waits for the next scroll.
     bool mudando_ = false;
+    bool ocupado_ = false;
 };
 
 class NavegadorDados : public QWidget {

@@ -31,6 +31,7 @@
 #include "workspace/Servico.h"
 #include "workspace/ServicoConstrutores.h"
 #include "workspace/ServicoExportacao.h"
+#include "workspace/Trabalho.h"
 
 namespace {
 
@@ -269,20 +270,35 @@ void TFVTabela::construir() {
     RETrigger->clear();
     TVTriggers->clear();
     platform::CursorDeEspera cursor(Qt::BusyCursor);
-
-    reabrirTabela([this] {
-        if (!IBTransacao.inTransaction()) IBTransacao.start();
-        IBTransacao.commit();
-        SGEstrutura->setRowCount(1);
-        SGridIndices->setRowCount(1);
-        IBTransacao.start();
-    });
+    EsperaDoTrabalho espera;
+    const Cancelamento cancelamento = CancelamentoDoBanco(FPrincipal()->IBBanco);
 
     ScriptTabela script;
     try {
-        LerScriptTabela(obj, Qry, IBTabela.tableName, script);
+        // The rows and the table's script are read on the worker, "Cancelar" stops
+        // them; the window shows what was read.
+        reabrirTabela([&] {
+            SGEstrutura->setRowCount(1);
+            SGridIndices->setRowCount(1);
+            ExecutarTrabalho(
+                [&] {
+                    if (!IBTransacao.inTransaction()) IBTransacao.start();
+                    IBTransacao.commit();
+                    IBTransacao.start();
+                    IBTabela.open();
+                },
+                cancelamento);
+        });
+        ExecutarTrabalho([&] { LerScriptTabela(obj, Qry, IBTabela.tableName, script); },
+                         cancelamento);
+    } catch (const TrabalhoCancelado&) {
+        // Read again the next time the window is shown.
+        AtualizarBotoes();
+        mostrarScript(script);
+        return;
     } catch (...) {
         // Whatever fails on the way, the tabs keep what was read so far.
+        AtualizarBotoes();
         mostrarScript(script);
         throw;
     }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHeaderView>
 #include <QListWidget>
@@ -36,6 +37,7 @@
 #include "workspace/ServicoArvore.h"
 #include "workspace/ServicoExportacao.h"
 #include "workspace/ServicoSQL.h"
+#include "workspace/Trabalho.h"
 
 namespace {
 
@@ -53,6 +55,7 @@ const QString kScriptExecutado = QStringLiteral("       SQL status: Executado ")
 const QString kErro = QStringLiteral("             Erro: ");
 const QString kRecuoComando = QString(19, QLatin1Char(' '));
 const QString kNaoExecutado = QStringLiteral("SQL status: Não executado");
+const QString kStatusCancelado = QStringLiteral("           Status: Cancelado pelo usuário");
 
 bool contem(const QString& texto, const char* palavra) {
     return texto.contains(QLatin1String(palavra), Qt::CaseSensitive);
@@ -95,24 +98,44 @@ constexpr unsigned kDefinicao = kCreate | kAlter | kDrop;
 // Which of the words occur in the text, in one pass: a script of megabytes is
 // read once, not once per word.
 unsigned palavrasEm(QStringView texto) {
-    struct Alvo {
-        std::u16string_view palavra;
-        unsigned bit;
-    };
-    static constexpr Alvo alvos[] = {
-        {u"UPDATE", kUpdate},   {u"INSERT", kInsert},     {u"ALTER", kAlter}, {u"SET", kSet},
-        {u"DELETE", kDelete},   {u"CREATE", kCreate},     {u"DROP", kDrop},   {u"COMMIT", kCommit},
-        {u"EXECUTE", kExecute}, {u"ROLLBACK", kRollback},
-    };
     const std::u16string_view t(texto.utf16(), static_cast<size_t>(texto.size()));
     unsigned achadas = 0;
+    const auto procurar = [&](size_t i, std::u16string_view palavra, unsigned bit) {
+        if (!(achadas & bit) && t.substr(i, palavra.size()) == palavra) achadas |= bit;
+    };
+    // Only the first letters of the words stop the scan: a script of megabytes
+    // costs one look at each character.
     for (size_t i = 0; i < t.size() && achadas != kComandos; ++i) {
-        const char16_t c = t[i];
-        if (c < u'A' || c > u'U') continue;
-        for (const Alvo& a : alvos)
-            if (a.palavra[0] == c && !(achadas & a.bit) &&
-                t.substr(i, a.palavra.size()) == a.palavra)
-                achadas |= a.bit;
+        switch (t[i]) {
+            case u'U':
+                procurar(i, u"UPDATE", kUpdate);
+                break;
+            case u'I':
+                procurar(i, u"INSERT", kInsert);
+                break;
+            case u'A':
+                procurar(i, u"ALTER", kAlter);
+                break;
+            case u'S':
+                procurar(i, u"SET", kSet);
+                break;
+            case u'D':
+                procurar(i, u"DELETE", kDelete);
+                procurar(i, u"DROP", kDrop);
+                break;
+            case u'C':
+                procurar(i, u"CREATE", kCreate);
+                procurar(i, u"COMMIT", kCommit);
+                break;
+            case u'E':
+                procurar(i, u"EXECUTE", kExecute);
+                break;
+            case u'R':
+                procurar(i, u"ROLLBACK", kRollback);
+                break;
+            default:
+                break;
+        }
     }
     return achadas;
 }
@@ -188,8 +211,28 @@ std::optional<ib::Error> conexaoPerdida(std::exception_ptr excecao) {
     return std::nullopt;
 }
 
+// The user's cancel was sent just as the work ended: the call it reached is
+// asked again, since what was to be cancelled is done.
+template <class F>
+auto semCancelar(F&& chamada) {
+    SemCancelamento();
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            return chamada();
+        } catch (const ib::Error& e) {
+            if (tentativa >= 2 || !e.hasCode(isc_cancelled)) throw;
+        }
+    }
+}
+
 // A statement that ends the transaction leaves no work behind it.
 bool terminaTransacao(const QString& comando) {
+    // Most statements of a script begin with another word: no pattern is run for them.
+    qsizetype i = 0;
+    while (i < comando.size() && comando[i].isSpace()) ++i;
+    if (i == comando.size()) return false;
+    const char16_t primeira = comando[i].toUpper().unicode();
+    if (primeira != u'C' && primeira != u'R') return false;
     static const QRegularExpression fim(
         QStringLiteral(R"(^\s*(COMMIT|ROLLBACK)(\s+WORK)?\s*;?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
@@ -230,6 +273,9 @@ public:
                                                  : consulta(palavras);
             } catch (const PerdaDaConexao& perda) {
                 perdeuConexao(perda);
+                resultado = false;
+            } catch (const TrabalhoCancelado&) {
+                cancelado();
                 resultado = false;
             } catch (...) {
                 if (const auto e = conexaoPerdida(std::current_exception()))
@@ -278,10 +324,28 @@ private:
         perdida_ = perda.erro;
     }
 
+    // What ran before the cancel stays in the transaction; the list says how far it got.
+    void cancelado() {
+        const QTime decorrido = QTime(0, 0).addMSecs(relogio_.isValid() ? relogio_.elapsed() : 0);
+        acrescentar(kTempoExecucao + decorrido.toString(QStringLiteral("hh:mm:ss")));
+        acrescentar(kStatusCancelado);
+        if (linhasMantidas_ >= 0) acrescentar(kQdeRegistros + QString::number(linhasMantidas_));
+        if (executados_ >= 0)
+            acrescentar(QStringLiteral("Comandos executados antes do cancelamento: %1 de %2.")
+                            .arg(executados_)
+                            .arg(total_));
+    }
+
     void falhouComando(const QString& mensagem, const QString& comando) {
-        acrescentar(kErro + mensagem);
+        falhas_.append(kErro + mensagem);
         for (const QString& linha : linhasDe(comando))
-            if (!aparar(linha).isEmpty()) acrescentar(kRecuoComando + linha);
+            if (!aparar(linha).isEmpty()) falhas_.append(kRecuoComando + linha);
+    }
+
+    // The client calls of a step, off the interface thread.
+    template <class F>
+    void noTrabalhador(F&& passo) {
+        ExecutarTrabalho(passo, CancelamentoDoBanco(j_.IBBanco));
     }
 
     // `inicio` counts in the text without its leading "%".
@@ -319,18 +383,45 @@ private:
         q_.close();
         q_.clearSql();
         q_.setSql(texto);
+        // The grid lets go of the query before the worker takes it.
+        if (ModeloResultado* modelo = ModeloGridSQL(j_)) modelo->recarregar();
         pedirParametros();
-        const QDateTime inicio = LerHoraServidor(j_);
-        q_.open();
-        const QDateTime fimExecucao = LerHoraServidor(j_);
-        const QDateTime inicioContagem = LerHoraServidor(j_);
         const bool contar = j_.CBCont->isChecked();
-        if (contar) {
-            j_.definirPainel(1, QStringLiteral("CONTANDO REGISTROS..."), true);
-            q_.last();
+        QDateTime inicio, fimExecucao, inicioContagem, fim;
+        QString plano;
+        relogio_.start();
+        try {
+            noTrabalhador([&] {
+                inicio = LerHoraServidor(j_);
+                q_.open();
+                fimExecucao = LerHoraServidor(j_);
+                inicioContagem = LerHoraServidor(j_);
+                if (!contar) {
+                    fim = LerHoraServidor(j_);
+                    plano = q_.plan();
+                }
+            });
+            if (contar) {
+                j_.definirPainel(1, QStringLiteral("CONTANDO REGISTROS..."), true);
+                noTrabalhador([&] {
+                    // Chunk by chunk, so that a cancel between two fetches stops it too.
+                    while (!CancelamentoPedido() && q_.fetchMore(ib::Query::kChunkRows) > 0) {
+                    }
+                    if (CancelamentoPedido() && !q_.allFetched()) throw TrabalhoCancelado();
+                    fim = semCancelar([&] { return LerHoraServidor(j_); });
+                    plano = semCancelar([&] { return q_.plan(); });
+                });
+                q_.last();
+            }
+        } catch (const TrabalhoCancelado&) {
+            // The rows read before the cancel stay on show; the result ends there.
+            if (q_.active()) {
+                q_.stopFetching();
+                if (contar) linhasMantidas_ = q_.recordCount();
+                q_.first();
+            }
+            throw;
         }
-        const QDateTime fim = LerHoraServidor(j_);
-        const QString plano = q_.plan();
         acrescentar(kTempoExecucao + Duracao(inicio, fimExecucao));
         acrescentar(kTempoContagem + Duracao(inicioContagem, fim));
         acrescentar(kTempoTotal + Duracao(inicio, fim));
@@ -347,6 +438,7 @@ private:
         QString& texto = j_.TextoExecutado;
         q_.close();
         q_.clearSql();
+        if (ModeloResultado* modelo = ModeloGridSQL(j_)) modelo->recarregar();
         const qsizetype arroba = texto.indexOf(QLatin1Char('@'));
         const bool modoScript = arroba >= 0 && arroba != texto.size() - 1;
         // The statements are read from the kept copy by position; the text
@@ -354,46 +446,74 @@ private:
         const DivisaoScript script = modoScript ? DividirScript(copia) : DivisaoScript{};
         const auto total = static_cast<qsizetype>(script.comandos.size());
         qsizetype executados = 0;
-        const auto relogio = [&] {
+        // The last reading comes after the work is done: a late cancel does not undo it.
+        const auto relogio = [&](bool ultima) {
             try {
-                return LerHoraServidor(j_);
+                return ultima ? semCancelar([&] { return LerHoraServidor(j_); })
+                              : LerHoraServidor(j_);
             } catch (const ib::Error& e) {
                 if (modoScript && e.isConnectionLost()) throw PerdaDaConexao{e, executados, total};
                 throw;
             }
         };
-        const QDateTime inicio = relogio();
+        const qsizetype tamanhoTexto = texto.size();
+        if (!modoScript && arroba >= 0) texto.chop(1);
         q_.setParamCheck(!(palavras & kSemParametros));
-        QDateTime fimExecucao;
+        QDateTime inicio, fimExecucao;
+        long long afetados = -1;
+        bool alterada = j_.TransacaoAlterada;
+        relogio_.start();
         if (modoScript) {
-            for (const auto& [comeco, tamanho] : script.comandos) {
-                const QString comando = copia.mid(comeco, tamanho);
-                try {
-                    verificarNulo(comeco, tamanho);
-                    q_.close();
-                    q_.setSql(comando);
-                    q_.execSql();
-                    j_.TransacaoAlterada = !terminaTransacao(comando);
-                } catch (const std::exception&) {
-                    // Without the connection the rest cannot run: the run stops here.
-                    if (const auto e = conexaoPerdida(std::current_exception()))
-                        throw PerdaDaConexao{*e, executados, total};
-                    falhouComando(mensagemDe(std::current_exception()), comando);
-                }
-                ++executados;
+            total_ = total;
+            try {
+                // The whole script is one piece of work: one hand-over, not one per statement.
+                noTrabalhador([&] {
+                    inicio = relogio(false);
+                    for (const auto& [comeco, tamanho] : script.comandos) {
+                        if (CancelamentoPedido()) throw TrabalhoCancelado();
+                        const QString comando = copia.mid(comeco, tamanho);
+                        try {
+                            verificarNulo(comeco, tamanho);
+                            q_.close();
+                            q_.setSql(comando);
+                            q_.execSql();
+                            alterada = !terminaTransacao(comando);
+                        } catch (const std::exception&) {
+                            // Without the connection the rest cannot run: the run stops here.
+                            if (const auto e = conexaoPerdida(std::current_exception()))
+                                throw PerdaDaConexao{*e, executados, total};
+                            if (CancelamentoPedido()) throw TrabalhoCancelado();
+                            falhouComando(mensagemDe(std::current_exception()), comando);
+                        }
+                        ++executados;
+                    }
+                    fimExecucao = relogio(true);
+                    afetados = semCancelar([&] { return q_.rowsAffected(); });
+                });
+            } catch (...) {
+                j_.TransacaoAlterada = alterada;
+                executados_ = executados;
+                throw;
             }
-            texto.remove(0, script.resto);
-            fimExecucao = relogio();
+            j_.TransacaoAlterada = alterada;
+            j_.LBMensagens->addItems(falhas_);
+            // A new string of the rest: removing the front of one shared with the
+            // kept copy would copy the whole script first.
+            texto = texto.mid(script.resto);
         } else {
-            verificarNulo(0, texto.size());
-            if (arroba >= 0) texto.chop(1);
-            q_.setSql(texto);
-            q_.execSql();
-            j_.TransacaoAlterada = !terminaTransacao(texto);
-            fimExecucao = LerHoraServidor(j_);
+            noTrabalhador([&] {
+                inicio = LerHoraServidor(j_);
+                verificarNulo(0, tamanhoTexto);
+                q_.setSql(texto);
+                q_.execSql();
+                alterada = !terminaTransacao(texto);
+                fimExecucao = semCancelar([&] { return LerHoraServidor(j_); });
+                afetados = semCancelar([&] { return q_.rowsAffected(); });
+            });
+            j_.TransacaoAlterada = alterada;
             acrescentar(kStatusExecutado);
         }
-        acrescentar(kRegAfetados + QString::number(q_.rowsAffected()));
+        acrescentar(kRegAfetados + QString::number(afetados));
         if (atualizar && (palavras & kDefinicao)) montarObjetos();
         j_.LBMensagens->insertItem(0, kTempoExecucao + Duracao(inicio, fimExecucao));
         if (!listaContem(QStringLiteral("Erro"))) acrescentar(kScriptExecutado);
@@ -404,7 +524,11 @@ private:
     ib::Query& q_;
     QString original_;  // as handed to the engine, for the positions it reports
     qsizetype deslocamento_ = 0;
-    std::optional<ib::Error> perdida_;  // the connection went away during the run
+    std::optional<ib::Error> perdida_;       // the connection went away during the run
+    QStringList falhas_;                     // a script's failed statements, for the list
+    QElapsedTimer relogio_;                  // since the work began, for a cancel's line
+    int linhasMantidas_ = -1;                // rows kept by a cancelled count
+    qsizetype executados_ = -1, total_ = 0;  // a cancelled script's progress
 };
 
 // The message list's hint follows the mouse.

@@ -1,6 +1,7 @@
 #include "execution/GradeResultado.h"
 
 #include "ib/Error.h"
+#include "workspace/Trabalho.h"
 
 ModeloResultado::ModeloResultado(ib::Query& consulta, QObject* parent)
     : QAbstractTableModel(parent), consulta_(consulta) {}
@@ -83,7 +84,9 @@ QVariant ModeloResultado::headerData(int section, Qt::Orientation orientation, i
 }
 
 bool ModeloResultado::canFetchMore(const QModelIndex& parent) const {
-    if (parent.isValid() || falhou_ || mudando_ || colunas_ == 0 || !consultaIntacta())
+    // Work on the connection is under way: reading on would wait for it.
+    if (parent.isValid() || falhou_ || mudando_ || colunas_ == 0 || TrabalhoEmAndamento() ||
+        !consultaIntacta())
         return false;
     // Rows someone else fetched (a move to the last row) are taken in too.
     return !consulta_.allFetched() || consulta_.recordCount() > linhas_;

@@ -206,6 +206,18 @@ void Database::cancelOperation() {
     a.fb_cancel_operation(&status, &h, fb_cancel_raise);
 }
 
+void Database::abortConnection() {
+    const Api& a = api();
+    if (!a.fb_cancel_operation)
+        throw Error(QStringLiteral(
+            "Esta biblioteca cliente não permite cancelar uma operação em andamento."));
+    std::lock_guard lock(handleMutex_);
+    if (!handle_) return;
+    Status status;
+    isc_db_handle h = handle_;
+    a.fb_cancel_operation(&status, &h, fb_cancel_abort);
+}
+
 void Database::attachTransaction(Transaction* t) {
     transactions_.push_back(t);
 }

@@ -55,6 +55,9 @@ public:
     // Cancels the operation running on this connection from any thread. Throws
     // when the client library cannot (InterBase's has no such call).
     void cancelOperation();
+    // Cuts the connection from any thread (fb_cancel_abort): a call waiting on a
+    // server that no longer answers returns at once with a lost connection.
+    void abortConnection();
 
     isc_db_handle* handle() { return &handle_; }
     QByteArray buildDpb() const;

@@ -88,7 +88,32 @@ bool isPsqlHead(const QList<Word>& w) {
 
 }  // namespace
 
+namespace {
+
+// Whether a ":NAME" marker stands anywhere outside literals and comments. Most
+// statements of a script have none, and then the text goes out as it is,
+// without being copied character by character.
+bool hasMarker(const QString& s) {
+    const qsizetype n = s.size();
+    const QChar* d = s.constData();
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = d[i].unicode();
+        if (c == u'\'' || c == u'"' || c == u'-' || c == u'/') {
+            const qsizetype skipped = skipInert(s, i);
+            i = skipped != i ? skipped : i + 1;
+            continue;
+        }
+        if (c == u':' && i + 1 < n && (d[i + 1] == QLatin1Char('"') || isNameStart(d[i + 1])))
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+}  // namespace
+
 TranslatedParameters translateParameters(const QString& s) {
+    if (!s.contains(QLatin1Char(':')) || !hasMarker(s)) return TranslatedParameters{s, {}, {}};
     TranslatedParameters out;
     const bool psql = isPsqlHead(leadingWords(s, 4));
     const qsizetype n = s.size();

@@ -72,6 +72,8 @@ public:
     bool allFetched() const { return !cursorOpen(); }
     // Fetches up to max more rows from the open cursor; returns how many came.
     int fetchMore(int max = kChunkRows);
+    // Reads no further: the cursor closes and the rows fetched so far stay.
+    void stopFetching() { closeCursor(); }
 
     int fieldCount() const { return static_cast<int>(fields_.size()); }
     const FieldInfo& fieldInfo(int col) const;

@@ -22,6 +22,13 @@ Descriptor::~Descriptor() {
 }
 
 void Descriptor::resize(int n) {
+    // One that is large enough is emptied and kept: a script prepares thousands
+    // of statements with the same two descriptors.
+    if (da_ && da_->sqln >= n) {
+        da_->sqld = 0;
+        buffer_.clear();
+        return;
+    }
     std::free(da_);
     da_ = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
     if (!da_) throw Error(QStringLiteral("Memória insuficiente."));
@@ -64,7 +71,7 @@ Statement::Statement(Database* database, Transaction* transaction) {
 }
 
 Statement::~Statement() {
-    unprepare();
+    release();
     if (transaction_) transaction_->detachStatement(this);
     if (database_) database_->detachStatement(this);
 }
@@ -72,7 +79,7 @@ Statement::~Statement() {
 void Statement::setDatabase(Database* database) {
     databaseGone_ = false;
     if (database == database_) return;
-    unprepare();
+    release();
     if (database_) database_->detachStatement(this);
     database_ = database;
     if (database_) database_->attachStatement(this);
@@ -113,14 +120,16 @@ void Statement::prepare(const QString& text) {
     requireReady();
     const Api& a = api();
     Status status;
-    a.isc_dsql_allocate_statement(&status, dbHandle(), &handle_);
-    status.check();
+    if (!handle_) {
+        a.isc_dsql_allocate_statement(&status, dbHandle(), &handle_);
+        status.check();
+    }
     const QByteArray utf8 = text.toUtf8();
     a.isc_dsql_prepare(&status, trHandle(), &handle_, 0, utf8.constData(),
                        static_cast<unsigned short>(database_->sqlDialect), nullptr);
     if (status.failed()) {
         const Error error = Error::fromStatus(status.vector);
-        unprepare();
+        release();
         throw error;
     }
     // One info call gives the type and the number of outputs and inputs. On the
@@ -156,20 +165,28 @@ void Statement::prepare(const QString& text) {
         in_.var(i).sqltype |= 1;
         *in_.var(i).sqlind = -1;
     }
+    prepared_ = true;
 }
 
 void Statement::unprepare() {
+    closeCursor();
+    prepared_ = false;
+    type_ = StatementType::Unknown;
+}
+
+void Statement::release() {
     cursorOpen_ = false;
+    prepared_ = false;
+    type_ = StatementType::Unknown;
     if (!handle_) return;
     Status status;
     if (database_ && database_->connected())
         api().isc_dsql_free_statement(&status, &handle_, DSQL_drop);
     handle_ = 0;
-    type_ = StatementType::Unknown;
 }
 
 void Statement::databaseClosing() {
-    unprepare();
+    release();
 }
 
 void Statement::transactionEnding() {

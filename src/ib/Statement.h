@@ -71,8 +71,10 @@ public:
 
     // Text as UTF-8; the server's dialect comes from the database.
     void prepare(const QString& text);
+    // Forgets the prepared text; the handle stays allocated for the next prepare
+    // (a script's statements reuse one, as a plain C loop would).
     void unprepare();
-    bool prepared() const { return handle_ != 0; }
+    bool prepared() const { return prepared_; }
     StatementType type() const { return type_; }
     bool returnsRows() const {
         return type_ == StatementType::Select || type_ == StatementType::SelectForUpdate;
@@ -129,6 +131,8 @@ protected:
 
 private:
     QByteArray info(char item, int initialSize = 1024);
+    // Frees the handle itself (its database closes, or is no longer this one's).
+    void release();
     void bindVarying(int i, const QByteArray& text, short charsetId);
 
     Database* database_ = nullptr;
@@ -137,6 +141,7 @@ private:
     bool databaseGone_ = false;
     bool transactionGone_ = false;
     isc_stmt_handle handle_ = 0;
+    bool prepared_ = false;
     StatementType type_ = StatementType::Unknown;
     bool cursorOpen_ = false;
     Descriptor in_;

@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <utility>
 
 namespace {
 QPointer<TFAguarde>& atual() {
@@ -20,6 +23,9 @@ QPointer<TFAguarde>& atual() {
 constexpr int kIntervaloPinturaMs = 30;
 // How long a new wait window may wait for the window system to map it.
 constexpr int kEsperaExposicaoMs = 500;
+// The window without and with the "Cancelar" row.
+constexpr int kAltura = 90;
+constexpr int kAlturaComBotao = 122;
 
 // The work that follows runs no events: a window painted before the window
 // system has mapped it stays a black rectangle until the work ends. The
@@ -78,9 +84,9 @@ TFAguarde::TFAguarde(QWidget* parent)
                           Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FAguarde"));
     setModal(false);
-    setFixedSize(281, 90);
+    setFixedSize(281, kAltura);
     auto* painel = new QWidget(this);
-    painel->setGeometry(0, 0, 281, 90);
+    painel->setGeometry(0, 0, 281, kAlturaComBotao);
     Animate1 = new Animacao(painel);
     Animate1->move(7, 25);
     QFont fonte(QStringLiteral("MS Sans Serif"));
@@ -111,8 +117,36 @@ TFAguarde::TFAguarde(QWidget* parent)
     QPalette face = Memo1->palette();
     face.setColor(QPalette::Base, palette().color(QPalette::Window));
     Memo1->setPalette(face);
+    BTCancelar = new QPushButton(QStringLiteral("Cancelar"), painel);
+    BTCancelar->setObjectName(QStringLiteral("BTCancelar"));
+    BTCancelar->setGeometry(186, kAltura - 2, 88, 28);
+    BTCancelar->setFocusPolicy(Qt::NoFocus);
+    BTCancelar->hide();
+    connect(BTCancelar, &QPushButton::clicked, this, [this] {
+        if (cancelar_) cancelar_();
+    });
     if (QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
+}
+
+std::function<void()> TFAguarde::permitirCancelar(std::function<void()> cancelar) {
+    std::function<void()> anterior = std::exchange(cancelar_, std::move(cancelar));
+    const bool mostrar = static_cast<bool>(cancelar_);
+    if (BTCancelar->isVisible() == mostrar && height() == (mostrar ? kAlturaComBotao : kAltura))
+        return anterior;
+    BTCancelar->setEnabled(true);
+    BTCancelar->setVisible(mostrar);
+    setFixedSize(281, mostrar ? kAlturaComBotao : kAltura);
+    repaint();
+    return anterior;
+}
+
+void TFAguarde::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+        if (cancelar_) cancelar_();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
 }
 
 void TFAguarde::mostrar(const QString& titulo, const QString& mensagem, const QString& detalhe) {

@@ -1,9 +1,11 @@
 #pragma once
 #include <QDialog>
 #include <QElapsedTimer>
+#include <functional>
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QTimer;
 
 // A small turning wheel: the wait window's animation.
@@ -36,11 +38,24 @@ public:
     QPlainTextEdit* Memo1;
     Animacao* Animate1;
 
+    QPushButton* BTCancelar;
+
     // Sets the texts and paints them now, so they show while the caller works.
     void mostrar(const QString& titulo, const QString& mensagem, const QString& detalhe);
+    // While work that can be stopped runs, "Cancelar" shows under the texts and
+    // runs `cancelar`; an empty function hides it again. Returns the one it
+    // replaces (work started while other work waits gives it back at its end).
+    std::function<void()> permitirCancelar(std::function<void()> cancelar);
+    bool cancelavel() const { return static_cast<bool>(cancelar_); }
+
+protected:
+    // Esc stops the work when it can be stopped; the window never closes itself.
+    void keyPressEvent(QKeyEvent* evento) override;
+    void reject() override {}
 
 private:
     QElapsedTimer ultimaPintura_;
+    std::function<void()> cancelar_;
 };
 
 // Shows, updates (show true) or removes (show false) the one wait window.

@@ -39,6 +39,7 @@
 #include "workspace/ServicoArvore.h"
 #include "workspace/ServicoEditor.h"
 #include "workspace/ServicoSQL.h"
+#include "workspace/Trabalho.h"
 #include "workspace/splash.h"
 
 namespace {
@@ -772,6 +773,11 @@ void TFPrincipal::SBArquivoClick() {
 
 void TFPrincipal::Timer2Timer() {
     if (!IBBanco.connected()) return;
+    // Work on the connection is under way: the clock is read when it ends.
+    if (TrabalhoEmAndamento()) {
+        QTimer::singleShot(1000, this, [this] { Timer2Timer(); });
+        return;
+    }
     try {
         QHora.close();
         QHora.setSql(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE "));

@@ -25,6 +25,7 @@
 #include "ib/DatabaseInfo.h"
 #include "ib/Error.h"
 #include "ib/Services.h"
+#include "workspace/Aguarde.h"
 
 using admintest::AdminTest;
 using admintest::Lugar;
@@ -324,6 +325,57 @@ TEST_F(ConsoleTest, BackupWithDefaultsShowsTheServersLinesAndRestores) {
         EXPECT_EQ(lugar.soma(destino), lugar.soma(banco));
         EXPECT_EQ(lugar.pagina(destino), 4096);
     }
+}
+
+// "Cancelar" in the middle of a backup: the service is let go, the output says
+// so, and the console goes on with the next one.
+TEST_F(ConsoleTest, ACancelledBackupEndsAndTheConsoleGoesOn) {
+    const Lugar lugar =
+        testsupport::TestServer::available() ? Lugar::doServidor() : Lugar::embutido();
+    const QString banco = lugar.employee(pasta, "grande.fdb");
+    {
+        ib::Database db;
+        lugar.abrir(db, banco);
+        ib::Transaction tr(&db);
+        ib::Query q(&db, &tr);
+        q.setParamCheck(false);
+        q.setSql("CREATE TABLE GRANDE (ID INTEGER, TEXTO VARCHAR(200))");
+        q.execSql();
+        tr.commit();
+        q.setSql(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200000) DO BEGIN "
+            "INSERT INTO GRANDE VALUES (:I, LPAD(:I, 200, 'x')); I = I + 1; END END");
+        q.execSql();
+        tr.commit();
+    }
+    const auto c = console(lugar);
+    bool cancelou = false;
+    QTimer cancelador;
+    QObject::connect(&cancelador, &QTimer::timeout, [&] {
+        TFAguarde* aguarde = AguardeAtual();
+        if (cancelou || !aguarde || !aguarde->BTCancelar->isVisible() || !c->ultimaSaida ||
+            c->ultimaSaida->linhas().size() < 5)
+            return;
+        cancelou = true;
+        QTest::mouseClick(aguarde->BTCancelar, Qt::LeftButton);
+    });
+    cancelador.start(10);
+    backup(*c, banco, lugar.arquivo(pasta, "cancelado.fbk"));
+    cancelador.stop();
+    ASSERT_TRUE(cancelou);
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_TRUE(c->ultimaSaida);
+    const QStringList cortado = c->ultimaSaida->linhas();
+    EXPECT_EQ(cortado.last(), "Cancelado pelo usuário");
+    EXPECT_TRUE(cortado.filter("closing file, committing, and finishing").isEmpty())
+        << cortado.join("\n").toStdString();
+    EXPECT_EQ(AguardeAtual(), nullptr);
+    EXPECT_TRUE(c->Backup->isEnabled());
+    // The next backup runs to its end.
+    backup(*c, banco, lugar.arquivo(pasta, "inteiro.fbk"));
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_TRUE(c->ultimaSaida);
+    EXPECT_EQ(c->ultimaSaida->linhas().filter("closing file, committing, and finishing").size(), 1);
 }
 
 TEST_F(ConsoleTest, EachOptionHasItsEffect) {

@@ -10,6 +10,10 @@
 #include "workspace/Global.h"
 #include "workspace/ServicoEditor.h"
 
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
 namespace {
 
 using platform::TipoCaixa;
@@ -314,6 +318,46 @@ TEST_F(ArvoreTest, AFailedLoadKeepsWhatWasBuiltALostConnectionDisconnects) {
         QTest::keyClick(janela->RSQL, Qt::Key_F2);
         ASSERT_FALSE(janela->IBBanco.connected());
     }
+}
+
+// "Cancelar" while the tree loads: the tree keeps what was read, nobody is
+// told of a failure, and the next load builds it whole.
+TEST_F(ArvoreTest, ACancelledLoadKeepsWhatWasRead) {
+    conectarEmployee();
+    // Once the tables are read, the click comes with the first events of the rest.
+    struct EditorQueCancela final : ServicoEditor {
+        void CriarDesfazer() override {}
+        void LiberarDesfazer() override {}
+        void CoresDaConexao() override {}
+        void AplicarCores() override {}
+        void LinhaExibida(int, int&, int&) override {}
+        QTimer* cancelador = nullptr;
+        void MontarReservadas() override { cancelador->start(0); }
+    } editor;
+    QTimer cancelador;
+    QObject::connect(&cancelador, &QTimer::timeout, [&cancelador] {
+        TFAguarde* aguarde = AguardeAtual();
+        if (!aguarde || !aguarde->BTCancelar->isVisible()) return;
+        cancelador.stop();
+        QTest::mouseClick(aguarde->BTCancelar, Qt::LeftButton);
+    });
+    editor.cancelador = &cancelador;
+    int montagens = 0;
+    QObject::connect(janela.get(), &TFPrincipal::arvoreMontada, [&] { ++montagens; });
+    {
+        Servico<ServicoEditor>::Substituto cancelando(editor);
+        montarObjetos();
+    }
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(montagens, 1);
+    EXPECT_EQ(AguardeAtual(), nullptr);
+    ASSERT_GE(arvore()->topLevelItemCount(), 1);
+    EXPECT_LT(arvore()->topLevelItemCount(), 10);
+    EXPECT_EQ(arvore()->topLevelItem(0)->text(0), "Tabelas (10)");
+    EXPECT_EQ(NomesTabelas().size(), 10);
+    EXPECT_EQ(janela->painel(1), "");
+    montarObjetos();
+    EXPECT_EQ(arvore()->topLevelItemCount(), 10);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include "CatalogoFixture.h"
@@ -19,6 +21,7 @@
 #include "catalogue/Objetos.h"
 #include "catalogue/VTabela.h"
 #include "ib/Identifier.h"
+#include "workspace/Aguarde.h"
 
 namespace {
 
@@ -729,6 +732,41 @@ TEST_F(VTabelaTest, ADroppedTableFailsToOpenAndSaysWhy) {
     QList<TFVTabela*> janelas = janela->findChildren<TFVTabela*>();
     ASSERT_EQ(janelas.size(), 1);
     EXPECT_FALSE(janelas[0]->construida());
+}
+
+// "Último" on a large table, cancelled: the rows read so far stay, the table
+// can still be read on, and nothing is reported as failed.
+TEST_F(VTabelaTest, ACancelledReadToTheLastRowKeepsTheRowsRead) {
+    executar("CREATE TABLE GRANDE (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40))");
+    executar(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200000) DO BEGIN "
+        "INSERT INTO GRANDE VALUES (:I, 'linha ' || :I); I = I + 1; END END");
+    TFVTabela* j = abrirTabela("GRANDE");
+    ASSERT_EQ(j->DSTabela->rowCount(), 1000);
+    QTimer cancelador;
+    QObject::connect(&cancelador, &QTimer::timeout, [&cancelador] {
+        TFAguarde* aguarde = AguardeAtual();
+        if (!aguarde || !aguarde->BTCancelar->isVisible()) return;
+        cancelador.stop();
+        QTest::mouseClick(aguarde->BTCancelar, Qt::LeftButton);
+    });
+    cancelador.start(0);
+    QTest::mouseClick(j->DBNavigator1->botao(NavegadorDados::Ultimo), Qt::LeftButton);
+    EXPECT_FALSE(cancelador.isActive());
+    const int lidas = j->DSTabela->rowCount();
+    EXPECT_GE(lidas, 1000);
+    EXPECT_LT(lidas, 200000);
+    EXPECT_FALSE(j->IBTabela.allFetched());
+    // It went to the last row it had read.
+    EXPECT_GE(j->IBTabela.recNo(), 999);
+    EXPECT_EQ(j->DSTabela->index(lidas - 1, 1).data().toString(),
+              "linha " + j->DSTabela->index(lidas - 1, 0).data().toString());
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(AguardeAtual(), nullptr);
+    // The cursor is still open: scrolling reads on.
+    ASSERT_TRUE(j->DSTabela->canFetchMore({}));
+    j->DSTabela->fetchMore({});
+    EXPECT_GT(j->DSTabela->rowCount(), lidas);
 }
 
 }  // namespace
