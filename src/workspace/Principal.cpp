@@ -778,17 +778,26 @@ void TFPrincipal::Timer2Timer() {
         QTimer::singleShot(1000, this, [this] { Timer2Timer(); });
         return;
     }
+    // Read on a worker like any other call to the server: a server that stops
+    // answering must not freeze the window, and "Cancelar" shows if it is slow.
+    QDateTime agora;
     try {
-        QHora.close();
-        QHora.setSql(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE "));
-        QHora.open();
-        const QDateTime agora = QHora.value(0).toDateTime();
-        // The clock's own transaction ends here: a snapshot held open for ten
-        // minutes at a time would keep the server from collecting garbage.
-        IBTransacaoHora.commit();
+        ExecutarTrabalho(
+            [&] {
+                QHora.close();
+                QHora.setSql(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE "));
+                QHora.open();
+                agora = QHora.value(0).toDateTime();
+                // The clock's own transaction ends here: a snapshot held open for ten
+                // minutes at a time would keep the server from collecting garbage.
+                IBTransacaoHora.commit();
+            },
+            CancelamentoDoBanco(IBBanco), 500);
         definirPainel(4, QStringLiteral("Data e hora do Servidor: ") +
                              agora.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
     } catch (...) {
+        // The clock stays as it was; a lost connection is found by the next
+        // statement, as before.
     }
 }
 

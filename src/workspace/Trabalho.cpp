@@ -138,7 +138,8 @@ bool TrabalhoEmAndamento() {
     return emAndamento > 0;
 }
 
-void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento& cancelamento) {
+void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento& cancelamento,
+                      int atrasoDoAguardeMs) {
     if (!qApp || QThread::currentThread() != qApp->thread() || estadoDoTrabalho) {
         trabalho();
         return;
@@ -146,10 +147,8 @@ void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento&
     Estado estado;
     QEventLoop laco;
 
-    const bool criouAguarde = !AguardeAtual();
-    if (criouAguarde)
-        MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."), QString());
-    QPointer<TFAguarde> aguarde = AguardeAtual();
+    bool criouAguarde = false;
+    QPointer<TFAguarde> aguarde;
     const auto titulo = [&aguarde] { return aguarde->windowTitle().mid(1); };
 
     QTimer repetir, progresso;
@@ -188,10 +187,27 @@ void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento&
     });
 
     Bloqueio bloqueio(cancelar);
-    bloqueio.aguarde = aguarde;
-    qApp->installEventFilter(&bloqueio);
     std::function<void()> cancelarAnterior;
-    if (aguarde) cancelarAnterior = aguarde->permitirCancelar(cancelar);
+    const auto mostrarAguarde = [&] {
+        if (aguarde || estado.terminou) return;
+        criouAguarde = !AguardeAtual();
+        if (criouAguarde)
+            MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."),
+                           QString());
+        aguarde = AguardeAtual();
+        bloqueio.aguarde = aguarde;
+        if (aguarde) cancelarAnterior = aguarde->permitirCancelar(cancelar);
+    };
+    // Work that is usually over at once (a clock) shows the window only if it
+    // is not; the input waits all the same.
+    QTimer atraso;
+    atraso.setSingleShot(true);
+    QObject::connect(&atraso, &QTimer::timeout, mostrarAguarde);
+    if (atrasoDoAguardeMs > 0 && !AguardeAtual())
+        atraso.start(atrasoDoAguardeMs);
+    else
+        mostrarAguarde();
+    qApp->installEventFilter(&bloqueio);
     progresso.start();
     ++emAndamento;
 
@@ -210,6 +226,7 @@ void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento&
     trabalhador.join();
 
     --emAndamento;
+    atraso.stop();
     progresso.stop();
     repetir.stop();
     desistir.stop();

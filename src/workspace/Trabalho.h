@@ -40,8 +40,10 @@ Cancelamento CancelamentoDoBanco(ib::Database& banco);
 // throws is thrown here; a database error that follows the user's cancel (other
 // than a lost connection) comes as TrabalhoCancelado. Shows the wait window
 // (with "Cancelar") when none is shown. Called off the interface thread, it
-// runs the work in place.
-void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento& cancelamento);
+// runs the work in place. With `atrasoDoAguardeMs`, a wait window of its own
+// shows only once the work has run that long.
+void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento& cancelamento,
+                      int atrasoDoAguardeMs = 0);
 
 // The wait window for a scope of several pieces of work, shown once (when none
 // is shown) instead of once for each.

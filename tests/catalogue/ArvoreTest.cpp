@@ -305,8 +305,10 @@ TEST_F(ArvoreTest, AFailedLoadKeepsWhatWasBuiltALostConnectionDisconnects) {
         } else {
             EXPECT_EQ(roteiro->exibidos()[0].texto, "Falha ao montar as palavras reservadas.");
             EXPECT_TRUE(janela->IBBanco.connected());
+            // The tables' list was read whole before the failure.
             ASSERT_EQ(arvore()->topLevelItemCount(), 1);
-            EXPECT_EQ(arvore()->topLevelItem(0)->text(0), "Tabelas");
+            EXPECT_EQ(arvore()->topLevelItem(0)->text(0), "Tabelas (10)");
+            EXPECT_EQ(arvore()->topLevelItem(0)->childCount(), 10);
             // The program goes on: disconnect.
             QTest::keyClick(janela->RSQL, Qt::Key_F2);
             EXPECT_FALSE(janela->IBBanco.connected());

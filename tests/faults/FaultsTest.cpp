@@ -20,11 +20,13 @@
 #include <QListWidget>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <atomic>
@@ -209,8 +211,11 @@ protected:
     // The server back on the same port and file: F2 connects and works, and
     // closing leaves the folder as it was.
     void reconectar(const QString& consulta, const QString& esperado) {
+        // A server the fault stopped is killed now; a killed process can still
+        // answer kill(0) for a moment, so it is not asked whether it lives.
+        const bool parado = parada && parada->parou();
         parada.reset();
-        if (!servidor.vivo()) {
+        if (parado || !servidor.vivo()) {
             ASSERT_TRUE(servidor.reiniciar());
         }
         roteiro->limpar();
@@ -384,9 +389,10 @@ TEST_F(FaultsTest, TheServerStopsWhileConnectingBuildsTheTree) {
     int raizesAoFim = -1;
     QObject::connect(janela.get(), &TFPrincipal::arvoreMontada, janela.get(),
                      [&] { raizesAoFim = janela->TVObjetos->topLevelItemCount(); });
-    AoPintar aoPintar([&](QObject* alvo) {
-        if (alvo == janela->Paineis[1] &&
-            janela->painel(1).startsWith(QStringLiteral("CARREGANDO... TABELA (")))
+    // The tree is read on a worker, which shows its progress in the wait window.
+    AoPintar aoPintar([&](QObject*) {
+        if (TFAguarde* aguarde = AguardeAtual();
+            aguarde && aguarde->Memo1->toPlainText().startsWith(QStringLiteral("CARREGANDO... ")))
             carregando = true;
     });
     parada = std::make_unique<Parada>(servidor, [&] { return carregando.load(); });
@@ -503,6 +509,85 @@ TEST_F(FaultsTest, TheServerStopsDuringABackup) {
         console->ultimaSaida->linhas().filter("closing file, committing, and finishing").size(), 1);
     console.reset();
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM GRANDE", "300000"));
+}
+
+// A network that hangs: the server stops (and is not killed for 30 s) while the
+// program waits on it. A timer on the interface thread (it only ticks if the
+// window is not frozen) clicks "Cancelar" once the server is stopped, and the
+// wait ends while the server is still stopped: a server that does not answer
+// the cancel costs the connection, not the program.
+class CancelarNaTrava {
+public:
+    explicit CancelarNaTrava(Parada*& parada) : parada_(parada) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            TFAguarde* aguarde = AguardeAtual();
+            if (cancelou_ || !aguarde || !aguarde->BTCancelar->isVisible()) return;
+            esperando_ = true;
+            if (!parada_ || !parada_->parou() || ++turnosParado_ < 10) return;
+            cancelou_ = true;
+            QTest::mouseClick(aguarde->BTCancelar, Qt::LeftButton);
+        });
+        timer_.start(50);
+    }
+    bool esperando() const { return esperando_; }
+    bool cancelou() const { return cancelou_; }
+
+private:
+    Parada*& parada_;
+    QTimer timer_;
+    std::atomic<bool> esperando_{false};
+    bool cancelou_ = false;
+    int turnosParado_ = 0;
+};
+
+TEST_F(FaultsTest, AHungServerIsLeftByCancelBeforeItIsKilled) {
+    const QString banco = employee("trava.fdb");
+    const QString consulta = QStringLiteral(
+        "SELECT COUNT(*) FROM RDB$TYPES A, RDB$TYPES B, RDB$TYPES C, "
+        "(SELECT FIRST 36 1 AS X FROM RDB$TYPES) D");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, consulta));
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [&] { return cancelador.esperando(); });
+    p = parada.get();
+    acionar([&] { janela->SBExecutarClick(); });
+
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_TRUE(parada->parou());
+    EXPECT_FALSE(parada->matou()) << "the run ended only when the server was killed";
+    const QStringList lista = mensagens();
+    ASSERT_FALSE(lista.isEmpty());
+    EXPECT_EQ(lista.first(), kConexaoPerdida) << lista.join('\n').toStdString();
+    EXPECT_EQ(janela->painel(1), QStringLiteral("CONEXÃO COM O BANCO PERDIDA"));
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
+// The status bar's clock asks the server for its time: on a stopped server the
+// wait window comes with "Cancelar" and the window is left free; the clock says
+// nothing, and the next statement finds the connection gone.
+TEST_F(FaultsTest, TheClockOnAHungServerCanBeCancelled) {
+    const QString banco = employee("relogio.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT COUNT(*) FROM COUNTRY"));
+    janela->definirPainel(4, "antes");
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    acionar([&] { janela->Timer2Timer(); });
+
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_FALSE(parada->matou()) << "the clock returned only when the server was killed";
+    EXPECT_EQ(janela->painel(4), "antes");
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    janela->SBExecutarClick();
+    EXPECT_EQ(mensagens().value(0), kConexaoPerdida) << mensagens().join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
 }
 
 }  // namespace
