@@ -47,6 +47,8 @@
 #include "workspace/Aguarde.h"
 #include "workspace/Global.h"
 #include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoEditor.h"
 #include "workspace/splash.h"
 
 using platform::TipoCaixa;
@@ -374,9 +376,11 @@ TEST_F(FaultsTest, TheServerStopsInTheMiddleOfAScript) {
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM ALVO", "0"));
 }
 
-// Connecting builds the object tree; the server stops once the first table
-// shows. The box says the connection was lost, with the server's message, and
-// the last SQL file is not written over with the empty editor.
+// Connecting builds the object tree; the server stops once the tables are read
+// and before the rest is (the editor takes its reserved words in between, and
+// here waits there for the stop). The box says the connection was lost, with
+// the server's message, and the last SQL file is not written over with the
+// empty editor.
 TEST_F(FaultsTest, TheServerStopsWhileConnectingBuildsTheTree) {
     const QString banco = employee("arvore.fdb");
     ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT * FROM COUNTRY\n-- ação"));
@@ -389,14 +393,28 @@ TEST_F(FaultsTest, TheServerStopsWhileConnectingBuildsTheTree) {
     int raizesAoFim = -1;
     QObject::connect(janela.get(), &TFPrincipal::arvoreMontada, janela.get(),
                      [&] { raizesAoFim = janela->TVObjetos->topLevelItemCount(); });
-    // The tree is read on a worker, which shows its progress in the wait window.
-    AoPintar aoPintar([&](QObject*) {
-        if (TFAguarde* aguarde = AguardeAtual();
-            aguarde && aguarde->Memo1->toPlainText().startsWith(QStringLiteral("CARREGANDO... ")))
-            carregando = true;
-    });
+    struct EditorQueEspera final : ServicoEditor {
+        ServicoEditor& real = Servico<ServicoEditor>::obter();
+        std::atomic<bool>* carregando = nullptr;
+        Parada* parada = nullptr;
+        void CriarDesfazer() override { real.CriarDesfazer(); }
+        void LiberarDesfazer() override { real.LiberarDesfazer(); }
+        void CoresDaConexao() override { real.CoresDaConexao(); }
+        void AplicarCores() override { real.AplicarCores(); }
+        void LinhaExibida(int p, int& l, int& i) override { real.LinhaExibida(p, l, i); }
+        void MontarReservadas() override {
+            *carregando = true;
+            while (!parada->parou()) QThread::msleep(5);
+            real.MontarReservadas();
+        }
+    } editor;
     parada = std::make_unique<Parada>(servidor, [&] { return carregando.load(); });
-    acionar([&] { QTest::keyClick(janela->EDBanco, Qt::Key_F2); });
+    editor.carregando = &carregando;
+    editor.parada = parada.get();
+    {
+        Servico<ServicoEditor>::Substituto esperando(editor);
+        acionar([&] { QTest::keyClick(janela->EDBanco, Qt::Key_F2); });
+    }
     esperarFalha([&] { return !roteiro->exibidos().empty(); });
 
     EXPECT_GT(raizesAoFim, 0);
@@ -417,13 +435,28 @@ TEST_F(FaultsTest, TheServerStopsWhileConnectingBuildsTheTree) {
 // fields are read. Other failures there are dropped, a lost connection is not.
 TEST_F(FaultsTest, TheServerStopsWhileATablesBranchIsRead) {
     const QString banco = employee("ramo.fdb");
+    {
+        // A table of a thousand fields: its branch asks the server for each one,
+        // so the read is still going on when the server stops.
+        ib::Database db;
+        db.databaseName = banco;
+        testsupport::setCredentials(db, "SYSDBA", servidor.senha());
+        db.open();
+        ib::Transaction tr(&db);
+        ib::Query q(&db, &tr);
+        QStringList campos;
+        for (int i = 1; i <= 1000; ++i) campos << QStringLiteral("C%1 INTEGER").arg(i);
+        q.setSql("CREATE TABLE LARGA (" + campos.join(", ") + ")");
+        q.execSql();
+        tr.commit();
+    }
     ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT * FROM EMPLOYEE"));
     QTreeWidgetItem* tabelas = janela->TVObjetos->topLevelItem(0);
     ASSERT_TRUE(tabelas && tabelas->text(0).startsWith("Tabelas"));
-    QTreeWidgetItem* employeeNo = nullptr;
+    QTreeWidgetItem* larga = nullptr;
     for (int i = 0; i < tabelas->childCount(); ++i)
-        if (tabelas->child(i)->text(0) == "EMPLOYEE") employeeNo = tabelas->child(i);
-    ASSERT_TRUE(employeeNo);
+        if (tabelas->child(i)->text(0) == "LARGA") larga = tabelas->child(i);
+    ASSERT_TRUE(larga);
 
     std::atomic<bool> lendo{false};
     AoPintar aoPintar([&](QObject*) {
@@ -431,8 +464,8 @@ TEST_F(FaultsTest, TheServerStopsWhileATablesBranchIsRead) {
             lendo = true;
     });
     parada = std::make_unique<Parada>(servidor, [&] { return lendo.load(); });
-    janela->TVObjetos->setCurrentItem(employeeNo);
-    const QRect lugar = janela->TVObjetos->visualItemRect(employeeNo);
+    janela->TVObjetos->setCurrentItem(larga);
+    const QRect lugar = janela->TVObjetos->visualItemRect(larga);
     acionar([&] {
         QTest::mouseClick(janela->TVObjetos->viewport(), Qt::LeftButton, {}, lugar.center());
     });
