@@ -36,4 +36,23 @@ void TextoPlano::insertFromMimeData(const QMimeData* origem) {
     ensureCursorVisible();
 }
 
+QMimeData* TextoPlano::createMimeDataFromSelection() const {
+    // Qt's own copy writes the selection out as HTML, an OpenDocument file and
+    // Markdown as soon as the clipboard is read, and its Markdown writer is
+    // quadratic on one long line: 4 s for a million characters, minutes for
+    // five. The text is the one Qt's gives: line breaks as line feeds,
+    // no-break spaces as spaces.
+    QString texto = textCursor().selectedText();
+    for (QChar& c : texto) {
+        const char16_t u = c.unicode();
+        if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+        else if (u == QChar::Nbsp)
+            c = QLatin1Char(' ');
+    }
+    auto* dados = new QMimeData;
+    dados->setText(texto);
+    return dados;
+}
+
 }  // namespace platform

@@ -17,6 +17,8 @@ public:
 protected:
     // Pasted and dropped text goes in as plain text at the caret.
     void insertFromMimeData(const QMimeData* origem) override;
+    // Copied, cut and dragged text goes out as plain text only.
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     void manterDisposicao(int posicao, int adicionados);

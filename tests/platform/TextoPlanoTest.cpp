@@ -64,6 +64,33 @@ TEST(TextoPlano, PastesThePlainTextAtTheCaret) {
     }
 }
 
+// Copy and cut put the selection on the clipboard as plain text and nothing
+// else: line breaks as line feeds, no-break spaces as spaces, as Qt's own.
+TEST(TextoPlano, CopiesThePlainTextOnly) {
+    platform::TextoPlano e;
+    const QString longa = "SELECT '" + QString(1024 * 1024, 'x') + "'";
+    e.setPlainText("SELECT\u00a0A,\nB FROM T\n" + longa);
+    QTextCursor c = e.textCursor();
+    c.setPosition(7);
+    c.setPosition(16, QTextCursor::KeepAnchor);
+    e.setTextCursor(c);
+    e.copy();
+    const QMimeData* m = QApplication::clipboard()->mimeData();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->formats(), QStringList{"text/plain"});
+    EXPECT_EQ(m->text(), "A,\nB FROM");
+    e.selectAll();
+    e.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "SELECT A,\nB FROM T\n" + longa);
+    // Cut takes the same text out.
+    c.setPosition(0);
+    c.setPosition(7, QTextCursor::KeepAnchor);
+    e.setTextCursor(c);
+    e.cut();
+    EXPECT_EQ(QApplication::clipboard()->text(), "SELECT ");
+    EXPECT_TRUE(e.toPlainText().startsWith("A,\nB FROM T\nSELECT '"));
+}
+
 // A long block keeps its glyphs between looks at it; a short one frees them as
 // Qt does. Either way the lines are those of the text as it is now.
 TEST(TextoPlano, LongBlocksKeepTheirLayout) {
