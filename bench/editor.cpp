@@ -191,7 +191,8 @@ double espacoAposEdicao(Editor* e, int linhas) {
 bench::Result medirLinhaLonga(TFPrincipal& janela) {
     const QString linha =
         QStringLiteral("SELECT '") + QString(5 * 1024 * 1024, QLatin1Char('x')) + QLatin1Char('\'');
-    auto colar = [&linha](QPlainTextEdit* e, bool digitar) {
+    double colagem = 0;
+    auto colar = [&linha, &colagem](QPlainTextEdit* e, bool digitar) {
         e->setPlainText(QString());
         e->setFocus();
         QCoreApplication::processEvents();
@@ -202,6 +203,7 @@ bench::Result medirLinhaLonga(TFPrincipal& janela) {
         QKeyEvent r(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
         QApplication::sendEvent(e, &r);
         QCoreApplication::processEvents();
+        colagem = bench::now() - t0;
         if (digitar) tecla(e, Qt::Key_A, QStringLiteral("a"));
         const double t = bench::now() - t0;
         if (!e->document()->toRawText().startsWith(linha))
@@ -209,14 +211,17 @@ bench::Result medirLinhaLonga(TFPrincipal& janela) {
         return t;
     };
     const double ours = colar(janela.RSQL, true);
+    const double soColagem = colagem;
     const double letra = [&] {
         const double t0 = bench::now();
         tecla(janela.RSQL, Qt::Key_B, QStringLiteral("b"));
         return bench::now() - t0;
     }();
-    bench::info("long line: %d displayed lines, caret %s %s; a second letter took %.3f s",
-                janela.LBLinhas->count(), qPrintable(janela.painel(2)),
-                qPrintable(janela.painel(3)), letra);
+    bench::info(
+        "long line: %d displayed lines, caret %s %s; the paste took %.3f s, the letter after it "
+        "%.3f s, a second letter %.3f s",
+        janela.LBLinhas->count(), qPrintable(janela.painel(2)), qPrintable(janela.painel(3)),
+        soColagem, ours - soColagem, letra);
     QPlainTextEdit plano;
     plano.setWordWrapMode(janela.RSQL->wordWrapMode());
     plano.setFont(janela.RSQL->font());

@@ -31,6 +31,7 @@
 #include "platform/CamposTexto.h"
 #include "platform/CursorDeEspera.h"
 #include "platform/PastaPrograma.h"
+#include "platform/TextoPlano.h"
 #include "workspace/Aguarde.h"
 #include "workspace/Configuracoes.h"
 #include "workspace/Rotinas.h"
@@ -241,7 +242,7 @@ void TFPrincipal::criarControles() {
     LBLinhas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LBLinhas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LBLinhas->setStyleSheet(QStringLiteral("QListWidget { background: silver; color: black; }"));
-    RSQL = new QPlainTextEdit(TabSheet3);
+    RSQL = new platform::TextoPlano(TabSheet3);
     RSQL->setObjectName(QStringLiteral("RSQL"));
     RSQL->setFont(courier13());
     RSQL->setTabChangesFocus(false);

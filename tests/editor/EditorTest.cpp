@@ -752,6 +752,48 @@ TEST_F(EditorTest, AFiveMegabyteLinePastedAndTypedAfter) {
     EXPECT_EQ(formato(int(linha.size())), FormatoDaClasse(Classe::Palavra, cor));
 }
 
+// The same line moved about in, selected, copied whole, searched and undone:
+// every displayed line of it is one for the caret keys too.
+TEST_F(EditorTest, AFiveMegabyteLineMovedInCopiedFoundAndUndone) {
+    const QString linha = "SELECT '" + QString(5 * 1024 * 1024, 'x') + "'";
+    const int n = int(linha.size());
+    QApplication::clipboard()->setText(linha);
+    tecla(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(texto(), linha);
+    const QTextLayout* l = rsql->document()->firstBlock().layout();
+    const int porLinha = l->lineAt(0).textLength();
+    const int linhas = l->lineCount();
+    ASSERT_EQ(caret(), n);
+    // Up keeps the column on the displayed line above; Home goes to its start.
+    tecla(Qt::Key_Left);
+    tecla(Qt::Key_Up);
+    EXPECT_EQ(caret(), n - 1 - porLinha);
+    EXPECT_EQ(janela->painel(2), "Lin: " + QString::number(linhas - 1));
+    tecla(Qt::Key_Home);
+    EXPECT_EQ(caret(), (linhas - 2) * porLinha);
+    EXPECT_EQ(janela->painel(3), "Col: 0");
+    tecla(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(rsql->textCursor().selectedText(), linha.mid((linhas - 2) * porLinha, porLinha));
+    tecla(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(caret(), 0);
+    EXPECT_EQ(janela->painel(2), "Lin: 1");
+    tecla(Qt::Key_A, Qt::ControlModifier);
+    tecla(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), linha);
+    // Find from the start: the caret goes after the closing quote.
+    irPara(0);
+    editor->PalavraProcurada = "x'";
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(caret(), n);
+    // A letter typed after it and taken back with the editor's own undo.
+    tecla(Qt::Key_Q);
+    ASSERT_EQ(texto(), linha + "Q");
+    tecla(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(texto(), linha);
+    EXPECT_EQ(caret(), n);
+    EXPECT_EQ(janela->LBLinhas->count(), linhas);
+}
+
 // Blocks the editor has not laid out yet are counted from their characters;
 // laid out afterwards, each has the lines it was counted with.
 TEST(ContadorLinhasTest, BlocksNotShownAreCountedAsLaidOut) {
