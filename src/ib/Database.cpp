@@ -194,6 +194,14 @@ void Database::dropDatabase() {
 }
 
 void Database::cancelOperation() {
+    sendCancel(fb_cancel_raise);
+}
+
+void Database::abortConnection() {
+    sendCancel(fb_cancel_abort);
+}
+
+void Database::sendCancel(int kind) {
     const Api& a = api();
     if (!a.fb_cancel_operation)
         throw Error(QStringLiteral(
@@ -203,19 +211,7 @@ void Database::cancelOperation() {
     if (!handle_) return;
     Status status;
     isc_db_handle h = handle_;
-    a.fb_cancel_operation(&status, &h, fb_cancel_raise);
-}
-
-void Database::abortConnection() {
-    const Api& a = api();
-    if (!a.fb_cancel_operation)
-        throw Error(QStringLiteral(
-            "Esta biblioteca cliente não permite cancelar uma operação em andamento."));
-    std::lock_guard lock(handleMutex_);
-    if (!handle_) return;
-    Status status;
-    isc_db_handle h = handle_;
-    a.fb_cancel_operation(&status, &h, fb_cancel_abort);
+    a.fb_cancel_operation(&status, &h, static_cast<ISC_USHORT>(kind));
 }
 
 void Database::attachTransaction(Transaction* t) {

@@ -72,6 +72,7 @@ private:
     void attachStatement(Statement* s);
     void detachStatement(Statement* s);
     void releaseEverything(bool rollback);
+    void sendCancel(int kind);  // fb_cancel_raise or fb_cancel_abort
 
     isc_db_handle handle_ = 0;
     // Held where the handle is set or freed, and by a cancel from another thread.
