@@ -47,6 +47,7 @@
 #include "workspace/Aguarde.h"
 #include "workspace/Global.h"
 #include "workspace/Principal.h"
+#include "workspace/Trabalho.h"
 #include "workspace/splash.h"
 
 using platform::TipoCaixa;
@@ -563,6 +564,64 @@ TEST_F(FaultsTest, AHungServerIsLeftByCancelBeforeItIsKilled) {
     EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
     ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
+// A backup in the console on a server that stops and is not killed: "Cancelar"
+// lets the console go while the server is still stopped (the service's call is
+// left blocked on its own thread), the output says the user cancelled, and the
+// console takes commands again. The left call ends when the server is killed,
+// and after the restart a backup runs to its end.
+TEST_F(FaultsTest, ABackupOnAHungServerIsLeftByCancel) {
+    const QString banco = bancoGrande("deixado.fdb");
+    const QString fbk = servidor.caminho("deixado.fbk");
+    auto console = std::make_unique<TfrmAdminTool>();
+    console->ServerName = servidor.host();
+    console->UserName = "SYSDBA";
+    console->Password = servidor.senha();
+    console->exibirDialogo = [](QDialog& d) {
+        ADD_FAILURE() << "dialog shown: " << d.windowTitle().toStdString();
+        return int(QDialog::Rejected);
+    };
+    console->FormShow();
+    ASSERT_TRUE(console->logado()) << roteiro->relatorio().toStdString();
+    roteiro->limpar();
+    const auto backup = [&] {
+        console->edtBackupName->setText(servidor.caminho("deixado.fdb"));
+        console->sgBackupFiles->setItem(0, 0, new QTableWidgetItem(fbk));
+        console->Backup->trigger();
+    };
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [fbk] { return QFileInfo(fbk).size() > 2000000; });
+    p = parada.get();
+    acionar([&] { backup(); });
+
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_TRUE(parada->parou());
+    EXPECT_FALSE(parada->matou()) << "the backup ended only when the server was killed";
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_TRUE(console->ultimaSaida);
+    const QStringList saida = console->ultimaSaida->linhas();
+    ASSERT_FALSE(saida.isEmpty());
+    EXPECT_EQ(saida.last(), "Cancelado pelo usuário");
+    EXPECT_EQ(AguardeAtual(), nullptr);
+    EXPECT_FALSE(console->srvBackup.attached());
+    EXPECT_TRUE(console->Backup->isEnabled());
+    EXPECT_EQ(TrabalhosAbandonados(), 1);
+
+    // The left call comes back when the server dies, on its own thread.
+    parada.reset();
+    for (int i = 0; i < 3000 && TrabalhosAbandonados() > 0; ++i) QThread::msleep(10);
+    ASSERT_EQ(TrabalhosAbandonados(), 0);
+    ASSERT_TRUE(servidor.reiniciar());
+    roteiro->limpar();
+    QFile::remove(fbk);
+    backup();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_TRUE(console->ultimaSaida);
+    EXPECT_EQ(
+        console->ultimaSaida->linhas().filter("closing file, committing, and finishing").size(), 1);
 }
 
 // The status bar's clock asks the server for its time: on a stopped server the
