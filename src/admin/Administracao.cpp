@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
+#include <memory>
 #include <mutex>
 
 #include "admin/CorrigeBanco.h"
@@ -119,13 +120,21 @@ void PedirLoginAoConectar(ib::Service& servico) {
 
 void AcompanharServico(ib::Service& servico, const std::function<void(const QString&)>& linha) {
     // The service is read on the worker; its lines reach `linha` here, in order.
-    std::mutex mutex;
-    QStringList chegadas;
+    // The run and its lines are the worker's own: on a server that does not
+    // answer, "Cancelar" leaves the worker blocked in its query and lets the
+    // caller go, with `servico` detached.
+    struct Leitura {
+        ib::Service servico;
+        std::mutex mutex;
+        QStringList chegadas;
+    };
+    const auto leitura = std::make_shared<Leitura>();
+    servico.handOver(leitura->servico);
     const auto entregar = [&] {
         QStringList lote;
         {
-            std::lock_guard lock(mutex);
-            lote.swap(chegadas);
+            std::lock_guard lock(leitura->mutex);
+            lote.swap(leitura->chegadas);
         }
         for (const QString& l : lote) linha(l);
     };
@@ -135,25 +144,31 @@ void AcompanharServico(ib::Service& servico, const std::function<void(const QStr
     try {
         // No call can be cancelled on a service: the worker asks for a line a second
         // at a time and, once the user asked to stop, detaches.
-        ExecutarTrabalho(
-            [&] {
-                while (!servico.eof()) {
+        ExecutarTrabalhoAbandonavel(
+            [leitura] {
+                ib::Service& s = leitura->servico;
+                while (!s.eof()) {
                     if (CancelamentoPedido()) {
-                        servico.detach();
+                        s.detach();
                         throw TrabalhoCancelado();
                     }
-                    const std::optional<QString> l = servico.pollLine(std::chrono::seconds(1));
-                    if (l && !servico.eof()) {
-                        std::lock_guard lock(mutex);
-                        chegadas << *l;
+                    const std::optional<QString> l = s.pollLine(std::chrono::seconds(1));
+                    if (l && !s.eof()) {
+                        std::lock_guard lock(leitura->mutex);
+                        leitura->chegadas << *l;
                     }
                 }
             },
             {});
+    } catch (const TrabalhoAbandonado&) {
+        entregar();
+        throw;
     } catch (...) {
+        leitura->servico.handOver(servico);
         entregar();
         throw;
     }
+    leitura->servico.handOver(servico);
     entregar();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "ib/Client.h"
 #include "ib/Error.h"
@@ -226,6 +227,15 @@ void Service::detach() {
     api().isc_service_detach(&status, &handle_);
     // A failed detach means the attachment is already gone (a lost connection).
     handle_ = 0;
+}
+
+void Service::handOver(Service& other) {
+    if (&other == this) return;
+    other.detach();
+    std::scoped_lock lock(mutex_, other.mutex_);
+    other.handle_ = std::exchange(handle_, 0);
+    other.eof_ = eof_.exchange(true);
+    other.partial_ = std::exchange(partial_, QByteArray());
 }
 
 void Service::requireAttached() const {

@@ -55,6 +55,10 @@ public:
     // output there sees it within a second and fails as not attached.
     void detach();
     bool attached() const;
+    // Gives the attachment and the state of its run to `other` (detached before);
+    // this object is left detached and can be attached again. So a call that may
+    // outlive this object runs on one that its own thread owns.
+    void handOver(Service& other);
 
     bool isRunning();
     // Asks for the running state at growing intervals (up to 50 ms apart) until

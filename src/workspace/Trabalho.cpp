@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -23,6 +24,8 @@ constexpr int kRepeticaoMs = 100;
 constexpr int kDesistenciaMs = 2000;
 constexpr int kProgressoMs = 30;
 
+// Shared by the worker and the interface thread: work left to end on its own
+// still uses it once the caller has gone.
 struct Estado {
     std::atomic<bool> pedido{false};
     std::atomic<bool> cancelavel{true};
@@ -31,10 +34,15 @@ struct Estado {
     QString mensagem, detalhe;
     bool progressoNovo = false;
     std::exception_ptr erro;
+    // Under the mutex: the loop to end when the work returns, none once the
+    // caller has stopped waiting; whether the work was left to end by itself.
+    QEventLoop* laco = nullptr;
+    bool abandonado = false;
 };
 
 thread_local Estado* estadoDoTrabalho = nullptr;
 int emAndamento = 0;  // interface thread only
+std::atomic<int> abandonados{0};
 
 void tentar(const std::function<void()>& f) {
     if (!f) return;
@@ -138,14 +146,22 @@ bool TrabalhoEmAndamento() {
     return emAndamento > 0;
 }
 
-void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento& cancelamento,
-                      int atrasoDoAguardeMs) {
+int TrabalhosAbandonados() {
+    return abandonados;
+}
+
+namespace {
+
+void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
+              int atrasoDoAguardeMs, bool abandonavel) {
     if (!qApp || QThread::currentThread() != qApp->thread() || estadoDoTrabalho) {
         trabalho();
         return;
     }
-    Estado estado;
+    const auto compartilhado = std::make_shared<Estado>();
+    Estado& estado = *compartilhado;
     QEventLoop laco;
+    estado.laco = &laco;
 
     bool criouAguarde = false;
     QPointer<TFAguarde> aguarde;
@@ -160,7 +176,14 @@ void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento&
     desistir.setSingleShot(true);
     desistir.setInterval(kDesistenciaMs);
     QObject::connect(&desistir, &QTimer::timeout, [&] {
-        if (!estado.terminou) tentar(cancelamento.desistir);
+        if (estado.terminou) return;
+        tentar(cancelamento.desistir);
+        if (!abandonavel) return;
+        std::lock_guard lock(estado.mutex);
+        if (estado.terminou) return;
+        estado.abandonado = true;
+        ++abandonados;
+        laco.quit();
     });
     const auto cancelar = [&] {
         if (estado.terminou || estado.pedido.exchange(true)) return;
@@ -211,19 +234,33 @@ void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento&
     progresso.start();
     ++emAndamento;
 
-    std::thread trabalhador([&estado, &trabalho, &laco] {
-        estadoDoTrabalho = &estado;
+    std::thread trabalhador([compartilhado, trabalho = std::move(trabalho)]() mutable {
+        Estado& e = *compartilhado;
+        estadoDoTrabalho = &e;
         try {
             trabalho();
         } catch (...) {
-            estado.erro = std::current_exception();
+            e.erro = std::current_exception();
         }
         estadoDoTrabalho = nullptr;
-        estado.terminou = true;
-        QMetaObject::invokeMethod(&laco, &QEventLoop::quit, Qt::QueuedConnection);
+        // What the work owns goes here, when nobody waits for it any more.
+        trabalho = nullptr;
+        std::lock_guard lock(e.mutex);
+        e.terminou = true;
+        if (e.abandonado) --abandonados;
+        if (e.laco) QMetaObject::invokeMethod(e.laco, &QEventLoop::quit, Qt::QueuedConnection);
     });
     if (!estado.terminou) laco.exec();
-    trabalhador.join();
+    bool abandonado;
+    {
+        std::lock_guard lock(estado.mutex);
+        estado.laco = nullptr;
+        abandonado = estado.abandonado;
+    }
+    if (abandonado)
+        trabalhador.detach();
+    else
+        trabalhador.join();
 
     --emAndamento;
     atraso.stop();
@@ -234,6 +271,7 @@ void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento&
     if (aguarde) aguarde->permitirCancelar(std::move(cancelarAnterior));
     if (criouAguarde) MostrarAguarde(false);
 
+    if (abandonado) throw TrabalhoAbandonado();
     if (!estado.erro) return;
     if (estado.pedido) {
         try {
@@ -244,4 +282,15 @@ void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento&
         }
     }
     std::rethrow_exception(estado.erro);
+}
+
+}  // namespace
+
+void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento& cancelamento,
+                      int atrasoDoAguardeMs) {
+    executar(std::cref(trabalho), cancelamento, atrasoDoAguardeMs, false);
+}
+
+void ExecutarTrabalhoAbandonavel(std::function<void()> trabalho, const Cancelamento& cancelamento) {
+    executar(std::move(trabalho), cancelamento, 0, true);
 }

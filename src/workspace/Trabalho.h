@@ -19,6 +19,10 @@ public:
     TrabalhoCancelado() : std::runtime_error("Cancelado pelo usuário") {}
 };
 
+// The user stopped work that did not come back: it goes on to its end on its
+// own thread, with whatever it owns.
+class TrabalhoAbandonado : public TrabalhoCancelado {};
+
 // How the caller's work is stopped, both called on the interface thread.
 // `cancelar` asks the server to stop the call under way. It is called when the
 // user asks, then every 100 ms while the work has not returned: a cancel that
@@ -44,6 +48,16 @@ Cancelamento CancelamentoDoBanco(ib::Database& banco);
 // shows only once the work has run that long.
 void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento& cancelamento,
                       int atrasoDoAguardeMs = 0);
+
+// The same for work that owns everything it uses (nothing of the caller's
+// frame, only values and shared objects) and whose call nothing can make
+// return (a service on a server that does not answer): when it has not come
+// back after `desistir`, this throws TrabalhoAbandonado at once, and the work
+// ends on its own thread whenever its call returns.
+void ExecutarTrabalhoAbandonavel(std::function<void()> trabalho, const Cancelamento& cancelamento);
+
+// Works left to end on their own threads that have not ended yet.
+int TrabalhosAbandonados();
 
 // The wait window for a scope of several pieces of work, shown once (when none
 // is shown) instead of once for each.

@@ -49,6 +49,7 @@
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoEditor.h"
+#include "workspace/Trabalho.h"
 #include "workspace/splash.h"
 
 using platform::TipoCaixa;
@@ -184,6 +185,10 @@ protected:
     void esperarFalha(const std::function<bool()>& pronto) {
         QElapsedTimer passo;
         qint64 maisLongo = 0;
+        // A fault that never came (the work ended before its condition held)
+        // fails the test instead of waiting for ever: it is no measure of speed.
+        QElapsedTimer desdeOInicio;
+        desdeOInicio.start();
         for (int depoisDaMorte = 0; depoisDaMorte < 200;) {
             passo.start();
             const bool fim = pronto();
@@ -192,6 +197,10 @@ protected:
             if (fim) break;
             QThread::msleep(10);
             if (parada && parada->matou()) ++depoisDaMorte;
+            if (!(parada && parada->parou()) && desdeOInicio.elapsed() > 120000) {
+                ADD_FAILURE() << "the server was never stopped: the work ended first";
+                break;
+            }
         }
         std::cout << "[ info ] longest step on the interface thread: " << maisLongo << " ms\n";
     }
@@ -596,6 +605,64 @@ TEST_F(FaultsTest, AHungServerIsLeftByCancelBeforeItIsKilled) {
     EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
     ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
+// A backup in the console on a server that stops and is not killed: "Cancelar"
+// lets the console go while the server is still stopped (the service's call is
+// left blocked on its own thread), the output says the user cancelled, and the
+// console takes commands again. The left call ends when the server is killed,
+// and after the restart a backup runs to its end.
+TEST_F(FaultsTest, ABackupOnAHungServerIsLeftByCancel) {
+    const QString banco = bancoGrande("deixado.fdb");
+    const QString fbk = servidor.caminho("deixado.fbk");
+    auto console = std::make_unique<TfrmAdminTool>();
+    console->ServerName = servidor.host();
+    console->UserName = "SYSDBA";
+    console->Password = servidor.senha();
+    console->exibirDialogo = [](QDialog& d) {
+        ADD_FAILURE() << "dialog shown: " << d.windowTitle().toStdString();
+        return int(QDialog::Rejected);
+    };
+    console->FormShow();
+    ASSERT_TRUE(console->logado()) << roteiro->relatorio().toStdString();
+    roteiro->limpar();
+    const auto backup = [&] {
+        console->edtBackupName->setText(servidor.caminho("deixado.fdb"));
+        console->sgBackupFiles->setItem(0, 0, new QTableWidgetItem(fbk));
+        console->Backup->trigger();
+    };
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [fbk] { return QFileInfo(fbk).size() > 2000000; });
+    p = parada.get();
+    acionar([&] { backup(); });
+
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_TRUE(parada->parou());
+    EXPECT_FALSE(parada->matou()) << "the backup ended only when the server was killed";
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_TRUE(console->ultimaSaida);
+    const QStringList saida = console->ultimaSaida->linhas();
+    ASSERT_FALSE(saida.isEmpty());
+    EXPECT_EQ(saida.last(), "Cancelado pelo usuário");
+    EXPECT_EQ(AguardeAtual(), nullptr);
+    EXPECT_FALSE(console->srvBackup.attached());
+    EXPECT_TRUE(console->Backup->isEnabled());
+    EXPECT_EQ(TrabalhosAbandonados(), 1);
+
+    // The left call comes back when the server dies, on its own thread.
+    parada.reset();
+    for (int i = 0; i < 3000 && TrabalhosAbandonados() > 0; ++i) QThread::msleep(10);
+    ASSERT_EQ(TrabalhosAbandonados(), 0);
+    ASSERT_TRUE(servidor.reiniciar());
+    roteiro->limpar();
+    QFile::remove(fbk);
+    backup();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_TRUE(console->ultimaSaida);
+    EXPECT_EQ(
+        console->ultimaSaida->linhas().filter("closing file, committing, and finishing").size(), 1);
 }
 
 // The status bar's clock asks the server for its time: on a stopped server the
