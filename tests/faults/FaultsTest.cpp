@@ -255,6 +255,26 @@ protected:
         return r;
     }
 
+    // The console on the test's server, logged in; a dialog it shows fails the test.
+    std::unique_ptr<TfrmAdminTool> consoleLogado() {
+        auto console = std::make_unique<TfrmAdminTool>();
+        console->ServerName = servidor.host();
+        console->UserName = "SYSDBA";
+        console->Password = servidor.senha();
+        console->exibirDialogo = [](QDialog& d) {
+            ADD_FAILURE() << "dialog shown: " << d.windowTitle().toStdString();
+            return int(QDialog::Rejected);
+        };
+        console->FormShow();
+        return console;
+    }
+
+    static void fazerBackup(TfrmAdminTool& console, const QString& banco, const QString& fbk) {
+        console.edtBackupName->setText(banco);
+        console.sgBackupFiles->setItem(0, 0, new QTableWidgetItem(fbk));
+        console.Backup->trigger();
+    }
+
     // A database of its own on the server, with a table of many rows.
     QString bancoGrande(const QString& nome) {
         const QString banco = servidor.banco(nome);
@@ -500,22 +520,10 @@ TEST_F(FaultsTest, TheServerStopsDuringABackup) {
     ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT COUNT(*) FROM GRANDE"));
     const QString fbk = servidor.caminho("grande.fbk");
 
-    auto console = std::make_unique<TfrmAdminTool>();
-    console->ServerName = servidor.host();
-    console->UserName = "SYSDBA";
-    console->Password = servidor.senha();
-    console->exibirDialogo = [](QDialog& d) {
-        ADD_FAILURE() << "dialog shown: " << d.windowTitle().toStdString();
-        return int(QDialog::Rejected);
-    };
-    console->FormShow();
+    auto console = consoleLogado();
     ASSERT_TRUE(console->logado()) << roteiro->relatorio().toStdString();
     roteiro->limpar();
-    const auto backup = [&] {
-        console->edtBackupName->setText(servidor.caminho("backup.fdb"));
-        console->sgBackupFiles->setItem(0, 0, new QTableWidgetItem(fbk));
-        console->Backup->trigger();
-    };
+    const auto backup = [&] { fazerBackup(*console, servidor.caminho("backup.fdb"), fbk); };
 
     parada = std::make_unique<Parada>(servidor, [fbk] { return QFileInfo(fbk).size() > 2000000; });
     acionar([&] { backup(); });
@@ -615,22 +623,10 @@ TEST_F(FaultsTest, AHungServerIsLeftByCancelBeforeItIsKilled) {
 TEST_F(FaultsTest, ABackupOnAHungServerIsLeftByCancel) {
     const QString banco = bancoGrande("deixado.fdb");
     const QString fbk = servidor.caminho("deixado.fbk");
-    auto console = std::make_unique<TfrmAdminTool>();
-    console->ServerName = servidor.host();
-    console->UserName = "SYSDBA";
-    console->Password = servidor.senha();
-    console->exibirDialogo = [](QDialog& d) {
-        ADD_FAILURE() << "dialog shown: " << d.windowTitle().toStdString();
-        return int(QDialog::Rejected);
-    };
-    console->FormShow();
+    auto console = consoleLogado();
     ASSERT_TRUE(console->logado()) << roteiro->relatorio().toStdString();
     roteiro->limpar();
-    const auto backup = [&] {
-        console->edtBackupName->setText(servidor.caminho("deixado.fdb"));
-        console->sgBackupFiles->setItem(0, 0, new QTableWidgetItem(fbk));
-        console->Backup->trigger();
-    };
+    const auto backup = [&] { fazerBackup(*console, servidor.caminho("deixado.fdb"), fbk); };
 
     Parada* p = nullptr;
     CancelarNaTrava cancelador(p);
