@@ -390,17 +390,7 @@ TEST_F(Motor, ALostConnectionEndsInTheMessageList) {
     const QString conexao = consultar("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
 
     // The server cuts the connection from another attachment.
-    {
-        ib::Database outro;
-        outro.databaseName = janela->IBBanco.databaseName;
-        testsupport::setCredentials(outro, "SYSDBA", servidor.password);
-        outro.open();
-        ib::Transaction t(&outro);
-        ib::Query q(&outro, &t);
-        q.setSql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + conexao);
-        q.execSql();
-        t.commit();
-    }
+    testsupport::cutAttachment(janela->IBBanco.databaseName, servidor.password, conexao);
     // Scrolling on asks the dead cursor for rows: the grid stops, the list says
     // why, as the engine would, and the window goes to the disconnected state.
     modelo().fetchMore(QModelIndex());
@@ -418,17 +408,7 @@ TEST_F(Motor, ALostConnectionEndsInTheMessageList) {
     janela->SBCClick();
     ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
     const QString outra = consultar("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
-    {
-        ib::Database outro;
-        outro.databaseName = janela->IBBanco.databaseName;
-        testsupport::setCredentials(outro, "SYSDBA", servidor.password);
-        outro.open();
-        ib::Transaction t(&outro);
-        ib::Query q(&outro, &t);
-        q.setSql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + outra);
-        q.execSql();
-        t.commit();
-    }
+    testsupport::cutAttachment(janela->IBBanco.databaseName, servidor.password, outra);
     const QString texto =
         "INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Peru', 'Sol')@\n"
         "INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Chile', 'Peso')@";

@@ -301,17 +301,7 @@ TEST(ConnectionLost, AnAttachmentCutByTheServer) {
     q.setSql("UPDATE COUNTRY SET CURRENCY = CURRENCY");
     q.execSql();
     const QString id = scalar(db, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
-    {
-        ib::Database other;
-        other.databaseName = name;
-        testsupport::setCredentials(other, "SYSDBA", s.password);
-        other.open();
-        ib::Transaction t2(&other);
-        ib::Query cut(&other, &t2);
-        cut.setSql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + id);
-        cut.execSql();
-        t2.commit();
-    }
+    testsupport::cutAttachment(name, s.password, id);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             tr.commit();

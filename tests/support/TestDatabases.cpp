@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QUuid>
 
+#include "ib/Query.h"
+
 namespace testsupport {
 
 QString workRoot() {
@@ -26,6 +28,18 @@ TempFolder::TempFolder() : dir_(workRoot() + QStringLiteral("/t-XXXXXX")) {
 void setCredentials(ib::Database& db, const QString& user, const QString& password) {
     db.params =
         QStringList{QStringLiteral("user_name=") + user, QStringLiteral("password=") + password};
+}
+
+void cutAttachment(const QString& database, const QString& password, const QString& id) {
+    ib::Database db;
+    db.databaseName = database;
+    setCredentials(db, QStringLiteral("SYSDBA"), password);
+    db.open();
+    ib::Transaction tr(&db);
+    ib::Query q(&db, &tr);
+    q.setSql(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ") + id);
+    q.execSql();
+    tr.commit();
 }
 
 TempDatabase::TempDatabase(const QString& extraClauses) {

@@ -62,6 +62,10 @@ struct TestServer {
 
 void setCredentials(ib::Database& db, const QString& user, const QString& password);
 
+// Another attachment of SYSDBA deletes the attachment with this id: the server
+// cuts it, as it would a connection it drops.
+void cutAttachment(const QString& database, const QString& password, const QString& id);
+
 }  // namespace testsupport
 
 // Skips nothing: a test that needs the server and does not find it fails.

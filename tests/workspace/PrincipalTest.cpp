@@ -49,19 +49,6 @@ QString lerNoBanco(const QString& banco, const QString& senha, const QString& sq
     return q.eof() ? QString() : q.asString(0);
 }
 
-// Another attachment deletes the one with this id: the server cuts it.
-void cortarConexao(const QString& banco, const QString& senha, const QString& id) {
-    ib::Database db;
-    db.databaseName = banco;
-    testsupport::setCredentials(db, "SYSDBA", senha);
-    db.open();
-    ib::Transaction tr(&db);
-    ib::Query q(&db, &tr);
-    q.setSql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + id);
-    q.execSql();
-    tr.commit();
-}
-
 const char kPerguntaDesconectar[] =
     "Existem alterações não confirmadas. Deseja confirmá-las (COMMIT) antes de desconectar?";
 const char kConexaoPerdida[] =
@@ -521,7 +508,7 @@ TEST_F(PrincipalTest, ALostConnectionIsRecognised) {
         ib::Query q(&janela->IBBanco, &janela->IBTransacao);
         q.setSql("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
         q.open();
-        cortarConexao(banco, s.password, q.asString(0));
+        testsupport::cutAttachment(banco, s.password, q.asString(0));
     }
     janela->SBCommit->click();
     ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
