@@ -6,8 +6,10 @@
 #include <QToolButton>
 
 #include "ib/Database.h"
+#include "ib/Error.h"
 #include "platform/Aplicacao.h"
 #include "platform/Dialogos.h"
+#include "workspace/Principal.h"
 #include "workspace/Trabalho.h"
 
 ModeloTabela::ModeloTabela(ib::Table* tabela, bool editavel, QObject* parent)
@@ -180,16 +182,22 @@ bool ModeloTabela::irParaUltimo() {
             bool& ocupado;
             ~Livre() { ocupado = false; }
         } livre{ocupado_};
+        // A server that stops answering is let go as any other work's: only after
+        // the user agrees, and through the lost connection.
+        ib::Database* banco = tabela_->database();
+        Cancelamento cancelamento = banco ? CancelamentoDoBanco(*banco) : Cancelamento{};
+        cancelamento.cancelar = [] {};  // stopped between two chunks
         try {
             ExecutarTrabalho(
                 [&] {
                     while (!tabela_->allFetched() && !CancelamentoPedido()) tabela_->fetchMore();
                 },
-                {[] {},
-                 [this] {
-                     if (ib::Database* banco = tabela_->database()) banco->abortConnection();
-                 }});
+                cancelamento);
         } catch (const TrabalhoCancelado&) {
+        } catch (const ib::Error& e) {
+            if (!e.isConnectionLost() || !FPrincipal()) throw;
+            FPrincipal()->ConexaoPerdida(e.message());
+            return;
         }
         if (tabela_->rowCount() > 0) tabela_->moveTo(tabela_->rowCount() - 1);
     });

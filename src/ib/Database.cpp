@@ -5,6 +5,7 @@
 
 #include "ib/Client.h"
 #include "ib/Error.h"
+#include "ib/Probe.h"
 #include "ib/Statement.h"
 
 namespace ib {
@@ -44,10 +45,42 @@ Database::~Database() {
     beforeConnect = afterConnect = beforeDisconnect = afterDisconnect = nullptr;
     close();
     // Whatever still points here learns it is on its own.
-    for (Statement* s : std::vector<Statement*>(statements_)) s->databaseGone();
-    for (Transaction* t : std::vector<Transaction*>(transactions_)) t->databaseGone();
+    for (Statement* s : statementsNow()) s->databaseGone();
+    for (Transaction* t : transactionsNow()) t->databaseGone();
+    std::lock_guard lock(registryMutex_);
     statements_.clear();
     transactions_.clear();
+}
+
+namespace {
+std::atomic<int> refused{0};
+}
+
+void Database::checkThread() const {
+    const std::thread::id owner = owner_.load();
+    if (owner == std::thread::id() || owner == std::this_thread::get_id()) return;
+    ++refused;
+    throw Error(QStringLiteral(
+        "O banco de dados está em uso por um trabalho em andamento; tente de novo quando ele "
+        "terminar."));
+}
+
+int Database::refusedCalls() {
+    return refused;
+}
+
+bool Database::embedded() const {
+    return !serverAddress(databaseName).remote;
+}
+
+std::vector<Transaction*> Database::transactionsNow() const {
+    std::lock_guard lock(registryMutex_);
+    return transactions_;
+}
+
+std::vector<Statement*> Database::statementsNow() const {
+    std::lock_guard lock(registryMutex_);
+    return statements_;
 }
 
 QString Database::paramValue(const QString& name) const {
@@ -130,8 +163,8 @@ void Database::open() {
 
 void Database::releaseEverything(bool rollback) {
     // Statements first: their handles belong to the attachment.
-    for (Statement* s : std::vector<Statement*>(statements_)) s->databaseClosing();
-    for (Transaction* t : std::vector<Transaction*>(transactions_)) {
+    for (Statement* s : statementsNow()) s->databaseClosing();
+    for (Transaction* t : transactionsNow()) {
         if (!t->inTransaction()) continue;
         if (rollback) {
             try {
@@ -215,15 +248,19 @@ void Database::sendCancel(int kind) {
 }
 
 void Database::attachTransaction(Transaction* t) {
+    std::lock_guard lock(registryMutex_);
     transactions_.push_back(t);
 }
 void Database::detachTransaction(Transaction* t) {
+    std::lock_guard lock(registryMutex_);
     std::erase(transactions_, t);
 }
 void Database::attachStatement(Statement* s) {
+    std::lock_guard lock(registryMutex_);
     statements_.push_back(s);
 }
 void Database::detachStatement(Statement* s) {
+    std::lock_guard lock(registryMutex_);
     std::erase(statements_, s);
 }
 
@@ -263,8 +300,13 @@ Transaction::~Transaction() {
         } catch (const Error&) {
         }
     }
-    for (Statement* s : std::vector<Statement*>(statements_)) s->transactionGone();
+    for (Statement* s : statementsNow()) s->transactionGone();
     if (database_) database_->detachTransaction(this);
+}
+
+std::vector<Statement*> Transaction::statementsNow() const {
+    std::lock_guard lock(registryMutex_);
+    return statements_;
 }
 
 void Transaction::setDatabase(Database* database) {
@@ -290,6 +332,7 @@ void Transaction::requireActive() const {
     if (databaseGone_)
         throw Error(QStringLiteral("O banco de dados desta transação não existe mais."));
     if (!inTransaction()) throw Error(QStringLiteral("A transação não está ativa."));
+    if (database_) database_->checkThread();
 }
 
 QByteArray Transaction::buildTpb() const {
@@ -315,6 +358,7 @@ void Transaction::start() {
     if (!database_ || !database_->connected())
         throw Error(QStringLiteral("O banco de dados não está conectado."));
     if (inTransaction()) throw Error(QStringLiteral("A transação já está ativa."));
+    database_->checkThread();
     const QByteArray tpb = buildTpb();
     // The client library's transaction existence block: one per database.
     struct {
@@ -329,7 +373,7 @@ void Transaction::start() {
 }
 
 void Transaction::endCursors() {
-    for (Statement* s : std::vector<Statement*>(statements_)) s->transactionEnding();
+    for (Statement* s : statementsNow()) s->transactionEnding();
 }
 
 void Transaction::commit() {
@@ -372,9 +416,11 @@ void Transaction::handleChangedByStatement(bool wasActive) {
 }
 
 void Transaction::attachStatement(Statement* s) {
+    std::lock_guard lock(registryMutex_);
     statements_.push_back(s);
 }
 void Transaction::detachStatement(Statement* s) {
+    std::lock_guard lock(registryMutex_);
     std::erase(statements_, s);
 }
 

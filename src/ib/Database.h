@@ -3,8 +3,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace ib {
@@ -59,6 +61,18 @@ public:
     // server that no longer answers returns at once with a lost connection.
     void abortConnection();
 
+    // A piece of work holds the connection on `owner`: until it lets go, a call
+    // to the server from any other thread is refused (checkThread throws), so
+    // that no window reaches the attachment the work is using.
+    void holdFor(std::thread::id owner) { owner_ = owner; }
+    void letGo() { owner_ = std::thread::id(); }
+    void checkThread() const;
+    // Calls refused so far by checkThread, in every database.
+    static int refusedCalls();
+
+    // Whether the name opens the file in-process (no server to ask).
+    bool embedded() const;
+
     isc_db_handle* handle() { return &handle_; }
     QByteArray buildDpb() const;
     // The text of the last failure to detach, when close() had to drop the connection.
@@ -77,9 +91,14 @@ private:
     isc_db_handle handle_ = 0;
     // Held where the handle is set or freed, and by a cancel from another thread.
     std::mutex handleMutex_;
+    // Query objects register from whichever thread makes or ends them.
+    mutable std::mutex registryMutex_;
     std::vector<Transaction*> transactions_;
     std::vector<Statement*> statements_;
+    std::atomic<std::thread::id> owner_{};
     QString lastCloseError_;
+    std::vector<Transaction*> transactionsNow() const;
+    std::vector<Statement*> statementsNow() const;
 };
 
 // A transaction on one database. Parameters are the names of the tpb items
@@ -126,7 +145,9 @@ private:
     Database* database_ = nullptr;
     bool databaseGone_ = false;
     isc_tr_handle handle_ = 0;
+    mutable std::mutex registryMutex_;
     std::vector<Statement*> statements_;
+    std::vector<Statement*> statementsNow() const;
 };
 
 }  // namespace ib

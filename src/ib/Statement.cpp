@@ -108,6 +108,7 @@ void Statement::requireLinks() const {
         throw Error(QStringLiteral("O banco de dados não está conectado."));
     if (transactionGone_) throw Error(QStringLiteral("A transação deste comando não existe mais."));
     if (!transaction_) throw Error(QStringLiteral("Nenhuma transação informada."));
+    database_->checkThread();
 }
 
 void Statement::requireReady() {
@@ -348,6 +349,7 @@ void Statement::execute() {
 
 bool Statement::fetch() {
     if (!cursorOpen_) throw Error(QStringLiteral("O cursor não está aberto."));
+    if (database_) database_->checkThread();
     Status status;
     const ISC_STATUS rc = api().isc_dsql_fetch(&status, &handle_, 1, out_.get());
     if (rc == 100) return false;
@@ -365,6 +367,7 @@ void Statement::closeCursor() {
 
 QByteArray Statement::info(char item, int initialSize) {
     if (!prepared()) throw Error(QStringLiteral("O comando não foi preparado."));
+    if (database_) database_->checkThread();
     const Api& a = api();
     int size = initialSize;
     for (;;) {

@@ -187,7 +187,7 @@ void MostrarAguarde(bool mostrar, const QString& titulo, const QString& mensagem
     }
     if (!janela) {
         ativaAntes = QApplication::activeWindow();
-        janela = new TFAguarde();
+        janela = new TFAguarde(QApplication::activeModalWidget());
         // It only shows how the work goes: it never takes the keyboard.
         janela->setAttribute(Qt::WA_ShowWithoutActivating);
         janela->show();
@@ -198,4 +198,15 @@ void MostrarAguarde(bool mostrar, const QString& titulo, const QString& mensagem
 
 TFAguarde* AguardeAtual() {
     return atual().data();
+}
+
+void AcompanharJanelaModal(TFAguarde& janela) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == &janela || janela.parentWidget() == modal) return;
+    // Made again as the modal window's child: the window system must map it anew.
+    const QPoint onde = janela.pos();
+    janela.setParent(modal, janela.windowFlags());
+    janela.move(onde);
+    janela.show();
+    esperarExposicao(janela, QApplication::activeWindow());
 }

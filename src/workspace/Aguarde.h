@@ -63,3 +63,7 @@ void MostrarAguarde(bool mostrar, const QString& titulo = QString(),
                     const QString& mensagem = QString(), const QString& detalhe = QString());
 // The wait window now shown, or none.
 TFAguarde* AguardeAtual();
+// A window run modal (a dialog's exec()) blocks the mouse on every window
+// outside it: the wait window shown over one becomes its child (still a window
+// of its own, on top), so that "Cancelar" takes clicks there too.
+void AcompanharJanelaModal(TFAguarde& janela);

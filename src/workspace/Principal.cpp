@@ -774,13 +774,10 @@ void TFPrincipal::SBArquivoClick() {
 
 void TFPrincipal::Timer2Timer() {
     if (!IBBanco.connected()) return;
-    // Work on the connection is under way: the clock is read when it ends.
-    if (TrabalhoEmAndamento()) {
-        QTimer::singleShot(1000, this, [this] { Timer2Timer(); });
-        return;
-    }
     // Read on a worker like any other call to the server: a server that stops
     // answering must not freeze the window, and "Cancelar" shows if it is slow.
+    // While other work holds the connection this timer waits for it (the
+    // work's hold on the program's timers), and so does the read itself.
     QDateTime agora;
     try {
         ExecutarTrabalho(
@@ -796,6 +793,10 @@ void TFPrincipal::Timer2Timer() {
             CancelamentoDoBanco(IBBanco), 500);
         definirPainel(4, QStringLiteral("Data e hora do Servidor: ") +
                              agora.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+    } catch (const ib::Error& e) {
+        // A connection the clock found gone (or that the user let go when the
+        // server stopped answering it) is shown as lost at once.
+        if (e.isConnectionLost() && IBBanco.connected()) ConexaoPerdida(e.message(), false);
     } catch (...) {
         // The clock stays as it was; a lost connection is found by the next
         // statement, as before.

@@ -10,18 +10,29 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "ib/Database.h"
 #include "ib/Error.h"
+#include "ib/Probe.h"
+#include "platform/Dialogos.h"
 #include "workspace/Aguarde.h"
 
 namespace {
 
 constexpr int kRepeticaoMs = 100;
+// How long a cancel may go unanswered before the server is asked whether it
+// still answers (or, with no way to ask, before the user is).
 constexpr int kDesistenciaMs = 2000;
+// How long the probe waits for the server's answer; a live server answers in
+// well under a millisecond on loopback, a few on a slow network.
+constexpr int kSondagemMs = 3000;
+// A user who chose to wait is asked again after this much more silence.
+constexpr int kNovaPerguntaMs = 10000;
 constexpr int kProgressoMs = 30;
 
 // Shared by the worker and the interface thread: work left to end on its own
@@ -42,6 +53,9 @@ struct Estado {
 
 thread_local Estado* estadoDoTrabalho = nullptr;
 int emAndamento = 0;  // interface thread only
+// The innermost work under way (interface thread only): work asked for while
+// it runs waits for it.
+std::shared_ptr<Estado> emCurso;
 std::atomic<int> abandonados{0};
 
 void tentar(const std::function<void()>& f) {
@@ -55,34 +69,232 @@ void tentar(const std::function<void()>& f) {
 
 bool dentroDe(QObject* alvo, const QWidget* janela) {
     auto* w = qobject_cast<QWidget*>(alvo);
-    return w && janela && w->window() == janela;
+    return w && janela && (w == janela || janela->isAncestorOf(w));
 }
 
-// While the work runs the program takes no input but the wait window's: Esc
-// anywhere is "Cancelar", every other key, click and close waits. Painting,
-// timers and the window system's own events go on.
+// ---------------------------------------------------------------------------
+// The worker threads: long-lived, so that handing a piece of work over costs a
+// wake-up, not a thread. One that is left with work that does not come back
+// ends when it does; the next work gets another.
+
+class Operario {
+public:
+    Operario() : thread_([this] { laco(); }) {}
+    ~Operario() {
+        {
+            std::lock_guard lock(mutex_);
+            sair_ = true;
+        }
+        cv_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+    void executar(std::function<void()> tarefa) {
+        {
+            std::lock_guard lock(mutex_);
+            tarefa_ = std::move(tarefa);
+        }
+        cv_.notify_one();
+    }
+    // Lets the thread end on its own after its task; the object goes with it.
+    static void largar(std::unique_ptr<Operario> o) {
+        Operario* p = o.release();
+        {
+            std::lock_guard lock(p->mutex_);
+            p->sair_ = true;
+            p->largado_ = true;
+        }
+        p->thread_.detach();
+        p->cv_.notify_one();
+    }
+
+private:
+    void laco() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            cv_.wait(lock, [this] { return tarefa_ || sair_; });
+            if (tarefa_) {
+                std::function<void()> f = std::move(tarefa_);
+                tarefa_ = nullptr;
+                lock.unlock();
+                f();
+                f = nullptr;
+                lock.lock();
+                continue;
+            }
+            if (largado_) {
+                lock.unlock();
+                delete this;
+            }
+            return;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::function<void()> tarefa_;
+    bool sair_ = false;
+    bool largado_ = false;
+    std::thread thread_;
+};
+
+// Idle workers (interface thread only); a nested wait may need a second one.
+std::vector<std::unique_ptr<Operario>>& livres() {
+    static std::vector<std::unique_ptr<Operario>> lista;
+    return lista;
+}
+
+std::unique_ptr<Operario> obterOperario() {
+    auto& l = livres();
+    if (l.empty()) return std::make_unique<Operario>();
+    std::unique_ptr<Operario> o = std::move(l.back());
+    l.pop_back();
+    return o;
+}
+
+void devolverOperario(std::unique_ptr<Operario> o) {
+    auto& l = livres();
+    if (l.size() < 2) l.push_back(std::move(o));
+}
+
+// ---------------------------------------------------------------------------
+// What the user and the window system did while a work ran, kept to be
+// delivered once it has ended, in the order it came.
+
+struct Retido {
+    enum class Tipo { Entrada, Mouse, Ativacao, Timer };
+    Tipo tipo;
+    QPointer<QObject> alvo;
+    std::unique_ptr<QEvent> evento;  // a copy; none for a timer
+};
+
+// Delivers a batch of held events from the event loop, after the caller of the
+// work has had its results.
+class Reentrega : public QObject {
+public:
+    static Reentrega& instancia() {
+        static auto* r = new Reentrega;
+        return *r;
+    }
+    static QEvent::Type tipo() {
+        static const auto t = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return t;
+    }
+    void agendar(std::vector<Retido> lote) {
+        if (lote.empty()) return;
+        lotes_.push_back(std::move(lote));
+        QCoreApplication::postEvent(this, new QEvent(tipo()));
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != tipo()) return QObject::event(e);
+        if (lotes_.empty()) return true;
+        std::vector<Retido> lote = std::move(lotes_.front());
+        lotes_.erase(lotes_.begin());
+        for (Retido& r : lote) entregar(r);
+        return true;
+    }
+
+private:
+    static void entregar(Retido& r) {
+        if (!r.alvo) return;
+        switch (r.tipo) {
+            case Retido::Tipo::Timer:
+                if (auto* t = qobject_cast<QTimer*>(r.alvo.data()); t && t->isActive()) {
+                    QTimerEvent evento(t->timerId());
+                    QCoreApplication::sendEvent(t, &evento);
+                }
+                return;
+            case Retido::Tipo::Ativacao: {
+                auto* w = qobject_cast<QWidget*>(r.alvo.data());
+                if (!w || !w->isVisible()) return;
+                const QEvent::Type t = r.evento->type();
+                // Only what still holds: a window activated and left again meanwhile is not
+                // told it is active.
+                if (t == QEvent::WindowActivate && !w->isActiveWindow()) return;
+                if (t == QEvent::WindowDeactivate && w->isActiveWindow()) return;
+                QCoreApplication::sendEvent(w, r.evento.get());
+                return;
+            }
+            case Retido::Tipo::Entrada:
+            case Retido::Tipo::Mouse:
+                // Any work this starts holds what follows in its turn.
+                QCoreApplication::sendEvent(r.alvo, r.evento.get());
+                return;
+        }
+    }
+
+    std::vector<std::vector<Retido>> lotes_;
+};
+
+// While the work runs nothing reaches the connection from the interface
+// thread: the user's input, the activation of windows (whose handlers read the
+// catalogue) and the timers of the program's windows are held and delivered
+// once it has ended. Esc anywhere is "Cancelar". Clicks made while the wait
+// window shows are refused, as a modal window refuses them: the user sees that
+// the program is busy, and a click held for later could land on what the
+// result has moved there. Painting and the window system's own events go on.
 class Bloqueio : public QObject {
 public:
     Bloqueio(std::function<void()> cancelar) : cancelar_(std::move(cancelar)) {}
     QPointer<TFAguarde> aguarde;
+    // A question to the user is open (modal): its window takes its input.
+    bool livre = false;
+
+    // The wait window is on show: clicks from now on are refused, and those
+    // held so far (made before there was a sign) are let go.
+    void aguardeMostrado() {
+        if (recusarMouse_) return;
+        recusarMouse_ = true;
+        std::erase_if(retidos_, [](const Retido& r) { return r.tipo == Retido::Tipo::Mouse; });
+    }
+    std::vector<Retido> retidos() {
+        // A mouse button held down and never let go waits for nothing.
+        return std::move(retidos_);
+    }
 
 protected:
+    bool isento(QObject* alvo) const {
+        return dentroDe(alvo, aguarde) ||
+               (livre && dentroDe(alvo, QApplication::activeModalWidget()));
+    }
+
     bool eventFilter(QObject* alvo, QEvent* evento) override {
-        if (!qobject_cast<QWidget*>(alvo)) return false;
-        switch (evento->type()) {
+        const QEvent::Type tipo = evento->type();
+        if (tipo == QEvent::Timer) return reterTimer(alvo);
+        auto* widget = qobject_cast<QWidget*>(alvo);
+        if (!widget) return false;
+        switch (tipo) {
             case QEvent::KeyPress:
-                if (static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape) cancelar_();
-                return true;
-            case QEvent::ShortcutOverride:
-                // Taken, so that no menu shortcut fires; the key press is eaten next.
-                evento->accept();
+                if (isento(alvo)) return false;
+                if (static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape) {
+                    cancelar_();
+                    return true;
+                }
+                reter(Retido::Tipo::Entrada, alvo, evento);
                 return true;
             case QEvent::KeyRelease:
+                if (isento(alvo)) return false;
+                if (static_cast<QKeyEvent*>(evento)->key() != Qt::Key_Escape)
+                    reter(Retido::Tipo::Entrada, alvo, evento);
+                return true;
+            case QEvent::InputMethod:
+                if (isento(alvo)) return false;
+                reter(Retido::Tipo::Entrada, alvo, evento);
+                return true;
+            case QEvent::ShortcutOverride:
+                // Taken, so that no menu shortcut fires; the key press comes next.
+                evento->accept();
+                return true;
             case QEvent::Shortcut:
+                return !isento(alvo);
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
             case QEvent::Wheel:
+                if (isento(alvo)) return false;
+                if (!recusarMouse_) reter(Retido::Tipo::Mouse, alvo, evento);
+                return true;
             case QEvent::ContextMenu:
             case QEvent::TouchBegin:
             case QEvent::TouchUpdate:
@@ -92,10 +304,15 @@ protected:
             case QEvent::DragEnter:
             case QEvent::DragMove:
             case QEvent::Drop:
-            case QEvent::InputMethod:
-                return !dentroDe(alvo, aguarde);
+                return !isento(alvo);
+            case QEvent::WindowActivate:
+            case QEvent::WindowDeactivate:
+            case QEvent::ActivationChange:
+                if (isento(alvo)) return false;
+                reterAtivacao(widget, tipo);
+                return true;
             case QEvent::Close:
-                if (!evento->spontaneous() || dentroDe(alvo, aguarde)) return false;
+                if (!evento->spontaneous() || isento(alvo)) return false;
                 evento->ignore();
                 return true;
             default:
@@ -104,13 +321,64 @@ protected:
     }
 
 private:
+    void reter(Retido::Tipo tipo, QObject* alvo, QEvent* evento) {
+        retidos_.push_back({tipo, alvo, std::unique_ptr<QEvent>(evento->clone())});
+    }
+
+    // The last of each kind per window is what counts.
+    void reterAtivacao(QWidget* alvo, QEvent::Type tipo) {
+        const bool janela = tipo != QEvent::ActivationChange;
+        std::erase_if(retidos_, [&](const Retido& r) {
+            if (r.tipo != Retido::Tipo::Ativacao || r.alvo != alvo) return false;
+            return (r.evento->type() != QEvent::ActivationChange) == janela;
+        });
+        retidos_.push_back({Retido::Tipo::Ativacao, alvo, std::make_unique<QEvent>(tipo)});
+    }
+
+    // The timers of the program's windows (the clock, a window's own) wait; a
+    // timer fires once afterwards however often it came meanwhile. Timers of no
+    // window (the work's own, Qt's) go on.
+    bool reterTimer(QObject* alvo) {
+        auto* timer = qobject_cast<QTimer*>(alvo);
+        if (!timer) return false;
+        auto* dono = qobject_cast<QWidget*>(timer->parent());
+        if (!dono || isento(dono)) return false;
+        for (const Retido& r : retidos_)
+            if (r.tipo == Retido::Tipo::Timer && r.alvo == timer) return true;
+        retidos_.push_back({Retido::Tipo::Timer, timer, nullptr});
+        return true;
+    }
+
     std::function<void()> cancelar_;
+    std::vector<Retido> retidos_;
+    bool recusarMouse_ = false;
 };
+
+ib::Error conexaoCortada(const QString& detalhe) {
+    QString texto = QStringLiteral("A conexão foi desfeita: o servidor não respondia.");
+    if (!detalhe.isEmpty()) texto += QLatin1Char('\n') + detalhe;
+    return ib::Error(texto, -902, isc_network_error);
+}
 
 }  // namespace
 
+QString TextoServidorNaoResponde() {
+    return QStringLiteral(
+        "O servidor não responde. Desconectar? As alterações não confirmadas serão perdidas.");
+}
+
 Cancelamento CancelamentoDoBanco(ib::Database& banco) {
-    return {[&banco] { banco.cancelOperation(); }, [&banco] { banco.abortConnection(); }};
+    Cancelamento c;
+    c.cancelar = [&banco] { banco.cancelOperation(); };
+    c.banco = &banco;
+    const ib::ServerAddress endereco = ib::serverAddress(banco.databaseName);
+    // The embedded engine runs in this process: it always comes back.
+    if (!endereco.remote) return c;
+    c.desistir = [&banco] { banco.abortConnection(); };
+    c.servidorResponde = [endereco] {
+        return ib::probeServer(endereco, kSondagemMs) == ib::ProbeResult::Answers;
+    };
+    return c;
 }
 
 EsperaDoTrabalho::EsperaDoTrabalho() : propria_(!AguardeAtual()) {
@@ -152,12 +420,32 @@ int TrabalhosAbandonados() {
 
 namespace {
 
+// Work asked for while another runs (a timer's, a queued call's) starts once
+// that one's call has returned: one piece of work on a connection at a time.
+void esperarOTrabalhoEmCurso() {
+    const std::shared_ptr<Estado> outro = emCurso;
+    if (!outro) return;
+    const auto acabou = [&outro] {
+        std::lock_guard lock(outro->mutex);
+        return outro->terminou.load() || outro->abandonado;
+    };
+    if (acabou()) return;
+    QEventLoop laco;
+    QTimer vez;
+    QObject::connect(&vez, &QTimer::timeout, [&] {
+        if (acabou()) laco.quit();
+    });
+    vez.start(2);
+    laco.exec();
+}
+
 void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
               int atrasoDoAguardeMs, bool abandonavel) {
     if (!qApp || QThread::currentThread() != qApp->thread() || estadoDoTrabalho) {
         trabalho();
         return;
     }
+    esperarOTrabalhoEmCurso();
     const auto compartilhado = std::make_shared<Estado>();
     Estado& estado = *compartilhado;
     QEventLoop laco;
@@ -167,34 +455,99 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
     QPointer<TFAguarde> aguarde;
     const auto titulo = [&aguarde] { return aguarde->windowTitle().mid(1); };
 
-    QTimer repetir, progresso;
-    repetir.setInterval(kRepeticaoMs);
-    QObject::connect(&repetir, &QTimer::timeout, [&] {
-        if (!estado.terminou && estado.cancelavel) tentar(cancelamento.cancelar);
-    });
-    QTimer desistir;
-    desistir.setSingleShot(true);
-    desistir.setInterval(kDesistenciaMs);
-    QObject::connect(&desistir, &QTimer::timeout, [&] {
-        if (estado.terminou) return;
-        tentar(cancelamento.desistir);
-        if (!abandonavel) return;
+    Bloqueio* bloqueio = nullptr;
+    bool desistiu = false;
+    bool perguntando = false;
+    // The probe's answer: 0 none yet, 1 answers, 2 does not.
+    auto sondagem = std::make_shared<std::atomic<int>>(0);
+    bool sondando = false;
+
+    QTimer repetir, progresso, vigia;
+    vigia.setSingleShot(true);
+    const auto abandonar = [&] {
         std::lock_guard lock(estado.mutex);
         if (estado.terminou) return;
         estado.abandonado = true;
         ++abandonados;
         laco.quit();
+    };
+    const auto perguntar = [&] {
+        if (estado.terminou || perguntando) return;
+        perguntando = true;
+        bloqueio->livre = true;
+        const bool sim = platform::dialogos().confirmar(TextoServidorNaoResponde());
+        bloqueio->livre = false;
+        perguntando = false;
+        if (estado.terminou) return;  // it came back meanwhile: nothing to cut
+        if (!sim) {
+            vigia.start(kNovaPerguntaMs);
+            return;
+        }
+        desistiu = true;
+        if (aguarde)
+            aguarde->mostrar(titulo(), QStringLiteral("Desconectando..."),
+                             aguarde->Memo1->toPlainText());
+        tentar(cancelamento.desistir);
+    };
+    QObject::connect(&repetir, &QTimer::timeout, [&] {
+        if (estado.terminou) return;
+        if (estado.cancelavel && !desistiu) tentar(cancelamento.cancelar);
+        if (!sondando) return;
+        const int r = sondagem->load();
+        if (r == 0) return;
+        sondando = false;
+        if (r == 1)
+            vigia.start(kDesistenciaMs);  // busy, not gone: wait on
+        else
+            perguntar();
     });
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (estado.terminou || desistiu || perguntando) return;
+        if (abandonavel) {
+            tentar(cancelamento.desistir);
+            abandonar();
+            return;
+        }
+        if (cancelamento.servidorResponde) {
+            // Asked on a thread of its own, which owns what it uses and ends within
+            // the probe's limit whatever the caller does meanwhile.
+            sondagem->store(0);
+            sondando = true;
+            std::thread([pergunta = cancelamento.servidorResponde, sondagem] {
+                bool responde = true;
+                try {
+                    responde = pergunta();
+                } catch (...) {
+                }
+                sondagem->store(responde ? 1 : 2);
+            }).detach();
+        } else if (cancelamento.desistir) {
+            perguntar();
+        }
+    });
+    const std::function<void()> mostrarAguarde = [&] {
+        if (aguarde || estado.terminou) return;
+        criouAguarde = !AguardeAtual();
+        if (criouAguarde)
+            MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."),
+                           QString());
+        aguarde = AguardeAtual();
+        if (!aguarde) return;
+        AcompanharJanelaModal(*aguarde);
+        bloqueio->aguarde = aguarde;
+        bloqueio->aguardeMostrado();
+    };
     const auto cancelar = [&] {
         if (estado.terminou || estado.pedido.exchange(true)) return;
+        mostrarAguarde();
         if (aguarde) {
             aguarde->BTCancelar->setEnabled(false);
             aguarde->mostrar(titulo(), QStringLiteral("Cancelando..."),
                              aguarde->Memo1->toPlainText());
         }
         if (estado.cancelavel) tentar(cancelamento.cancelar);
-        repetir.start();
-        desistir.start();
+        repetir.start(kRepeticaoMs);
+        vigia.start(kDesistenciaMs);
     };
     progresso.setInterval(kProgressoMs);
     QObject::connect(&progresso, &QTimer::timeout, [&] {
@@ -209,39 +562,40 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
         if (aguarde && !estado.pedido) aguarde->mostrar(titulo(), mensagem, detalhe);
     });
 
-    Bloqueio bloqueio(cancelar);
+    Bloqueio filtro(cancelar);
+    bloqueio = &filtro;
     std::function<void()> cancelarAnterior;
-    const auto mostrarAguarde = [&] {
-        if (aguarde || estado.terminou) return;
-        criouAguarde = !AguardeAtual();
-        if (criouAguarde)
-            MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Executando..."),
-                           QString());
-        aguarde = AguardeAtual();
-        bloqueio.aguarde = aguarde;
-        if (aguarde) cancelarAnterior = aguarde->permitirCancelar(cancelar);
-    };
     // Work that is usually over at once (a clock) shows the window only if it
     // is not; the input waits all the same.
     QTimer atraso;
     atraso.setSingleShot(true);
-    QObject::connect(&atraso, &QTimer::timeout, mostrarAguarde);
-    if (atrasoDoAguardeMs > 0 && !AguardeAtual())
-        atraso.start(atrasoDoAguardeMs);
-    else
+    QObject::connect(&atraso, &QTimer::timeout, [&] {
         mostrarAguarde();
-    qApp->installEventFilter(&bloqueio);
+        if (aguarde) cancelarAnterior = aguarde->permitirCancelar(cancelar);
+    });
+    if (atrasoDoAguardeMs > 0 && !AguardeAtual()) {
+        atraso.start(atrasoDoAguardeMs);
+    } else {
+        mostrarAguarde();
+        if (aguarde) cancelarAnterior = aguarde->permitirCancelar(cancelar);
+    }
+    qApp->installEventFilter(&filtro);
     progresso.start();
     ++emAndamento;
+    const std::shared_ptr<Estado> anterior = std::exchange(emCurso, compartilhado);
 
-    std::thread trabalhador([compartilhado, trabalho = std::move(trabalho)]() mutable {
+    ib::Database* banco = abandonavel ? nullptr : cancelamento.banco;
+    std::unique_ptr<Operario> operario = obterOperario();
+    operario->executar([compartilhado, banco, trabalho = std::move(trabalho)]() mutable {
         Estado& e = *compartilhado;
         estadoDoTrabalho = &e;
+        if (banco) banco->holdFor(std::this_thread::get_id());
         try {
             trabalho();
         } catch (...) {
             e.erro = std::current_exception();
         }
+        if (banco) banco->letGo();
         estadoDoTrabalho = nullptr;
         // What the work owns goes here, when nobody waits for it any more.
         trabalho = nullptr;
@@ -258,20 +612,36 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
         abandonado = estado.abandonado;
     }
     if (abandonado)
-        trabalhador.detach();
+        Operario::largar(std::move(operario));
     else
-        trabalhador.join();
+        devolverOperario(std::move(operario));
 
+    emCurso = anterior;
     --emAndamento;
     atraso.stop();
     progresso.stop();
     repetir.stop();
-    desistir.stop();
-    qApp->removeEventFilter(&bloqueio);
+    vigia.stop();
+    qApp->removeEventFilter(&filtro);
     if (aguarde) aguarde->permitirCancelar(std::move(cancelarAnterior));
     if (criouAguarde) MostrarAguarde(false);
+    Reentrega::instancia().agendar(filtro.retidos());
 
     if (abandonado) throw TrabalhoAbandonado();
+    if (desistiu) {
+        // The connection was cut: whatever the work says, it is lost.
+        QString detalhe;
+        if (estado.erro) {
+            try {
+                std::rethrow_exception(estado.erro);
+            } catch (const ib::Error& e) {
+                if (e.isConnectionLost()) throw;
+                detalhe = e.message();
+            } catch (...) {
+            }
+        }
+        throw conexaoCortada(detalhe);
+    }
     if (!estado.erro) return;
     if (estado.pedido) {
         try {

@@ -23,21 +23,36 @@ public:
 // own thread, with whatever it owns.
 class TrabalhoAbandonado : public TrabalhoCancelado {};
 
-// How the caller's work is stopped, both called on the interface thread.
-// `cancelar` asks the server to stop the call under way. It is called when the
-// user asks, then every 100 ms while the work has not returned: a cancel that
-// falls between two calls of the work finds nothing to stop. `desistir` is
-// called once, when the work has not come back two seconds after the first
-// cancel (a server that no longer answers): it must make the work's call
-// return, by cutting the connection.
+// How the caller's work is stopped, called on the interface thread (but
+// `servidorResponde`). `cancelar` asks the server to stop the call under way.
+// It is called when the user asks, then every 100 ms while the work has not
+// returned: a cancel that falls between two calls of the work finds nothing to
+// stop. While the work has not come back the wait window says "Cancelando..."
+// and the program waits for as long as the server answers: every two seconds
+// `servidorResponde` is asked, off the interface thread, whether it still does
+// (it may block for a few seconds). Only when it says no (or, without it, two
+// seconds after the cancel) is the user asked whether to let the connection
+// go; `desistir` then makes the work's call return by cutting the connection,
+// and the work comes back as a lost connection. Without `desistir` the
+// connection is never cut (the embedded engine: it always comes back).
+// `banco` is the connection the work holds: meanwhile no other thread may call
+// the server on it (ib refuses).
 struct Cancelamento {
+    Cancelamento() = default;
+    Cancelamento(std::function<void()> cancelar_, std::function<void()> desistir_ = {})
+        : cancelar(std::move(cancelar_)), desistir(std::move(desistir_)) {}
     std::function<void()> cancelar;
     std::function<void()> desistir;
+    std::function<bool()> servidorResponde;
+    ib::Database* banco = nullptr;
 };
 
-// The statement on `banco` is cancelled; a server that does not answer the
-// cancel loses the connection (the work's call then fails as a lost connection).
+// The statement on `banco` is cancelled. A server (TCP) that stops answering
+// may be let go, after the user agrees; the embedded engine never is.
 Cancelamento CancelamentoDoBanco(ib::Database& banco);
+
+// The question asked before a connection to a server that does not answer is cut.
+QString TextoServidorNaoResponde();
 
 // Runs `trabalho` on a worker thread and returns when it has returned, never
 // before: what the work uses lives as long as the caller's frame. What the work
@@ -45,15 +60,19 @@ Cancelamento CancelamentoDoBanco(ib::Database& banco);
 // than a lost connection) comes as TrabalhoCancelado. Shows the wait window
 // (with "Cancelar") when none is shown. Called off the interface thread, it
 // runs the work in place. With `atrasoDoAguardeMs`, a wait window of its own
-// shows only once the work has run that long.
+// shows only once the work has run that long. Work asked for on the interface
+// thread while another runs (from a timer, a queued call) starts when that one
+// has ended.
 void ExecutarTrabalho(const std::function<void()>& trabalho, const Cancelamento& cancelamento,
                       int atrasoDoAguardeMs = 0);
 
 // The same for work that owns everything it uses (nothing of the caller's
 // frame, only values and shared objects) and whose call nothing can make
 // return (a service on a server that does not answer): when it has not come
-// back after `desistir`, this throws TrabalhoAbandonado at once, and the work
-// ends on its own thread whenever its call returns.
+// back two seconds after the cancel (`desistir` called, when there is one; no
+// question asked: what it leaves behind is its own), this throws
+// TrabalhoAbandonado at once, and the work ends on its own thread whenever its
+// call returns.
 void ExecutarTrabalhoAbandonavel(std::function<void()> trabalho, const Cancelamento& cancelamento);
 
 // Works left to end on their own threads that have not ended yet.
@@ -81,6 +100,8 @@ void SemCancelamento();
 // thread at most every 30 ms.
 void InformarProgresso(const QString& mensagem, const QString& detalhe);
 
-// On the interface thread: some work is running. Whatever would use the same
-// connection (a clock, a model reading on) waits for it to end.
+// On the interface thread: some work is running. While it does, the user's
+// input, window activation and the timers of the program's windows are held
+// and delivered, in order, once it has ended; work asked for meanwhile waits
+// for it. A model reading on may still ask.
 bool TrabalhoEmAndamento();
