@@ -234,6 +234,15 @@ void Database::abortConnection() {
     sendCancel(fb_cancel_abort);
 }
 
+void Database::clearPendingCancel() {
+    try {
+        sendCancel(fb_cancel_disable);
+        sendCancel(fb_cancel_enable);
+    } catch (const Error&) {
+        // A client library that cannot cancel has nothing pending.
+    }
+}
+
 void Database::sendCancel(int kind) {
     const Api& a = api();
     if (!a.fb_cancel_operation)

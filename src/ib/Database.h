@@ -60,6 +60,10 @@ public:
     // Cuts the connection from any thread (fb_cancel_abort): a call waiting on a
     // server that no longer answers returns at once with a lost connection.
     void abortConnection();
+    // Drops a cancel that came after the call it was meant for had ended (the
+    // engine would otherwise cancel the next call): disables and enables
+    // cancelling again, which clears a pending raise.
+    void clearPendingCancel();
 
     // A piece of work holds the connection on `owner`: until it lets go, a call
     // to the server from any other thread is refused (checkThread throws), so

@@ -106,8 +106,8 @@ ProbeResult probeServer(const ServerAddress& address, int timeoutMs) {
         return ProbeResult::Refused;
     ProbeResult result = ProbeResult::Refused;
     for (addrinfo* ai = found; ai && result == ProbeResult::Refused; ai = ai->ai_next) {
-        const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                              ai->ai_protocol);
+        const int fd =
+            socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
         if (fd < 0) continue;
         bool connected = ::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0;
         if (!connected && errno == EINPROGRESS) {

@@ -616,6 +616,10 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
     else
         devolverOperario(std::move(operario));
 
+    // Cancels sent while the server was still undoing may be left pending on
+    // the attachment; the next call must not meet them.
+    if (estado.pedido && !abandonado && !desistiu && cancelamento.banco)
+        cancelamento.banco->clearPendingCancel();
     emCurso = anterior;
     --emAndamento;
     atraso.stop();

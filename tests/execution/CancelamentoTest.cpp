@@ -1,9 +1,12 @@
 // Work the user stops from the wait window: the statement stops on the server,
 // the transaction keeps what came before it, the connection goes on.
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <iostream>
 
 #include "JanelaExecucao.h"
 #include "workspace/Aguarde.h"
@@ -133,6 +136,95 @@ TEST_F(Cancelamento, AScriptStopsWhereItWas) {
     // The statements that ran are work to commit or roll back.
     EXPECT_TRUE(janela->TransacaoAlterada);
     EXPECT_TRUE(janela->SBRolback->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// A large UPDATE cancelled after a few seconds: the server needs seconds more
+// to undo it. The program waits for it ("Cancelando..."), the connection goes
+// on, and the transaction keeps the INSERT made before it, which a commit
+// then makes visible to another connection. On the embedded engine and over
+// TCP.
+TEST_F(Cancelamento, ACancelledLargeUpdateKeepsTheTransactionsEarlierInsert) {
+    for (const bool tcp : {false, true}) {
+        SCOPED_TRACE(tcp ? "TCP" : "embedded");
+        if (janela->IBBanco.connected()) {
+            roteiro->responderSim();
+            janela->SBCClick();
+        }
+        QString senha = "masterkey";
+        if (tcp) {
+            REQUIRE_TEST_SERVER();
+            const auto servidor = testsupport::TestServer::get();
+            banco = servidor.databaseName(servidor.copyOfEmployee("cancela_update.fdb"));
+            senha = servidor.password;
+        } else {
+            banco = testsupport::copyOfEmployee(pasta);
+        }
+        {
+            ib::Database db;
+            db.databaseName = banco;
+            testsupport::setCredentials(db, "SYSDBA", senha);
+            db.open();
+            ib::Transaction tr(&db);
+            ib::Query q(&db, &tr);
+            q.setSql("CREATE TABLE MUITAS (ID INTEGER, V INTEGER)");
+            q.execSql();
+            tr.commit();
+            q.setSql(
+                "INSERT INTO MUITAS SELECT A.RDB$TYPE, 0 FROM RDB$TYPES A, RDB$TYPES B, "
+                "(SELECT FIRST 60 1 AS X FROM RDB$TYPES) C");
+            q.execSql();
+            tr.commit();
+        }
+        janela->EDBanco->setText(banco);
+        janela->EDUsuario->setText("SYSDBA");
+        janela->EDSenha->setText(senha);
+        janela->SBCClick();
+        ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+        executar("INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Cancelia', 'Coroa')");
+        ASSERT_TRUE(resultados.back());
+
+        QElapsedTimer desde;
+        desde.start();
+        qint64 cancelouEm = 0;
+        QStringList vistos;
+        QTimer olhar;
+        QObject::connect(&olhar, &QTimer::timeout, [&] {
+            if (TFAguarde* a = AguardeAtual(); a && !vistos.contains(a->Label1->text()))
+                vistos << a->Label1->text();
+        });
+        olhar.start(50);
+        Cancelador cancelador(*janela, false, [&] {
+            if (desde.elapsed() < 4000) return false;
+            cancelouEm = desde.elapsed();
+            return true;
+        });
+        executar("UPDATE MUITAS SET V = V + 1");
+        ASSERT_TRUE(cancelador.cancelou());
+        std::cout << "[ info ] the server took " << desde.elapsed() - cancelouEm
+                  << " ms to end the cancelled UPDATE\n";
+        EXPECT_TRUE(vistos.contains("Cancelando...")) << vistos.join(", ").toStdString();
+        EXPECT_TRUE(linhasConferem(mensagens(), {"Tempo de execução: <hora>",
+                                                 "           Status: Cancelado pelo usuário"}));
+        EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+        ASSERT_TRUE(janela->IBBanco.connected());
+        EXPECT_EQ(janela->painel(0), "CONECTADO");
+        EXPECT_EQ(consultar("SELECT COUNT(*) FROM COUNTRY WHERE COUNTRY = 'Cancelia'"), "1");
+        EXPECT_EQ(consultar("SELECT COUNT(*) FROM MUITAS WHERE V <> 0"), "0");
+        QTest::mouseClick(janela->SBCommit, Qt::LeftButton);
+        ib::Database outro;
+        outro.databaseName = banco;
+        testsupport::setCredentials(outro, "SYSDBA", senha);
+        outro.open();
+        ib::Transaction t(&outro);
+        ib::Query q(&outro, &t);
+        q.setSql("SELECT COUNT(*) FROM COUNTRY WHERE COUNTRY = 'Cancelia'");
+        q.open();
+        EXPECT_EQ(q.asString(0), "1");
+    }
 }
 
 }  // namespace

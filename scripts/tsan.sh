@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The tests that run work on the worker thread (the worker itself, the cancel,
+# the clock, the faults of a server that stops) built with ThreadSanitizer in
+# their own clang build (build-tsan/), against a private Firebird server.
+# Any report fails the run; tests/tsan.supp holds the only suppressions, each
+# for the client library's own internals, each explained there.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${VANDREL_TSAN_BUILD:-$ROOT/build-tsan}
+"$ROOT/scripts/setup.sh"
+
+TARGETS=(test_workspace test_execution test_faults)
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANDREL_TSAN=ON \
+      -DVANDREL_WERROR=ON -DVANDREL_TESTS=ON \
+      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+cmake --build "$BUILD" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${TARGETS[@]}"
+
+RUN=$(mktemp -d /tmp/vandrel-tsan.XXXXXX)
+SERVER_DIR=$RUN/server
+stop_server() { "$ROOT/scripts/test-server.sh" stop "$SERVER_DIR" || true; }
+trap 'stop_server; rm -rf "$RUN"' EXIT
+started=$("$ROOT/scripts/test-server.sh" start "$SERVER_DIR")
+read -r PORT PASSWORD <<<"$started"
+export VANDREL_TEST_SERVER="127.0.0.1/$PORT"
+export VANDREL_TEST_PASSWORD="$PASSWORD"
+export VANDREL_TEST_SERVER_DIR="$SERVER_DIR/data"
+export VANDREL_TEST_WORK="$RUN/work"
+export FIREBIRD_LOCK="$RUN/lock"
+mkdir -p "$VANDREL_TEST_WORK" "$FIREBIRD_LOCK"
+export QT_QPA_PLATFORM=offscreen
+export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp"
+export TSAN_SYMBOLIZER_PATH=${TSAN_SYMBOLIZER_PATH:-/usr/lib/llvm-14/bin/llvm-symbolizer}
+
+# The worker, the cancel and the clock; the execution engine's cancels; the
+# faults of a server that stops.
+FILTERS=(
+  "test_workspace:Trabalho*:MostrarAguarde*:PrincipalTest.TheClock*:Relogio*"
+  "test_execution:Cancelamento*"
+  "test_faults:*"
+)
+status=0
+for f in "${FILTERS[@]}"; do
+  prog=${f%%:*}
+  filtro=${f#*:}
+  echo "== $prog $filtro"
+  "$BUILD/tests/$prog" --gtest_filter="$filtro" || status=$?
+done
+exit $status
