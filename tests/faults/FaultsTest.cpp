@@ -563,9 +563,10 @@ TEST_F(FaultsTest, TheServerStopsDuringABackup) {
 
 // A network that hangs: the server stops (and is not killed for 30 s) while the
 // program waits on it. A timer on the interface thread (it only ticks if the
-// window is not frozen) clicks "Cancelar" once the server is stopped, and the
-// wait ends while the server is still stopped: a server that does not answer
-// the cancel costs the connection, not the program.
+// window is not frozen) clicks "Cancelar" once the server is stopped; the
+// program finds that the server does not answer (its probe gets no reply),
+// asks, and once the user agrees the wait ends while the server is still
+// stopped: a server that does not answer costs the connection, not the program.
 class CancelarNaTrava {
 public:
     explicit CancelarNaTrava(Parada*& parada) : parada_(parada) {
@@ -601,6 +602,8 @@ TEST_F(FaultsTest, AHungServerIsLeftByCancelBeforeItIsKilled) {
     CancelarNaTrava cancelador(p);
     parada = std::make_unique<Parada>(servidor, [&] { return cancelador.esperando(); });
     p = parada.get();
+    // The program finds that the server does not answer and asks; "Sim" lets it go.
+    roteiro->responderSim();
     acionar([&] { janela->SBExecutarClick(); });
 
     ASSERT_TRUE(cancelador.cancelou());
@@ -610,7 +613,9 @@ TEST_F(FaultsTest, AHungServerIsLeftByCancelBeforeItIsKilled) {
     ASSERT_FALSE(lista.isEmpty());
     EXPECT_EQ(lista.first(), kConexaoPerdida) << lista.join('\n').toStdString();
     EXPECT_EQ(janela->painel(1), QStringLiteral("CONEXÃO COM O BANCO PERDIDA"));
-    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->textos(), QStringList{TextoServidorNaoResponde()})
+        << roteiro->relatorio().toStdString();
+    roteiro->limpar();
     ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
 }
@@ -662,8 +667,9 @@ TEST_F(FaultsTest, ABackupOnAHungServerIsLeftByCancel) {
 }
 
 // The status bar's clock asks the server for its time: on a stopped server the
-// wait window comes with "Cancelar" and the window is left free; the clock says
-// nothing, and the next statement finds the connection gone.
+// wait window comes with "Cancelar" and the window is left free; once the user
+// agrees to let the silent server go, the clock says nothing and the window
+// shows the connection lost.
 TEST_F(FaultsTest, TheClockOnAHungServerCanBeCancelled) {
     const QString banco = employee("relogio.fdb");
     ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT COUNT(*) FROM COUNTRY"));
@@ -674,14 +680,17 @@ TEST_F(FaultsTest, TheClockOnAHungServerCanBeCancelled) {
     parada = std::make_unique<Parada>(servidor, [] { return true; });
     p = parada.get();
     while (!parada->parou()) QThread::msleep(10);
+    roteiro->responderSim();
     acionar([&] { janela->Timer2Timer(); });
 
     ASSERT_TRUE(cancelador.cancelou());
     EXPECT_FALSE(parada->matou()) << "the clock returned only when the server was killed";
     EXPECT_EQ(janela->painel(4), "antes");
-    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
-    janela->SBExecutarClick();
-    EXPECT_EQ(mensagens().value(0), kConexaoPerdida) << mensagens().join('\n').toStdString();
+    EXPECT_EQ(roteiro->textos(), QStringList{TextoServidorNaoResponde()})
+        << roteiro->relatorio().toStdString();
+    roteiro->limpar();
+    // The connection the user let go is shown as lost at once.
+    EXPECT_EQ(janela->painel(1), QStringLiteral("CONEXÃO COM O BANCO PERDIDA"));
     ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
 }

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -241,6 +242,29 @@ TEST_F(PrincipalTest, TheClockKeepsItsTextWhenTheQueryFails) {
     if (janela->IBTransacao.inTransaction()) janela->IBTransacao.commit();
     janela->Timer2Timer();
     EXPECT_FALSE(janela->IBTransacao.inTransaction());
+}
+
+// Keys typed while the clock reads the server's time (a short work, with no
+// wait window) are not lost: they reach the editor once it has read, in order.
+// They are queued before the read starts, so they arrive while it runs.
+TEST_F(PrincipalTest, TheClockKeepsWhatIsTypedDuringItsRead) {
+    abrir();
+    conectarEmployee();
+    ASSERT_TRUE(janela->IBBanco.connected());
+    janela->RSQL->setPlainText("SELECT ");
+    janela->RSQL->moveCursor(QTextCursor::End);
+    janela->RSQL->setFocus();
+    const QString digitado = "* FROM çà";
+    for (const QChar c : digitado) {
+        QCoreApplication::postEvent(janela->RSQL, new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown,
+                                                                Qt::NoModifier, QString(c)));
+        QCoreApplication::postEvent(janela->RSQL, new QKeyEvent(QEvent::KeyRelease, Qt::Key_unknown,
+                                                                Qt::NoModifier, QString(c)));
+    }
+    janela->Timer2Timer();
+    EXPECT_TRUE(janela->painel(4).startsWith("Data e hora do Servidor: "));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->RSQL->toPlainText(), "SELECT " + digitado);
 }
 
 TEST_F(PrincipalTest, ClosingWhileConnectedAsksAndCommits) {
