@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The tests that run work on the worker thread (the worker itself, the cancel,
-# the clock, the faults of a server that stops) built with ThreadSanitizer in
+# the clock, the execution engine's cancels) built with ThreadSanitizer in
 # their own clang build (build-tsan/), against a private Firebird server.
 # Any report fails the run; tests/tsan.supp holds the only suppressions, each
 # for the client library's own internals, each explained there.
@@ -9,7 +9,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VANDREL_TSAN_BUILD:-$ROOT/build-tsan}
 "$ROOT/scripts/setup.sh"
 
-TARGETS=(test_workspace test_execution test_faults)
+# The fault tests start servers of their own from a process that already runs
+# threads; clang 14's ThreadSanitizer fails its own check in that fork
+# ("tsan_rtl.cpp:234 thr->slot"), so they run under ASan (scripts/test.sh) only.
+TARGETS=(test_workspace test_execution)
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANDREL_TSAN=ON \
       -DVANDREL_WERROR=ON -DVANDREL_TESTS=ON \
       -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
@@ -31,12 +34,11 @@ export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp"
 export TSAN_SYMBOLIZER_PATH=${TSAN_SYMBOLIZER_PATH:-/usr/lib/llvm-14/bin/llvm-symbolizer}
 
-# The worker, the cancel and the clock; the execution engine's cancels; the
-# faults of a server that stops.
+# The worker, the cancel and the clock; the execution engine's cancels (a
+# query, a count, a script, a large UPDATE on the embedded engine and over TCP).
 FILTERS=(
-  "test_workspace:Trabalho*:MostrarAguarde*:PrincipalTest.TheClock*:Relogio*"
+  "test_workspace:Trabalho*:MostrarAguarde*:PrincipalTest.TheClock*"
   "test_execution:Cancelamento*"
-  "test_faults:*"
 )
 status=0
 for f in "${FILTERS[@]}"; do
