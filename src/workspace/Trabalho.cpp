@@ -573,15 +573,17 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
         mostrarAguarde();
         if (aguarde) cancelarAnterior = aguarde->permitirCancelar(cancelar);
     });
+    // Held from here: showing the wait window runs the window system's events,
+    // and an activation it brings must wait like any other.
+    qApp->installEventFilter(&filtro);
+    ++emAndamento;
     if (atrasoDoAguardeMs > 0 && !AguardeAtual()) {
         atraso.start(atrasoDoAguardeMs);
     } else {
         mostrarAguarde();
         if (aguarde) cancelarAnterior = aguarde->permitirCancelar(cancelar);
     }
-    qApp->installEventFilter(&filtro);
     progresso.start();
-    ++emAndamento;
     const std::shared_ptr<Estado> anterior = std::exchange(emCurso, compartilhado);
 
     ib::Database* banco = abandonavel ? nullptr : cancelamento.banco;

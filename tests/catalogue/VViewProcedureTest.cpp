@@ -13,6 +13,14 @@
 #include "catalogue/DadosTabela.h"
 #include "catalogue/VProcedure.h"
 #include "catalogue/VView.h"
+#include "ib/Database.h"
+#include "ib/Query.h"
+#include "workspace/Trabalho.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -73,6 +81,64 @@ TEST_F(VViewProcedureTest, ViewScriptRowsAndDependents) {
     p->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(janela->MenuJanelas->actions().isEmpty());
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+}
+
+// Activating an object window reads the catalogue on the main connection: while
+// a work holds that connection the activation waits, and the window reads
+// once the work has ended. Nothing reaches the connection meanwhile (ib would
+// refuse it and the general error box would show).
+TEST_F(VViewProcedureTest, AnActivationDuringAWorkReadsOnlyAfterIt) {
+    selecionar(filho(raiz("Procedures"), "GET_EMP_PROJ"));
+    EntradasDoPopup().Abrir1->trigger();
+    QList<TFVProcedure*> janelas = janela->findChildren<TFVProcedure*>();
+    ASSERT_EQ(janelas.size(), 1);
+    TFVProcedure* w = janelas[0];
+    janela->activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(w->isActiveWindow());
+    {
+        if (janela->IBTransacao.inTransaction()) janela->IBTransacao.commit();
+        ib::Query q(&janela->IBBanco, &janela->IBTransacao);
+        q.setSql(
+            "ALTER PROCEDURE GET_EMP_PROJ (EMP_NO SMALLINT) RETURNS (PROJ_ID CHAR(5)) AS "
+            "BEGIN SUSPEND; END");
+        q.execSql();
+        janela->IBTransacao.commit();
+    }
+    const QString antes = w->MProc->toPlainText();
+    ASSERT_NE(antes, "BEGIN SUSPEND; END");
+    const int recusadas = ib::Database::refusedCalls();
+    std::atomic<bool> visto{false};
+    QString durante;
+    int passos = 0;
+    QTimer observador;
+    QObject::connect(&observador, &QTimer::timeout, [&] {
+        if (!TrabalhoEmAndamento()) return;
+        if (++passos == 1) {
+            QApplication::setActiveWindow(w);
+        } else if (passos == 5) {
+            durante = w->MProc->toPlainText();
+            visto = true;
+        }
+    });
+    observador.start(10);
+    ExecutarTrabalho(
+        [&] {
+            // The work holds the main connection, as a running statement does.
+            for (int i = 0; i < 3000 && !visto; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ib::Query q(&janela->IBBanco, &janela->IBTransacao);
+            q.setSql("SELECT COUNT(*) FROM RDB$PROCEDURES");
+            q.open();
+        },
+        CancelamentoDoBanco(janela->IBBanco));
+    observador.stop();
+    EXPECT_EQ(durante, antes);
+    EXPECT_EQ(ib::Database::refusedCalls(), recusadas);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->MProc->toPlainText(), "BEGIN SUSPEND; END");
+    EXPECT_EQ(ib::Database::refusedCalls(), recusadas);
     EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
 }
 
