@@ -127,8 +127,22 @@ void AcompanharServico(ib::Service& servico, const std::function<void(const QStr
         ib::Service servico;
         std::mutex mutex;
         QStringList chegadas;
+        // The run's targets, busy from the cancel until the worker is done with it.
+        QStringList alvos;
+        std::unique_ptr<ib::BusyMark> ocupados;
+        bool acabou = false;
+        void ocupar() {
+            std::lock_guard lock(mutex);
+            if (!acabou && !ocupados) ocupados = std::make_unique<ib::BusyMark>(alvos);
+        }
+        void acabar() {
+            std::lock_guard lock(mutex);
+            acabou = true;
+            ocupados.reset();
+        }
     };
     const auto leitura = std::make_shared<Leitura>();
+    leitura->alvos = servico.targetKeys();
     servico.handOver(leitura->servico);
     const auto entregar = [&] {
         QStringList lote;
@@ -142,14 +156,21 @@ void AcompanharServico(ib::Service& servico, const std::function<void(const QStr
     QObject::connect(&entrega, &QTimer::timeout, entregar);
     entrega.start(30);
     try {
-        // No call can be cancelled on a service: the worker asks for a line a second
-        // at a time and, once the user asked to stop, detaches.
+        // No call can be cancelled on a service, and Firebird 3 goes on with the
+        // run whatever the client does: once the user asked to stop, the worker
+        // reads the rest of the output without showing it, its targets marked
+        // busy until the server has ended (the caller is let go meanwhile).
         ExecutarTrabalhoAbandonavel(
             [leitura] {
+                struct Fim {
+                    Leitura& l;
+                    ~Fim() { l.acabar(); }
+                } fim{*leitura};
                 ib::Service& s = leitura->servico;
                 while (!s.eof()) {
                     if (CancelamentoPedido()) {
-                        s.detach();
+                        leitura->ocupar();
+                        while (!s.eof()) s.pollLine(std::chrono::seconds(1));
                         throw TrabalhoCancelado();
                     }
                     const std::optional<QString> l = s.pollLine(std::chrono::seconds(1));
@@ -161,7 +182,10 @@ void AcompanharServico(ib::Service& servico, const std::function<void(const QStr
             },
             {});
     } catch (const TrabalhoAbandonado&) {
+        // Left blocked or still reading: the server goes on with the run.
+        leitura->ocupar();
         entregar();
+        if (!leitura->alvos.isEmpty()) linha(TextoServidorContinua());
         throw;
     } catch (...) {
         leitura->servico.handOver(servico);

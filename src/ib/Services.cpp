@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -242,8 +243,61 @@ void Service::requireAttached() const {
     if (!attached()) throw Error(QStringLiteral("O serviço não está conectado."));
 }
 
+namespace {
+std::mutex& busyMutex() {
+    static std::mutex m;
+    return m;
+}
+QStringList& busyKeys() {
+    static QStringList keys;
+    return keys;
+}
+}  // namespace
+
+BusyMark::BusyMark(QStringList keys) : keys_(std::move(keys)) {
+    std::lock_guard lock(busyMutex());
+    busyKeys() += keys_;
+}
+
+BusyMark::~BusyMark() {
+    std::lock_guard lock(busyMutex());
+    for (const QString& k : keys_) busyKeys().removeOne(k);
+}
+
+QString busyTarget(const QStringList& keys) {
+    std::lock_guard lock(busyMutex());
+    for (const QString& k : keys)
+        if (busyKeys().contains(k)) return k.section(QLatin1Char('|'), 1);
+    return {};
+}
+
+QStringList Service::targetKeys() const {
+    const QString server =
+        protocol == Protocol::Local ? QStringLiteral("local") : serverName.trimmed().toLower();
+    QStringList keys;
+    for (const QString& t : targets())
+        if (!t.trimmed().isEmpty()) keys << server + QLatin1Char('|') + t.trimmed();
+    return keys;
+}
+
+QStringList BackupService::targets() const {
+    QStringList t{databaseName};
+    for (const BackupFile& f : backupFiles) t << f.name;
+    return t;
+}
+
+QStringList RestoreService::targets() const {
+    QStringList t = backupFiles;
+    for (const DatabaseFile& f : databaseFiles) t << f.name;
+    return t;
+}
+
 void Service::startService(const QByteArray& block) {
     requireAttached();
+    if (const QString ocupado = busyTarget(targetKeys()); !ocupado.isEmpty())
+        throw Error(QStringLiteral("O servidor ainda executa uma tarefa cancelada sobre %1; "
+                                   "espere que ela termine.")
+                        .arg(ocupado));
     // The server refuses a new run as busy while the last one is still going;
     // output nobody read is dropped, and so is a failure nobody asked for.
     try {

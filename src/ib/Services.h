@@ -82,6 +82,12 @@ public:
     // "LI-V3.0.11.33637 Firebird 3.0" style text.
     QString serverVersion();
 
+    // The files and databases a run of this service writes or holds (paths on
+    // its server); none for a service that only reads or reports.
+    virtual QStringList targets() const { return {}; }
+    // The same, each named with its server, as the registry of busy targets keys them.
+    QStringList targetKeys() const;
+
     QByteArray attachParameters() const;
     // Queries sent to the service manager by this object.
     long long queriesSent() const;
@@ -105,6 +111,25 @@ private:
     QByteArray partial_;  // a line the wait cut short
 };
 
+// Firebird 3 cannot stop a service: a run whose caller stopped waiting (the
+// user cancelled it) goes on to its end on the server. While a mark lives,
+// its targets are busy, and a run started on one of them is refused (by
+// start(), with a message that says so) instead of overlapping the one the
+// server is still doing. Whoever still reads the old run's output holds the
+// mark until that output ends.
+class BusyMark {
+public:
+    explicit BusyMark(QStringList keys);
+    ~BusyMark();
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+private:
+    QStringList keys_;
+};
+// The first of `keys` that is busy, or an empty text.
+QString busyTarget(const QStringList& keys);
+
 // A backup file with its size in bytes; 0 leaves the last file unbounded.
 struct BackupFile {
     QString name;
@@ -115,6 +140,7 @@ class BackupService : public Service {
 public:
     QString databaseName;  // a path on the service's server
     QList<BackupFile> backupFiles;
+    QStringList targets() const override;
     bool metadataOnly = false;
     bool noGarbageCollect = false;
     bool ignoreLimbo = false;
@@ -137,6 +163,7 @@ class RestoreService : public Service {
 public:
     QStringList backupFiles;
     QList<DatabaseFile> databaseFiles;
+    QStringList targets() const override;
     int pageSize = 0;     // 0: not sent (the backup's own)
     int pageBuffers = 0;  // 0: not sent
     bool replace = false;
@@ -160,6 +187,7 @@ public:
     enum class Mode { Repair, Online };
 
     QString databaseName;
+    QStringList targets() const override { return {databaseName}; }
     Mode mode = Mode::Repair;
     bool validateDb = false;
     bool full = false;

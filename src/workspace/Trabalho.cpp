@@ -367,6 +367,10 @@ QString TextoServidorNaoResponde() {
         "O servidor não responde. Desconectar? As alterações não confirmadas serão perdidas.");
 }
 
+QString TextoServidorContinua() {
+    return QStringLiteral("O servidor continua a tarefa; o arquivo ficará ocupado até o fim.");
+}
+
 Cancelamento CancelamentoDoBanco(ib::Database& banco) {
     Cancelamento c;
     c.cancelar = [&banco] { banco.cancelOperation(); };

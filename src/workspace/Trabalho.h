@@ -53,6 +53,9 @@ Cancelamento CancelamentoDoBanco(ib::Database& banco);
 
 // The question asked before a connection to a server that does not answer is cut.
 QString TextoServidorNaoResponde();
+// What a service's output says when its run goes on on the server after the
+// user cancelled it (Firebird 3 cannot stop it).
+QString TextoServidorContinua();
 
 // Runs `trabalho` on a worker thread and returns when it has returned, never
 // before: what the work uses lives as long as the caller's frame. What the work

@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <atomic>
+#include <csignal>
 #include <iostream>
 #include <memory>
 
@@ -39,6 +40,7 @@
 #include "execution/Execucao.h"
 #include "execution/GradeResultado.h"
 #include "ib/Query.h"
+#include "ib/Services.h"
 #include "platform/DialogosRoteirizados.h"
 #include "platform/PastaPrograma.h"
 #include "programa/Subsistemas.h"
@@ -660,6 +662,57 @@ TEST_F(FaultsTest, ABackupOnAHungServerIsLeftByCancel) {
     roteiro->limpar();
     QFile::remove(fbk);
     backup();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_TRUE(console->ultimaSaida);
+    EXPECT_EQ(
+        console->ultimaSaida->linhas().filter("closing file, committing, and finishing").size(), 1);
+}
+
+// A backup cancelled in the console: Firebird 3 goes on with it on the server.
+// The server is stopped at the cancel, so that it cannot end the backup
+// meanwhile: the console is let go, its output says that the server goes on,
+// and the file stays busy (a run on it would be refused). Once the server goes
+// on (SIGCONT) and ends the backup, the file is free and a backup runs to its
+// end again.
+TEST_F(FaultsTest, ACancelledBackupGoesOnOnTheServerAndKeepsItsFileBusy) {
+    const QString banco = bancoGrande("continua.fdb");
+    const QString fbk = servidor.caminho("continua.fbk");
+    auto console = consoleLogado();
+    ASSERT_TRUE(console->logado()) << roteiro->relatorio().toStdString();
+    roteiro->limpar();
+    ib::BackupService outra;
+    outra.protocol = ib::Protocol::TCP;
+    outra.serverName = servidor.host();
+    outra.databaseName = servidor.caminho("continua.fdb");
+    outra.backupFiles = {{fbk, 0}};
+
+    bool parado = false;
+    QTimer cancelador;
+    QObject::connect(&cancelador, &QTimer::timeout, [&] {
+        TFAguarde* aguarde = AguardeAtual();
+        if (parado || !aguarde || !aguarde->BTCancelar->isVisible()) return;
+        if (QFileInfo(fbk).size() < 1000000) return;
+        parado = servidor.sinalizar(SIGSTOP);
+        QTest::mouseClick(aguarde->BTCancelar, Qt::LeftButton);
+    });
+    cancelador.start(20);
+    fazerBackup(*console, servidor.caminho("continua.fdb"), fbk);
+    cancelador.stop();
+    ASSERT_TRUE(parado);
+    ASSERT_TRUE(console->ultimaSaida);
+    const QStringList saida = console->ultimaSaida->linhas();
+    EXPECT_TRUE(saida.contains(TextoServidorContinua())) << saida.join('\n').toStdString();
+    EXPECT_EQ(saida.value(saida.size() - 1), "Cancelado pelo usuário");
+    EXPECT_EQ(TrabalhosAbandonados(), 1);
+    EXPECT_EQ(ib::busyTarget(outra.targetKeys()), servidor.caminho("continua.fdb"));
+
+    ASSERT_TRUE(servidor.sinalizar(SIGCONT));
+    for (int i = 0; i < 6000 && TrabalhosAbandonados() > 0; ++i) QThread::msleep(10);
+    ASSERT_EQ(TrabalhosAbandonados(), 0);
+    EXPECT_TRUE(ib::busyTarget(outra.targetKeys()).isEmpty());
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    QFile::remove(fbk);
+    fazerBackup(*console, servidor.caminho("continua.fdb"), fbk);
     EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
     ASSERT_TRUE(console->ultimaSaida);
     EXPECT_EQ(

@@ -732,3 +732,48 @@ TEST(ServiceWait, DetachAndCancelFromAnotherThreadRaceTheOwnersCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run the server goes on with after its caller stopped waiting keeps its
+// files and database busy: a run on any of them is refused at start, with a
+// message that names it, until the mark goes; another file is not refused.
+TEST(ServiceBusyTargets, ARunOnABusyTargetIsRefusedUntilTheMarkGoes) {
+    REQUIRE_TEST_SERVER();
+    const Place place(ib::Protocol::TCP);
+    const QString source = place.employee("ocupado.fdb");
+    const QString fbk = place.file("ocupado.fbk"), outro = place.file("outro.fbk");
+    ib::BackupService backup;
+    place.login(backup);
+    backup.attach();
+    backup.databaseName = source;
+    backup.backupFiles = {{fbk, 0}};
+    {
+        ib::BackupService antiga;
+        place.login(antiga);
+        antiga.databaseName = place.file("antiga.fdb");
+        antiga.backupFiles = {{fbk, 0}};
+        const ib::BusyMark marca(antiga.targetKeys());
+        const QString message = errorOf([&] { backup.start(); });
+        EXPECT_TRUE(
+            message.startsWith("O servidor ainda executa uma tarefa cancelada sobre " + fbk))
+            << message.toStdString();
+        EXPECT_FALSE(QFile::exists(fbk));
+        // The same path on another server is another file.
+        ib::BackupService alheia;
+        place.login(alheia);
+        alheia.serverName = "outro-servidor";
+        alheia.backupFiles = {{fbk, 0}};
+        EXPECT_TRUE(ib::busyTarget(alheia.targetKeys()).isEmpty());
+        backup.backupFiles = {{outro, 0}};
+        backup.start();
+        backup.readAllLines();
+        EXPECT_GT(QFile(outro).size(), 0);
+        backup.backupFiles = {{fbk, 0}};
+    }
+    backup.start();
+    backup.readAllLines();
+    EXPECT_GT(QFile(fbk).size(), 0);
+}
+
+}  // namespace
