@@ -31,6 +31,9 @@ export VANDREL_TEST_WORK="$RUN/work"
 export FIREBIRD_LOCK="$RUN/lock"
 mkdir -p "$VANDREL_TEST_WORK" "$FIREBIRD_LOCK"
 export QT_QPA_PLATFORM=offscreen
+# Qt's own event dispatcher instead of GLib's: GLib (not instrumented either)
+# runs helper threads of its own whose hand-overs the sanitizer cannot see.
+export QT_NO_GLIB=1
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp"
 export TSAN_SYMBOLIZER_PATH=${TSAN_SYMBOLIZER_PATH:-/usr/lib/llvm-14/bin/llvm-symbolizer}
 

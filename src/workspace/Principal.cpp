@@ -793,10 +793,9 @@ void TFPrincipal::Timer2Timer() {
             CancelamentoDoBanco(IBBanco), 500);
         definirPainel(4, QStringLiteral("Data e hora do Servidor: ") +
                              agora.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
-    } catch (const ib::Error& e) {
-        // A connection the clock found gone (or that the user let go when the
-        // server stopped answering it) is shown as lost at once.
-        if (e.isConnectionLost() && IBBanco.connected()) ConexaoPerdida(e.message(), false);
+    } catch (const ConexaoDesfeita& e) {
+        // The user let the silent server go: the window shows it at once.
+        if (IBBanco.connected()) ConexaoPerdida(e.message(), false);
     } catch (...) {
         // The clock stays as it was; a lost connection is found by the next
         // statement, as before.

@@ -1,5 +1,7 @@
 #include "workspace/Trabalho.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -7,8 +9,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -57,6 +61,40 @@ int emAndamento = 0;  // interface thread only
 // it runs waits for it.
 std::shared_ptr<Estado> emCurso;
 std::atomic<int> abandonados{0};
+
+// The worker wakes the interface thread through an eventfd the event loop
+// watches: a write and a read, no object handed across threads (and a
+// hand-over the thread sanitizer can see, which Qt's queued calls, inside an
+// uninstrumented library, are not).
+class Despertador : public QObject {
+public:
+    static Despertador& instancia() {
+        static auto* d = new Despertador;
+        return *d;
+    }
+    // Any thread.
+    void acordar() {
+        const quint64 um = 1;
+        [[maybe_unused]] const ssize_t n = ::write(fd_, &um, sizeof um);
+    }
+    // Interface thread: the loops of the works waited for, innermost last.
+    std::vector<Estado*> esperando;
+
+private:
+    Despertador() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+        notificador_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+        connect(notificador_, &QSocketNotifier::activated, this, [this] {
+            quint64 n = 0;
+            [[maybe_unused]] const ssize_t lidos = ::read(fd_, &n, sizeof n);
+            for (Estado* e : esperando) {
+                std::lock_guard lock(e->mutex);
+                if ((e->terminou || e->abandonado) && e->laco) e->laco->quit();
+            }
+        });
+    }
+    int fd_;
+    QSocketNotifier* notificador_;
+};
 
 void tentar(const std::function<void()>& f) {
     if (!f) return;
@@ -354,10 +392,10 @@ private:
     bool recusarMouse_ = false;
 };
 
-ib::Error conexaoCortada(const QString& detalhe) {
+ConexaoDesfeita conexaoCortada(const QString& detalhe) {
     QString texto = QStringLiteral("A conexão foi desfeita: o servidor não respondia.");
     if (!detalhe.isEmpty()) texto += QLatin1Char('\n') + detalhe;
-    return ib::Error(texto, -902, isc_network_error);
+    return ConexaoDesfeita(texto, -902, isc_network_error);
 }
 
 }  // namespace
@@ -454,6 +492,11 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
     Estado& estado = *compartilhado;
     QEventLoop laco;
     estado.laco = &laco;
+    Despertador::instancia().esperando.push_back(&estado);
+    struct Fora {
+        Estado* e;
+        ~Fora() { std::erase(Despertador::instancia().esperando, e); }
+    } fora{&estado};
 
     bool criouAguarde = false;
     QPointer<TFAguarde> aguarde;
@@ -608,7 +651,7 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
         std::lock_guard lock(e.mutex);
         e.terminou = true;
         if (e.abandonado) --abandonados;
-        if (e.laco) QMetaObject::invokeMethod(e.laco, &QEventLoop::quit, Qt::QueuedConnection);
+        if (e.laco) Despertador::instancia().acordar();
     });
     if (!estado.terminou) laco.exec();
     bool abandonado;
@@ -645,7 +688,6 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
             try {
                 std::rethrow_exception(estado.erro);
             } catch (const ib::Error& e) {
-                if (e.isConnectionLost()) throw;
                 detalhe = e.message();
             } catch (...) {
             }

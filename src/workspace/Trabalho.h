@@ -9,6 +9,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "ib/Error.h"
+
 namespace ib {
 class Database;
 }
@@ -17,6 +19,14 @@ class Database;
 class TrabalhoCancelado : public std::runtime_error {
 public:
     TrabalhoCancelado() : std::runtime_error("Cancelado pelo usuário") {}
+};
+
+// The user let go the connection of a server that did not answer the cancel
+// (the program cut it): a lost connection, which the caller takes to the
+// disconnected state.
+class ConexaoDesfeita : public ib::Error {
+public:
+    using ib::Error::Error;
 };
 
 // The user stopped work that did not come back: it goes on to its end on its
