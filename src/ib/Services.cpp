@@ -280,8 +280,10 @@ QStringList Service::targetKeys() const {
     return keys;
 }
 
+// What a run writes: a backup only reads its database, and a second backup of
+// it to another file does not meet the first.
 QStringList BackupService::targets() const {
-    QStringList t{databaseName};
+    QStringList t;
     for (const BackupFile& f : backupFiles) t << f.name;
     return t;
 }

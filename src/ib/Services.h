@@ -82,8 +82,9 @@ public:
     // "LI-V3.0.11.33637 Firebird 3.0" style text.
     QString serverVersion();
 
-    // The files and databases a run of this service writes or holds (paths on
-    // its server); none for a service that only reads or reports.
+    // The files and databases a run of this service writes (paths on its
+    // server; a restore's backup files too, which must be whole); none for a
+    // service that only reads or reports.
     virtual QStringList targets() const { return {}; }
     // The same, each named with its server, as the registry of busy targets keys them.
     QStringList targetKeys() const;

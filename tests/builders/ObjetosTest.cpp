@@ -20,7 +20,16 @@
 #include "builders/NewCampos.h"
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/VTabela.h"
+#include "ib/Database.h"
+#include "ib/Query.h"
 #include "workspace/ServicoConstrutores.h"
+#include "workspace/Trabalho.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -308,3 +317,53 @@ TEST_F(ObjetosTest, CreateOnTheTreeOpensEachBuilder) {
     }
     EXPECT_TRUE(enviados.isEmpty());
 }
+
+namespace {
+
+// A builder's activation handler reads the catalogue on the main connection
+// (the generator's window reads its value at every activation): activated
+// while a work holds that connection, it reads only once the work has ended,
+// and nothing reaches the connection meanwhile.
+TEST_F(ObjetosTest, AGeneratorWindowActivatedDuringAWorkReadsAfterIt) {
+    preparar({"CREATE GENERATOR GEN_ESPERA", "SET GENERATOR GEN_ESPERA TO 7"});
+    auto* g = qobject_cast<TFCriarGenerator*>(AbrirObjeto(3, "GEN_ESPERA"));
+    ASSERT_NE(g, nullptr);
+    g->FormActivate();
+    ASSERT_EQ(g->EDNumero->text(), "7");
+    janela->activateWindow();
+    QCoreApplication::processEvents();
+    preparar({"SET GENERATOR GEN_ESPERA TO 42"});
+    const int recusadas = ib::Database::refusedCalls();
+    std::atomic<bool> visto{false};
+    QString durante;
+    int passos = 0;
+    QTimer observador;
+    QObject::connect(&observador, &QTimer::timeout, [&] {
+        if (!TrabalhoEmAndamento()) return;
+        if (++passos == 1) {
+            QApplication::setActiveWindow(g);
+        } else if (passos == 5) {
+            durante = g->EDNumero->text();
+            visto = true;
+        }
+    });
+    observador.start(10);
+    ExecutarTrabalho(
+        [&] {
+            for (int i = 0; i < 3000 && !visto; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ib::Query q(&janela->IBBanco, &janela->IBTransacao);
+            q.setSql("SELECT COUNT(*) FROM RDB$GENERATORS");
+            q.open();
+        },
+        CancelamentoDoBanco(janela->IBBanco));
+    observador.stop();
+    EXPECT_EQ(durante, "7");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->EDNumero->text(), "42");
+    EXPECT_EQ(ib::Database::refusedCalls(), recusadas);
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    g->close();
+}
+
+}  // namespace

@@ -704,7 +704,7 @@ TEST_F(FaultsTest, ACancelledBackupGoesOnOnTheServerAndKeepsItsFileBusy) {
     EXPECT_TRUE(saida.contains(TextoServidorContinua())) << saida.join('\n').toStdString();
     EXPECT_EQ(saida.value(saida.size() - 1), "Cancelado pelo usuário");
     EXPECT_EQ(TrabalhosAbandonados(), 1);
-    EXPECT_EQ(ib::busyTarget(outra.targetKeys()), servidor.caminho("continua.fdb"));
+    EXPECT_EQ(ib::busyTarget(outra.targetKeys()), fbk);
 
     ASSERT_TRUE(servidor.sinalizar(SIGCONT));
     for (int i = 0; i < 6000 && TrabalhosAbandonados() > 0; ++i) QThread::msleep(10);

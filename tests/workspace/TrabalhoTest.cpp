@@ -299,7 +299,9 @@ TEST(Trabalho, ActivationAndWindowTimersWaitForTheWork) {
             visto = true;
         }
     });
-    ExecutarTrabalho([&] { esperar(visto); }, {});
+    // No wait window (it would give the keyboard back to the window active
+    // before it when it goes).
+    ExecutarTrabalho([&] { esperar(visto); }, {}, 60000);
     EXPECT_EQ(ativacoesDurante, 0);
     EXPECT_EQ(tiquesDurante, 0);
     QCoreApplication::processEvents();
