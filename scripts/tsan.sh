@@ -34,13 +34,24 @@ export QT_QPA_PLATFORM=offscreen
 # Qt's own event dispatcher instead of GLib's: GLib (not instrumented either)
 # runs helper threads of its own whose hand-overs the sanitizer cannot see.
 export QT_NO_GLIB=1
-export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp"
+# Data races are checked; lock order is not: the only inversion it finds is the
+# embedded engine's own two locks, taken inside it, and clang 14's sanitizer
+# can hang while it unwinds the stacks of that report.
+export TSAN_OPTIONS="halt_on_error=1:exitcode=66:detect_deadlocks=0:suppressions=$ROOT/tests/tsan.supp"
+# The embedded engine is a plugin the client library loads and unloads; the
+# sanitizer stops a run when a library its suppressions name goes away, so the
+# engine is loaded from the start and stays.
+ENGINE=$(find /usr/lib -path '*firebird/3.0/plugins/libEngine12.so' -print -quit)
+[ -n "$ENGINE" ] && export LD_PRELOAD=$ENGINE
 export TSAN_SYMBOLIZER_PATH=${TSAN_SYMBOLIZER_PATH:-/usr/lib/llvm-14/bin/llvm-symbolizer}
 
 # The worker, the cancel and the clock; the execution engine's cancels (a
 # query, a count, a script, a large UPDATE on the embedded engine and over TCP).
+# Each line is a process of its own: a test that makes its database by running
+# isql forks, which clang 14's sanitizer survives only before other threads run.
 FILTERS=(
-  "test_workspace:Trabalho*:MostrarAguarde*:PrincipalTest.TheClock*"
+  "test_workspace:PrincipalTest.TheClock*"
+  "test_workspace:Trabalho*:MostrarAguarde*"
   "test_execution:Cancelamento*"
 )
 status=0
