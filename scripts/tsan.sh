@@ -47,8 +47,11 @@ export TSAN_SYMBOLIZER_PATH=${TSAN_SYMBOLIZER_PATH:-/usr/lib/llvm-14/bin/llvm-sy
 
 # The worker, the cancel and the clock; the execution engine's cancels (a
 # query, a count, a script, a large UPDATE on the embedded engine and over TCP).
-# Each line is a process of its own: a test that makes its database by running
-# isql forks, which clang 14's sanitizer survives only before other threads run.
+# The tests' EMPLOYEE sample is made here, before them: the tests would make it
+# by starting a process, and clang 14's sanitizer fails its own check when a
+# process that already runs threads starts another.
+"$ROOT/scripts/make-sample.sh" "$VANDREL_TEST_WORK/employee-template.fdb" >/dev/null
+# Each line is a process of its own.
 FILTERS=(
   "test_workspace:PrincipalTest.TheClock*"
   "test_workspace:Trabalho*:MostrarAguarde*"
