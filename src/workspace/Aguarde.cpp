@@ -19,6 +19,19 @@ QPointer<TFAguarde>& atual() {
     static QPointer<TFAguarde> janela;
     return janela;
 }
+// The last window, hidden, for the next MostrarAguarde; gone with the application.
+QPointer<TFAguarde>& reserva() {
+    static QPointer<TFAguarde> janela;
+    static const bool limpeza = [] {
+        qAddPostRoutine([] {
+            delete janela.data();
+            delete atual().data();
+        });
+        return true;
+    }();
+    (void)limpeza;
+    return janela;
+}
 // Repaints of the detail alone during a long loop are spaced by this much.
 constexpr int kIntervaloPinturaMs = 30;
 // How long a new wait window may wait for the window system to map it.
@@ -177,8 +190,11 @@ void MostrarAguarde(bool mostrar, const QString& titulo, const QString& mensagem
     static QPointer<QWidget> ativaAntes;
     if (!mostrar) {
         if (janela) {
-            janela->close();
-            delete janela.data();
+            // Kept hidden for the next wait: making the window costs more than most
+            // of the works it is shown for.
+            janela->hide();
+            janela->permitirCancelar({});
+            reserva() = janela;
         }
         janela = nullptr;
         if (ativaAntes && ativaAntes->isVisible()) ativaAntes->activateWindow();
@@ -187,7 +203,15 @@ void MostrarAguarde(bool mostrar, const QString& titulo, const QString& mensagem
     }
     if (!janela) {
         ativaAntes = QApplication::activeWindow();
-        janela = new TFAguarde(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        QPointer<TFAguarde>& guardada = reserva();
+        if (guardada && guardada->parentWidget() == modal) {
+            janela = guardada;
+        } else {
+            delete guardada.data();
+            janela = new TFAguarde(modal);
+        }
+        guardada = nullptr;
         // It only shows how the work goes: it never takes the keyboard.
         janela->setAttribute(Qt::WA_ShowWithoutActivating);
         janela->show();

@@ -38,6 +38,7 @@ constexpr int kSondagemMs = 3000;
 // A user who chose to wait is asked again after this much more silence.
 constexpr int kNovaPerguntaMs = 10000;
 constexpr int kProgressoMs = 30;
+constexpr int kBotaoMs = 150;
 
 // Shared by the worker and the interface thread: work left to end on its own
 // still uses it once the caller has gone.
@@ -584,9 +585,15 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
         bloqueio->aguarde = aguarde;
         bloqueio->aguardeMostrado();
     };
+    std::function<void()> cancelarAnterior, pedirCancelamento;
+    bool botaoPosto = false;
     const auto cancelar = [&] {
         if (estado.terminou || estado.pedido.exchange(true)) return;
         mostrarAguarde();
+        if (aguarde && !botaoPosto) {
+            botaoPosto = true;
+            cancelarAnterior = aguarde->permitirCancelar(pedirCancelamento);
+        }
         if (aguarde) {
             aguarde->BTCancelar->setEnabled(false);
             aguarde->mostrar(titulo(), QStringLiteral("Cancelando..."),
@@ -609,28 +616,31 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
         if (aguarde && !estado.pedido) aguarde->mostrar(titulo(), mensagem, detalhe);
     });
 
+    pedirCancelamento = cancelar;
     Bloqueio filtro(cancelar);
     bloqueio = &filtro;
-    std::function<void()> cancelarAnterior;
+    // "Cancelar" shows once the work has run long enough for a hand to reach
+    // it: most works end first, and the window is not laid out and painted
+    // again twice for each (Esc cancels from the start).
+    QTimer botao;
+    botao.setSingleShot(true);
+    QObject::connect(&botao, &QTimer::timeout, [&] {
+        if (!aguarde || estado.terminou || botaoPosto) return;
+        botaoPosto = true;
+        cancelarAnterior = aguarde->permitirCancelar(cancelar);
+    });
     // Work that is usually over at once (a clock) shows the window only if it
     // is not; the input waits all the same.
     QTimer atraso;
     atraso.setSingleShot(true);
     QObject::connect(&atraso, &QTimer::timeout, [&] {
         mostrarAguarde();
-        if (aguarde) cancelarAnterior = aguarde->permitirCancelar(cancelar);
+        botao.start(kBotaoMs);
     });
     // Held from here: showing the wait window runs the window system's events,
     // and an activation it brings must wait like any other.
     qApp->installEventFilter(&filtro);
     ++emAndamento;
-    if (atrasoDoAguardeMs > 0 && !AguardeAtual()) {
-        atraso.start(atrasoDoAguardeMs);
-    } else {
-        mostrarAguarde();
-        if (aguarde) cancelarAnterior = aguarde->permitirCancelar(cancelar);
-    }
-    progresso.start();
     const std::shared_ptr<Estado> anterior = std::exchange(emCurso, compartilhado);
 
     ib::Database* banco = abandonavel ? nullptr : cancelamento.banco;
@@ -653,6 +663,15 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
         if (e.abandonado) --abandonados;
         if (e.laco) Despertador::instancia().acordar();
     });
+    // The work is under way before the wait window shows: showing it runs
+    // events, and work asked for by one of them waits for this one.
+    if (atrasoDoAguardeMs > 0 && !AguardeAtual()) {
+        atraso.start(atrasoDoAguardeMs);
+    } else {
+        mostrarAguarde();
+        botao.start(kBotaoMs);
+    }
+    progresso.start();
     if (!estado.terminou) laco.exec();
     bool abandonado;
     {
@@ -672,11 +691,12 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
     emCurso = anterior;
     --emAndamento;
     atraso.stop();
+    botao.stop();
     progresso.stop();
     repetir.stop();
     vigia.stop();
     qApp->removeEventFilter(&filtro);
-    if (aguarde) aguarde->permitirCancelar(std::move(cancelarAnterior));
+    if (aguarde && botaoPosto) aguarde->permitirCancelar(std::move(cancelarAnterior));
     if (criouAguarde) MostrarAguarde(false);
     Reentrega::instancia().agendar(filtro.retidos());
 

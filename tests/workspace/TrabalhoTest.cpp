@@ -77,7 +77,8 @@ TEST(Trabalho, TheWaitWindowShowsCancelarAndTheLatestDetail) {
     QString texto;
     Observador observador([&] {
         botao = aguarde->BTCancelar->isVisible();
-        if (aguarde->Memo1->toPlainText() == "CAMPO_2") {
+        // "Cancelar" comes once the work has run a moment.
+        if (botao && aguarde->Memo1->toPlainText() == "CAMPO_2") {
             texto = aguarde->BTCancelar->text();
             mostrado = true;
         }
