@@ -32,7 +32,6 @@ public:
     // Where the database as it was before the repair was kept, once a run has
     // put the restored one in its place.
     QString BancoAnterior;
-    bool executando() const { return executando_; }
 
     // The repair run; once per opening of the window.
     void FormActivate();

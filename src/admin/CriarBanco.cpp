@@ -10,27 +10,16 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include "ib/Identifier.h"
 #include "platform/CamposTexto.h"
 #include "workspace/Principal.h"
-
-namespace {
-
-// Inside a quoted literal the quote character itself is doubled, so a path or
-// password holding one stays one value.
-QString entre(QChar aspa, const QString& texto) {
-    QString dobrado = texto;
-    dobrado.replace(aspa, QString(2, aspa));
-    return aspa + dobrado + aspa;
-}
-
-}  // namespace
 
 QString ComandoCriarBanco(const QString& banco, const QString& usuario, const QString& senha,
                           const QString& pagina) {
     const QString fim = QStringLiteral("\r\n");
-    return QStringLiteral("CREATE DATABASE ") + entre(QLatin1Char('\''), banco) + QLatin1Char(' ') +
-           QStringLiteral("USER ") + entre(QLatin1Char('"'), usuario) + fim +
-           QStringLiteral("PASSWORD ") + entre(QLatin1Char('"'), senha) + fim +
+    return QStringLiteral("CREATE DATABASE ") + ib::quoteLiteral(banco) + QLatin1Char(' ') +
+           QStringLiteral("USER ") + ib::quoteLiteral(usuario, QLatin1Char('"')) + fim +
+           QStringLiteral("PASSWORD ") + ib::quoteLiteral(senha, QLatin1Char('"')) + fim +
            QStringLiteral("PAGE_SIZE ") + pagina + fim;
 }
 

@@ -41,8 +41,6 @@ public:
     bool logado() const { return logado_; }
     // A service run is under way: every command waits for it.
     bool ocupado() const { return ocupado_; }
-    // The client library is usable; when not, the console closes as soon as shown.
-    bool clienteDisponivel() const { return clienteOk_; }
     ib::Protocol protocolo() const { return protocolo_; }
 
     QMenuBar* MainMenu;

@@ -50,16 +50,6 @@ Database::~Database() {
     transactions_.clear();
 }
 
-QString Database::paramValue(const QString& name) const {
-    for (const QString& line : params) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return {};
-}
-
 QByteArray Database::buildDpb() const {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "ib/Parameters.h"
+
 namespace ib {
 
 class Transaction;
@@ -45,7 +47,7 @@ public:
     bool connected() const { return handle_ != 0; }
 
     // The user and password of the parameter lines (the text after the first "=").
-    QString paramValue(const QString& name) const;
+    QString paramValue(const QString& name) const { return ib::paramValue(params, name); }
 
     // Runs a CREATE DATABASE statement; the new database is left detached.
     static void createDatabase(const QString& statementText, int dialect = 3);

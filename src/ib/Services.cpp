@@ -135,16 +135,6 @@ QString Service::serviceName() const {
     return manager;
 }
 
-QString Service::paramValue(const QString& name) const {
-    for (const QString& line : params) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return {};
-}
-
 QByteArray Service::attachParameters() const {
     QByteArray spb;
     spb.append(char(isc_spb_version));

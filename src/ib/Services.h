@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 
+#include "ib/Parameters.h"
 #include "ib/Replies.h"
 
 namespace ib {
@@ -47,7 +48,7 @@ public:
 
     // "host/port:service_mgr", "host@service_mgr", "\\host\service_mgr" or "service_mgr".
     QString serviceName() const;
-    QString paramValue(const QString& name) const;
+    QString paramValue(const QString& name) const { return ib::paramValue(params, name); }
 
     void attach();
     // Safe when not attached; never throws (the handle is dropped either way).
