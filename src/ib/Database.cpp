@@ -118,6 +118,19 @@ void Database::open() {
     if (afterConnect) afterConnect();
 }
 
+void Database::adopt(Database& attached) {
+    if (connected()) throw Error(QStringLiteral("O banco de dados já está conectado."));
+    if (!attached.connected()) throw Error(QStringLiteral("O banco de dados não está conectado."));
+    if (!attached.transactions_.empty() || !attached.statements_.empty())
+        throw Error(QStringLiteral("A conexão já está em uso."));
+    {
+        std::scoped_lock lock(handleMutex_, attached.handleMutex_);
+        handle_ = attached.handle_;
+        attached.handle_ = 0;
+    }
+    if (afterConnect) afterConnect();
+}
+
 void Database::releaseEverything(bool rollback) {
     // Statements first: their handles belong to the attachment.
     for (Statement* s : std::vector<Statement*>(statements_)) s->databaseClosing();

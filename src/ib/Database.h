@@ -45,6 +45,10 @@ public:
     // handle behind: when the server refuses the detach the connection is dropped.
     void close();
     bool connected() const { return handle_ != 0; }
+    // For an attach made on another thread, where nothing of this one's may
+    // run: `attached`, a Database of its own with no transaction or statement
+    // yet, gives its attachment to this one, which then calls afterConnect.
+    void adopt(Database& attached);
 
     // The user and password of the parameter lines (the text after the first "=").
     QString paramValue(const QString& name) const { return ib::paramValue(params, name); }

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -683,6 +684,52 @@ TEST_F(FaultsTest, TheClockOnAHungServerCanBeCancelled) {
     janela->SBExecutarClick();
     EXPECT_EQ(mensagens().value(0), kConexaoPerdida) << mensagens().join('\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
+// Connecting to a server that has stopped answering, with F2 and from the
+// "Bancos" menu: the wait window comes with "Cancelar", and the click frees the
+// window while the server is still stopped (the attach is left to end on its
+// own thread). Nothing is said: the user asked. Once the server is back, F2
+// connects.
+TEST_F(FaultsTest, ConnectingToAStoppedServerCanBeCancelled) {
+    const QString banco = employee("conectar.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT COUNT(*) FROM COUNTRY"));
+    QTest::keyClick(janela->EDBanco, Qt::Key_F2);
+    ASSERT_FALSE(janela->IBBanco.connected());
+    roteiro->limpar();
+    texto_ = QString();  // a disconnect empties the editor
+
+    Parada* p = nullptr;
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    const std::pair<const char*, std::function<void()>> formas[] = {
+        {"F2", [&] { QTest::keyClick(janela->EDBanco, Qt::Key_F2); }},
+        {"Bancos > Conectar",
+         [&] {
+             QMenu* entrada = nullptr;
+             for (QAction* a : janela->MenuBancos->actions())
+                 if (a->menu() && a->menu()->title() == banco) entrada = a->menu();
+             ASSERT_TRUE(entrada);
+             entrada->actions().value(0)->trigger();
+         }},
+    };
+    for (const auto& [forma, conectarAgora] : formas) {
+        SCOPED_TRACE(forma);
+        CancelarNaTrava cancelador(p);
+        acionar(conectarAgora);
+        ASSERT_TRUE(cancelador.cancelou());
+        EXPECT_FALSE(parada->matou()) << "the connect returned only when the server was killed";
+        EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+        ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    }
+    EXPECT_EQ(TrabalhosAbandonados(), 2);
+    // The left attaches come back when the server dies, on their own threads.
+    parada->encerrar();
+    for (int i = 0; i < 3000 && TrabalhosAbandonados() > 0; ++i) QThread::msleep(10);
+    EXPECT_EQ(TrabalhosAbandonados(), 0);
+    texto_ = "SELECT COUNT(*) FROM COUNTRY";  // the last SQL, loaded back
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
 }
 
