@@ -351,7 +351,6 @@ void Corrigirbanco1Click(TFPrincipal& janela) {
 void ShutDownClick(TFPrincipal& janela, QMenu* entrada) {
     const QString banco = entrada->title();
     platform::CursorDeEspera cursor(Qt::BusyCursor);
-    QCoreApplication::processEvents();
     janela.definirPainel(1, QStringLiteral("CANCELANDO..."), true);
     if (platform::dialogos().confirmarAviso(
             QStringLiteral("Deseja realmente parar o banco de dados em \"") + banco +
@@ -361,11 +360,29 @@ void ShutDownClick(TFPrincipal& janela, QMenu* entrada) {
         bool parou = false;
         try {
             c.detach();
-            const Desligar desligar{c};
             c.databaseName = ApontarServico(c, banco);
-            c.attach();
-            c.shutdownDatabase(ib::ConfigService::Shutdown::Forced, 0);
+            // The login here; the attach and the shutdown on the worker, on a
+            // service of the work's own: no call of a service can be cancelled,
+            // so on a server that does not answer "Cancelar" leaves them to end
+            // on their own thread.
+            c.promptLogin();
+            auto servico = std::make_shared<ib::ConfigService>();
+            servico->protocol = c.protocol;
+            servico->serverName = c.serverName;
+            servico->params = c.params;
+            servico->databaseName = c.databaseName;
+            ExecutarTrabalhoAbandonavel(
+                [servico] {
+                    const Desligar desligar{*servico};
+                    servico->attach();
+                    servico->shutdownDatabase(ib::ConfigService::Shutdown::Forced, 0);
+                },
+                {});
             parou = true;
+        } catch (const TrabalhoAbandonado&) {
+            platform::dialogos().erro(QStringLiteral(
+                "Erro ao parar o banco. \rO servidor não respondeu. O pedido foi deixado com "
+                "ele, que ainda pode parar o banco quando voltar a responder."));
         } catch (...) {
             platform::dialogos().erro(QStringLiteral("Erro ao parar o banco. \r") +
                                       platform::mensagemDaExcecao(std::current_exception()));

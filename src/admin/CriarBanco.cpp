@@ -12,7 +12,9 @@
 
 #include "ib/Identifier.h"
 #include "platform/CamposTexto.h"
-#include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoConexao.h"
+#include "workspace/Trabalho.h"
 
 QString ComandoCriarBanco(const QString& banco, const QString& usuario, const QString& senha,
                           const QString& pagina) {
@@ -104,23 +106,28 @@ void TFCriarBanco::SBCClick() {
                            << QStringLiteral("PASSWORD \"") + EDSenha->text() + QLatin1Char('"')
                            << QStringLiteral("PAGE_SIZE ") + CBPagina->currentText();
         Banco = {EDBanco->text(), EDUsuario->text(), EDSenha->text()};
-        ib::Database::createDatabase(ComandoCriarBanco(IBDatabase1.databaseName, EDUsuario->text(),
-                                                       EDSenha->text(), CBPagina->currentText()),
-                                     IBDatabase1.sqlDialect);
+        // On the worker: the statement is all it uses, and nothing can stop it on
+        // the server, so on a server that does not answer "Cancelar" leaves it
+        // to end on its own thread.
+        ExecutarTrabalhoAbandonavel(
+            [comando = ComandoCriarBanco(IBDatabase1.databaseName, EDUsuario->text(),
+                                         EDSenha->text(), CBPagina->currentText()),
+             dialeto = IBDatabase1.sqlDialect] { ib::Database::createDatabase(comando, dialeto); },
+            {});
         // The parameter lines are not connection parameters: they went into
         // the statement, and must not reach an attach.
         IBDatabase1.params.clear();
-        TFPrincipal* principal = FPrincipal();
-        if (CBRegistrar->isChecked()) {
-            if (principal) {
-                principal->EDBanco->setText(EDBanco->text());
-                principal->EDUsuario->setText(EDUsuario->text());
-                principal->EDSenha->setText(EDSenha->text());
-                principal->SBCClick();
-            }
-        } else if (principal) {
-            principal->RegistrarBanco(Banco);
-        }
+        ServicoConexao& conexao = Servico<ServicoConexao>::obter();
+        if (CBRegistrar->isChecked())
+            conexao.Conectar(Banco);
+        else
+            conexao.RegistrarBanco(Banco);
+    } catch (const TrabalhoAbandonado&) {
+        IBDatabase1.params.clear();
+        platform::dialogos().erro(
+            QStringLiteral("Não criado. O servidor não respondeu; ele ainda pode criar o banco "
+                           "quando voltar a responder."));
+        return;
     } catch (...) {
         IBDatabase1.params.clear();
         platform::dialogos().erro(QStringLiteral("Não criado."));

@@ -225,7 +225,8 @@ public:
                              .arg(copiadas_);
             return texto;
         }
-        QString texto = QStringLiteral("nao funcionou") + QStringLiteral("\r\r") + mensagemDe(erro_);
+        QString texto =
+            QStringLiteral("nao funcionou") + QStringLiteral("\r\r") + mensagemDe(erro_);
         if (criada_)
             texto += QStringLiteral(
                          "\r\rA tabela %1 foi criada; as %2 linhas copiadas antes da "

@@ -576,6 +576,7 @@ void ConectarExecucao(TFPrincipal& janela) {
                          protegido([&] { janela.QSQL.moveTo(atual.row()); });
                      });
     // The connection took QSQL's rows with it when it closed.
+    QObject::connect(&janela, &TFPrincipal::desconectando, modelo, &ModeloResultado::soltar);
     QObject::connect(&janela, &TFPrincipal::desconectado, modelo, &ModeloResultado::recarregar);
     QObject::connect(modelo, &ModeloResultado::falhaAoBuscar, &janela,
                      [&janela](const QString& mensagem, bool perdida) {
@@ -706,13 +707,23 @@ void terminarTransacao(TFPrincipal& janela, bool confirmar) {
         }
     } recarga{janela};
     try {
-        if (janela.IBTransacao.inTransaction()) {
-            if (confirmar)
-                janela.IBTransacao.commit();
-            else
-                janela.IBTransacao.rollback();
-        }
+        // On the worker, with "Cancelar": a server that stops answering costs
+        // the connection, not the window.
+        ExecutarTrabalho(
+            [&] {
+                if (!janela.IBTransacao.inTransaction()) return;
+                if (confirmar)
+                    janela.IBTransacao.commit();
+                else
+                    janela.IBTransacao.rollback();
+            },
+            CancelamentoDoBanco(janela.IBBanco));
         janela.TransacaoAlterada = false;
+    } catch (const TrabalhoCancelado&) {
+        // The transaction is as it was: still open, its work still pending.
+        janela.definirPainel(1, confirmar ? QStringLiteral("COMMIT CANCELADO")
+                                          : QStringLiteral("ROLLBACK CANCELADO"));
+        return;
     } catch (const ib::Error& e) {
         if (!e.isConnectionLost()) throw;
         janela.ConexaoPerdida(e.message());

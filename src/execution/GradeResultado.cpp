@@ -1,5 +1,6 @@
 #include "execution/GradeResultado.h"
 
+#include "ib/Database.h"
 #include "ib/Error.h"
 #include "workspace/Trabalho.h"
 
@@ -26,7 +27,17 @@ void ModeloResultado::recarregar() {
     endResetModel();
 }
 
+void ModeloResultado::soltar() {
+    Mudanca mudanca(mudando_);
+    beginResetModel();
+    colunas_ = 0;
+    linhas_ = 0;
+    endResetModel();
+}
+
 bool ModeloResultado::consultaIntacta() const {
+    // While the worker fetches into the query, its rows are the worker's.
+    if (buscando_) return false;
     return consulta_.active() && consulta_.fieldCount() == colunas_ &&
            consulta_.recordCount() >= linhas_;
 }
@@ -98,7 +109,14 @@ void ModeloResultado::fetchMore(const QModelIndex& parent) {
     QString falha;
     bool perdida = false;
     try {
-        if (consulta_.recordCount() == linhas_) consulta_.fetchMore(ib::Query::kChunkRows);
+        if (consulta_.recordCount() == linhas_) {
+            // On the worker, with "Cancelar" when it is slow: the view shows
+            // blanks if it paints meanwhile, never rows being written.
+            Mudanca busca(buscando_);
+            ib::Database* banco = consulta_.database();
+            ExecutarTrabalho([this] { consulta_.fetchMore(ib::Query::kChunkRows); },
+                             banco ? CancelamentoDoBanco(*banco) : Cancelamento{}, 300);
+        }
     } catch (const ib::Error& e) {
         falha = e.message();
         perdida = e.isConnectionLost();

@@ -16,6 +16,9 @@ public:
     // or nothing when it is closed. Called after every run and whenever the
     // query's result may have gone (commit, rollback, disconnect).
     void recarregar();
+    // Shows nothing, without asking the query anything: before the worker
+    // takes the query's rows away (a disconnect).
+    void soltar();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -43,4 +46,6 @@ private:
     // A change is being announced: whoever reacts to it by asking for more rows
     // waits for the next scroll, instead of fetching everything in a cascade.
     bool mudando_ = false;
+    // The worker is fetching into the query: nothing of it is read here.
+    bool buscando_ = false;
 };

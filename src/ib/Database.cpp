@@ -148,13 +148,17 @@ void Database::releaseEverything(bool rollback) {
 }
 
 void Database::close() {
+    close({});
+}
+
+void Database::close(const std::function<void(const std::function<void()>&)>& calls) {
     if (!connected()) return;
     if (beforeDisconnect) beforeDisconnect();
     lastCloseError_.clear();
-    releaseEverything(true);
     const Api& a = api();
     Status status;
-    {
+    const auto detach = [&] {
+        releaseEverything(true);
         // A cancel from another thread uses the handle under the same lock.
         std::lock_guard lock(handleMutex_);
         a.isc_detach_database(&status, &handle_);
@@ -164,6 +168,16 @@ void Database::close() {
             if (handle_) a.isc_detach_database(&again, &handle_);
             handle_ = 0;
         }
+    };
+    if (calls) {
+        try {
+            calls(detach);
+        } catch (...) {
+            // Closing never leaves a handle behind, whatever the caller's way failed.
+        }
+        if (connected()) detach();
+    } else {
+        detach();
     }
     if (status.failed()) lastCloseError_ = Error::fromStatus(status.vector).message();
     if (afterDisconnect) afterDisconnect();

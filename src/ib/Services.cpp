@@ -163,22 +163,7 @@ void Service::attach() {
         throw Error(QStringLiteral("O protocolo %1 não está disponível nesta plataforma.")
                         .arg(protocolName(protocol)));
     const Api& a = api();
-    if (loginPrompt && onLogin) {
-        QString user = paramValue(QStringLiteral("user_name"));
-        if (user.isEmpty()) user = paramValue(QStringLiteral("user"));
-        QString password = paramValue(QStringLiteral("password"));
-        if (!onLogin(serverName, user, password)) throw Error(QStringLiteral("Login cancelado."));
-        QStringList kept;
-        for (const QString& line : params) {
-            const QString n = lineName(line);
-            if (n != QLatin1String("user_name") && n != QLatin1String("user") &&
-                n != QLatin1String("password"))
-                kept << line;
-        }
-        params = QStringList{QStringLiteral("user_name=") + user,
-                             QStringLiteral("password=") + password} +
-                 kept;
-    }
+    promptLogin();
     // The prompt may have named the server.
     if (protocol == Protocol::TCP && serverName.trimmed().isEmpty())
         throw Error(QStringLiteral("Nenhum servidor informado."));
@@ -202,6 +187,25 @@ void Service::attach() {
     }
     eof_ = true;
     partial_.clear();
+}
+
+void Service::promptLogin() {
+    if (loginPrompt && onLogin) {
+        QString user = paramValue(QStringLiteral("user_name"));
+        if (user.isEmpty()) user = paramValue(QStringLiteral("user"));
+        QString password = paramValue(QStringLiteral("password"));
+        if (!onLogin(serverName, user, password)) throw Error(QStringLiteral("Login cancelado."));
+        QStringList kept;
+        for (const QString& line : params) {
+            const QString n = lineName(line);
+            if (n != QLatin1String("user_name") && n != QLatin1String("user") &&
+                n != QLatin1String("password"))
+                kept << line;
+        }
+        params = QStringList{QStringLiteral("user_name=") + user,
+                             QStringLiteral("password=") + password} +
+                 kept;
+    }
 }
 
 bool Service::attached() const {

@@ -51,6 +51,10 @@ public:
     QString paramValue(const QString& name) const { return ib::paramValue(params, name); }
 
     void attach();
+    // The login prompt, when one is installed, as attach() runs it first: what
+    // it confirms is kept in the parameters. Throws when the user cancels. For a
+    // caller that attaches on another thread, where no prompt may show.
+    void promptLogin();
     // Safe when not attached; never throws (the handle is dropped either way).
     // May be called from another thread to stop the service: a call waiting for
     // output there sees it within a second and fails as not attached.

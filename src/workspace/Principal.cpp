@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "ib/Error.h"
 #include "platform/CamposTexto.h"
@@ -38,12 +39,28 @@
 #include "workspace/Servico.h"
 #include "workspace/ServicoAdministracao.h"
 #include "workspace/ServicoArvore.h"
+#include "workspace/ServicoConexao.h"
 #include "workspace/ServicoEditor.h"
 #include "workspace/ServicoSQL.h"
 #include "workspace/Trabalho.h"
 #include "workspace/splash.h"
 
 namespace {
+
+// Commit or rollback of the main transaction on the worker, with "Cancelar": a
+// server that stops answering costs the connection, never the window. A cancel
+// comes as TrabalhoCancelado, the transaction as it was.
+void terminarTransacao(ib::Database& banco, ib::Transaction& transacao, bool confirmar) {
+    ExecutarTrabalho(
+        [&] {
+            if (!transacao.inTransaction()) return;
+            if (confirmar)
+                transacao.commit();
+            else
+                transacao.rollback();
+        },
+        CancelamentoDoBanco(banco));
+}
 
 QPointer<TFPrincipal>& principal() {
     static QPointer<TFPrincipal> janela;
@@ -72,6 +89,37 @@ QString avisoUltimoSQLNaoSalvo() {
     return QStringLiteral("NÃO FOI POSSÍVEL SALVAR O SQL EM ULT.SQL: O TEXTO FICOU NO EDITOR");
 }
 
+// What the windows the main window opens need of it.
+class ConexaoDaJanela final : public ServicoConexao {
+public:
+    ib::Database& Banco() override { return janela().IBBanco; }
+    ib::Transaction& Transacao() override { return janela().IBTransacao; }
+    void AcrescentarMensagem(const QString& linha) override {
+        janela().LBMensagens->addItem(linha);
+    }
+    void ConexaoPerdida(const QString& detalhe) override { janela().ConexaoPerdida(detalhe); }
+    // With no main window (a dialog on its own) there is nothing to connect or
+    // register in.
+    void Conectar(const TBanco& banco) override {
+        TFPrincipal* j = principal().data();
+        if (!j) return;
+        j->EDBanco->setText(banco.banco);
+        j->EDUsuario->setText(banco.usuario);
+        j->EDSenha->setText(banco.senha);
+        j->SBCClick();
+    }
+    void RegistrarBanco(const TBanco& banco) override {
+        if (TFPrincipal* j = principal().data()) j->RegistrarBanco(banco);
+    }
+
+private:
+    static TFPrincipal& janela() {
+        TFPrincipal* j = principal().data();
+        if (!j) throw std::logic_error("Não há janela principal.");
+        return *j;
+    }
+};
+
 }  // namespace
 
 TFPrincipal* FPrincipal() {
@@ -85,6 +133,8 @@ AvisosPrincipal& TFPrincipal::avisos() {
 
 TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     principal() = this;
+    static ConexaoDaJanela conexao;
+    Servico<ServicoConexao>::instalar(conexao);
     setObjectName(QStringLiteral("FPrincipal"));
     setWindowTitle(QStringLiteral("Vandrel - Principal"));
     criarComponentes();
@@ -448,7 +498,11 @@ void TFPrincipal::closeEvent(QCloseEvent* evento) {
     // connection that is gone lets the exit go on.
     if (IBTransacao.inTransaction()) {
         try {
-            IBTransacao.commit();
+            terminarTransacao(IBBanco, IBTransacao, true);
+        } catch (const TrabalhoCancelado&) {
+            // The user stopped the commit: the program stays, the work pending.
+            evento->ignore();
+            return;
         } catch (const ib::Error& e) {
             if (!e.isConnectionLost()) {
                 platform::dialogos().erro(
@@ -461,7 +515,7 @@ void TFPrincipal::closeEvent(QCloseEvent* evento) {
             platform::dialogos().erro(TextoConexaoPerdida() + QLatin1Char('\r') + e.message());
         }
     }
-    IBBanco.close();
+    FecharConexao();
     // The disconnect could not save the editor's text: leaving now would lose it.
     if (UltimoSQLNaoSalvo && !platform::dialogos().confirmar(QStringLiteral(
                                  "Não foi possível salvar o SQL em ULT.SQL. Deseja sair mesmo "
@@ -538,7 +592,20 @@ void TFPrincipal::PageControl2Change() {
 void TFPrincipal::GridSQLCellClick(int coluna) {
     if (!QSQL.active() || coluna < 0 || coluna >= QSQL.fieldCount() || QSQL.recNo() < 0) return;
     if (!QSQL.fieldInfo(coluna).isBlob()) return;
-    platform::dialogos().mensagem(QSQL.asString(coluna));
+    // The blob is read from the server, on the worker.
+    QString texto;
+    try {
+        ExecutarTrabalho([&] { texto = QSQL.asString(coluna); }, CancelamentoDoBanco(IBBanco), 300);
+    } catch (const TrabalhoCancelado&) {
+        return;
+    } catch (const ib::Error& e) {
+        if (e.isConnectionLost())
+            ConexaoPerdida(e.message());
+        else
+            platform::dialogos().erro(e.message());
+        return;
+    }
+    platform::dialogos().mensagem(texto);
 }
 
 bool TFPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
@@ -617,7 +684,7 @@ void TFPrincipal::SBCClick() {
     {
         platform::CursorDeEspera espera;
         if (IBBanco.connected()) {
-            IBBanco.close();
+            FecharConexao();
             conectado = false;
         } else {
             conectado = ConectarBanco(IBBanco, EDBanco->text(), EDUsuario->text(), EDSenha->text());
@@ -631,6 +698,14 @@ void TFPrincipal::SBCClick() {
         definirPainel(1, UltimoSQLNaoSalvo ? avisoUltimoSQLNaoSalvo() : QString(), true);
     }
     MostrarAguarde(false);
+}
+
+void TFPrincipal::FecharConexao() {
+    // The rollbacks and the detach on the worker, with "Cancelar": a server that
+    // stops answering is given up on (the connection is cut), the window stays free.
+    IBBanco.close([this](const std::function<void()>& chamadas) {
+        ExecutarTrabalho(chamadas, CancelamentoDoBanco(IBBanco));
+    });
 }
 
 void TFPrincipal::IBBancoBeforeConnect() {
@@ -705,13 +780,12 @@ bool TFPrincipal::EncerrarAlteracoes() {
     FimDasTransacoes fim;
     fim.confirmar = resposta == platform::Resposta3::Sim;
     try {
-        if (IBTransacao.inTransaction()) {
-            if (fim.confirmar)
-                IBTransacao.commit();
-            else
-                IBTransacao.rollback();
-        }
+        terminarTransacao(IBBanco, IBTransacao, fim.confirmar);
         TransacaoAlterada = false;
+    } catch (const TrabalhoCancelado&) {
+        // The user stopped it: the connection stays, the work pending.
+        AtualizarEstados();
+        return false;
     } catch (const ib::Error& e) {
         if (!e.isConnectionLost()) {
             platform::dialogos().erro(
@@ -748,7 +822,7 @@ void TFPrincipal::ConexaoPerdida(const QString& detalhe, bool avisar) {
         platform::CursorDeEspera espera;
         // The dead attachment is closed; the editor keeps what the user typed.
         manterEditor_ = true;
-        IBBanco.close();
+        FecharConexao();
         manterEditor_ = false;
     }
     TransacaoAlterada = false;
@@ -866,7 +940,7 @@ void TFPrincipal::ConectarRegistrado(QMenu* entrada) {
                                "atual. Continuar?")))
             return;
         if (!EncerrarAlteracoes()) return;
-        IBBanco.close();
+        FecharConexao();
     }
     const QString hint = entrada->menuAction()->data().toString();
     const int barra = hint.indexOf(QLatin1Char('|'));

@@ -183,6 +183,8 @@ private:
     void criarMenus();
     void FormCreate();
     void FormActivate();
+    // Disconnects, the client calls on the worker.
+    void FecharConexao();
     void IBBancoBeforeConnect();
     void IBBancoAfterConnect();
     void IBBancoBeforeDisconnect();

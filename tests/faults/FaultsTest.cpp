@@ -733,4 +733,71 @@ TEST_F(FaultsTest, ConnectingToAStoppedServerCanBeCancelled) {
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
 }
 
+// COMMIT (F6) and ROLLBACK (F7) on a server that has stopped answering: the
+// wait window comes with "Cancelar", and the click frees the window while the
+// server is still stopped. The connection is given up on, and the window goes
+// to the disconnected state; the uncommitted insert is gone with the server.
+class FimDaTransacao : public FaultsTest, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(FimDaTransacao, OnAStoppedServerCanBeCancelled) {
+    const QString banco = employee("transacao.fdb");
+    const QString insercao = "INSERT INTO COUNTRY VALUES ('Vandrelia', 'Vdl')";
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, insercao));
+    janela->SBExecutarClick();
+    ASSERT_TRUE(janela->IBTransacao.inTransaction()) << mensagens().join('\n').toStdString();
+    roteiro->limpar();
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    acionar([&] { QTest::keyClick(janela->RSQL, GetParam()); });
+
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
+    EXPECT_EQ(janela->painel(1), QStringLiteral("CONEXÃO COM O BANCO PERDIDA"));
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(kConexaoPerdida))
+        << roteiro->exibidos()[0].texto.toStdString();
+    roteiro->limpar();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
+INSTANTIATE_TEST_SUITE_P(F6eF7, FimDaTransacao, ::testing::Values(Qt::Key_F6, Qt::Key_F7));
+
+// The grid asks the server for more rows as it scrolls; on a server that has
+// stopped answering the wait window comes with "Cancelar", and the click frees
+// the window while the server is still stopped.
+TEST_F(FaultsTest, TheGridsFetchOnAStoppedServerCanBeCancelled) {
+    const QString banco = bancoGrande("gradecancelada.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT * FROM GRANDE"));
+    janela->SBExecutarClick();
+    ModeloResultado& modelo = *ModeloGridSQL(*janela);
+    ASSERT_EQ(modelo.rowCount(), 1000) << mensagens().join('\n').toStdString();
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    std::atomic<bool> buscando{false};
+    parada = std::make_unique<Parada>(servidor, [&] { return buscando.load(); });
+    p = parada.get();
+    janela->GridSQL->setFocus();
+    int maximo = 0;
+    esperarFalha([&] {
+        if (!janela->IBBanco.connected()) return true;
+        QTest::keyClick(janela->GridSQL, Qt::Key_End, Qt::ControlModifier);
+        maximo = std::max(maximo, modelo.rowCount());
+        if (maximo >= 3000) buscando = true;
+        return maximo >= kLinhasGrandes;
+    });
+    EXPECT_LT(maximo, kLinhasGrandes) << "the fetch ended before the server stopped";
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
+    EXPECT_EQ(mensagens().value(0), kConexaoPerdida) << mensagens().join('\n').toStdString();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM GRANDE", "300000"));
+}
+
 }  // namespace

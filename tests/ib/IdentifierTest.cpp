@@ -129,12 +129,11 @@ TEST(QuoteLiteral, TheServerReadsBackTheSameValue) {
     arquivo.open(db);
     ib::Transaction tr(&db);
     ib::Query q(&db, &tr);
-    for (const QString& valor : {QStringLiteral("O'Brien"), QStringLiteral("''"),
-                                QStringLiteral("x'; DROP TABLE T; --"), QStringLiteral("a@b;c"),
-                                QStringLiteral("ação \"€\""), QString()}) {
+    for (const QString& valor :
+         {QStringLiteral("O'Brien"), QStringLiteral("''"), QStringLiteral("x'; DROP TABLE T; --"),
+          QStringLiteral("a@b;c"), QStringLiteral("ação \"€\""), QString()}) {
         q.close();
-        q.setSql("SELECT CAST(" + ib::quoteLiteral(valor) +
-                 " AS VARCHAR(40)) FROM RDB$DATABASE");
+        q.setSql("SELECT CAST(" + ib::quoteLiteral(valor) + " AS VARCHAR(40)) FROM RDB$DATABASE");
         q.open();
         EXPECT_EQ(q.asString(0), valor) << valor.toStdString();
     }
