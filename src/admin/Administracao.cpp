@@ -1,7 +1,6 @@
 #include "admin/Administracao.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -396,7 +395,6 @@ void OpesConsole1Click(TFPrincipal& janela) {
     std::unique_ptr<TfrmAdminTool> console;
     {
         platform::CursorDeEspera cursor(Qt::BusyCursor);
-        QCoreApplication::processEvents();
         console = AbrirConsole(janela);
     }
     console->exec();

@@ -73,7 +73,7 @@ void TFVProcedure::FormActivate() {
     const QString titulo = windowTitle();
     const QString p = CompletarNome31(titulo.mid(titulo.indexOf(QLatin1Char('-')) + 1).trimmed());
     lendo_ = true;
-    platform::protegido([&] {
+    ProtegidoNaConexao([&] {
         struct Fim {
             bool& lendo;
             ~Fim() { lendo = false; }

@@ -121,7 +121,18 @@ TFVTabela::TFVTabela(QWidget* parent)
     ferramentas->addWidget(SBCriar);
     ferramentas->addStretch(1);
     raiz->addLayout(ferramentas);
+    criarPaginas();
+    raiz->addWidget(PageControl1, 1);
+    ligar();
 
+    // FormCreate: the data page first, nothing built yet.
+    PageControl1->setCurrentIndex(0);
+    AtualizarBotoes();
+}
+
+// The pages: "Dados" (the grid and the memo panel), "Estrutura", "SQL",
+// "Indices" and "Triggers".
+void TFVTabela::criarPaginas() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     auto* dados = new QWidget();
@@ -174,8 +185,9 @@ TFVTabela::TFVTabela(QWidget* parent)
     colunaTriggers->addWidget(TVTriggers);
     colunaTriggers->addWidget(RETrigger, 1);
     PageControl1->addTab(paginaTriggers, QStringLiteral("Triggers"));
-    raiz->addWidget(PageControl1, 1);
+}
 
+void TFVTabela::ligar() {
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     connect(DSTabela, &ModeloTabela::dadosMudaram, this, [this] {
         AtualizarBotoes();
@@ -216,10 +228,6 @@ TFVTabela::TFVTabela(QWidget* parent)
             [this](const QPoint& p) { PopupGrade->popup(GridDados->viewport()->mapToGlobal(p)); });
     connect(Criarplanilha1, &QAction::triggered, this,
             [this] { protegido([this] { Criarplanilha1Click(); }); });
-
-    // FormCreate: the data page first, nothing built yet.
-    PageControl1->setCurrentIndex(0);
-    AtualizarBotoes();
 }
 
 TFVTabela::~TFVTabela() {

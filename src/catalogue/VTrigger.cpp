@@ -31,7 +31,7 @@ TFVTrigger::TFVTrigger(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void TFVTrigger::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
-    platform::protegido([this] { FormShow(); });
+    ProtegidoNaConexao([this] { FormShow(); });
 }
 
 void TFVTrigger::FormShow() {

@@ -68,7 +68,7 @@ TFVView::TFVView(QWidget* parent)
     // FormCreate: the script page first.
     PageControl1->setCurrentIndex(0);
     connect(PageControl1, &QTabWidget::currentChanged, this,
-            [this] { platform::protegido([this] { PageControl1Change(); }); });
+            [this] { ProtegidoNaConexao([this] { PageControl1Change(); }); });
 }
 
 void TFVView::showEvent(QShowEvent* evento) {
@@ -92,7 +92,7 @@ void TFVView::FormActivate() {
     }
     if (!construida_) {
         lendo_ = true;
-        platform::protegido([this] {
+        ProtegidoNaConexao([this] {
             struct Fim {
                 bool& lendo;
                 ~Fim() { lendo = false; }

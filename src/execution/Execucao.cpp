@@ -708,7 +708,15 @@ void terminarTransacao(TFPrincipal& janela, bool confirmar) {
     } recarga{janela};
     try {
         // On the worker, with "Cancelar": a server that stops answering costs
-        // the connection, not the window.
+        // the connection, not the window. A rollback on a connection that was
+        // cut reports success (the server undoes it anyway): the cut itself
+        // says the connection is gone.
+        bool cortada = false;
+        Cancelamento cancelamento = CancelamentoDoBanco(janela.IBBanco);
+        cancelamento.desistir = [desistir = cancelamento.desistir, &cortada] {
+            cortada = true;
+            if (desistir) desistir();
+        };
         ExecutarTrabalho(
             [&] {
                 if (!janela.IBTransacao.inTransaction()) return;
@@ -717,7 +725,11 @@ void terminarTransacao(TFPrincipal& janela, bool confirmar) {
                 else
                     janela.IBTransacao.rollback();
             },
-            CancelamentoDoBanco(janela.IBBanco));
+            cancelamento);
+        if (cortada) {
+            janela.ConexaoPerdida(QStringLiteral("O servidor não respondeu."));
+            return;
+        }
         janela.TransacaoAlterada = false;
     } catch (const TrabalhoCancelado&) {
         // The transaction is as it was: still open, its work still pending.

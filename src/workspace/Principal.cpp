@@ -192,8 +192,25 @@ void TFPrincipal::criarControles() {
     raiz->setContentsMargins(0, 0, 0, 0);
     Splitter1 = new QSplitter(Qt::Horizontal, central);
     raiz->addWidget(Splitter1);
+    criarPainelConexao();
+    criarPainelSQL();
+    Splitter1->addWidget(Panel1);
+    Splitter1->addWidget(PControle);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({257, 640});
+    PControle->setEnabled(false);
+    criarBarraDeStatus();
 
-    // Left panel: the connection and the object tree.
+    connect(SBC, &QToolButton::clicked, this, [this] { SBCClick(); });
+    connect(SBArquivo, &QToolButton::clicked, this, [this] { SBArquivoClick(); });
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
+    connect(GridSQL, &QTableView::clicked, this,
+            [this](const QModelIndex& i) { GridSQLCellClick(i.column()); });
+    connect(RSQL, &QPlainTextEdit::textChanged, this, [this] { AtualizarEstados(); });
+}
+
+// Left panel: the connection and the object tree.
+void TFPrincipal::criarPainelConexao() {
     Panel1 = new QWidget(Splitter1);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* esquerda = new QVBoxLayout(Panel1);
@@ -242,8 +259,10 @@ void TFPrincipal::criarControles() {
     TVObjetos->setContextMenuPolicy(Qt::CustomContextMenu);
     esquerda->addWidget(TVObjetos, 1);
     Panel1->setMinimumWidth(120);
+}
 
-    // Right panel: tools, editor and results.
+// Right panel: tools, editor and results.
+void TFPrincipal::criarPainelSQL() {
     PControle = new QWidget(Splitter1);
     PControle->setObjectName(QStringLiteral("PControle"));
     auto* direita = new QVBoxLayout(PControle);
@@ -275,7 +294,13 @@ void TFPrincipal::criarControles() {
     barra->addWidget(CBCont);
     barra->addStretch(1);
     direita->addLayout(barra);
+    criarPaginas();
+    direita->addWidget(PageControl2, 1);
+}
 
+// The pages "SQL" (the line numbers and the editor) and "Resultado" (the grid
+// over the message list).
+void TFPrincipal::criarPaginas() {
     PageControl2 = new QTabWidget(PControle);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     PageControl2->setDocumentMode(true);
@@ -330,14 +355,9 @@ void TFPrincipal::criarControles() {
     pagina1->addWidget(divisor);
     PageControl2->addTab(TabSheet3, QStringLiteral("SQL"));
     PageControl2->addTab(TabSheet4, QStringLiteral("Resultado"));
-    direita->addWidget(PageControl2, 1);
+}
 
-    Splitter1->addWidget(Panel1);
-    Splitter1->addWidget(PControle);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({257, 640});
-    PControle->setEnabled(false);
-
+void TFPrincipal::criarBarraDeStatus() {
     BarraS = new QStatusBar(this);
     BarraS->setObjectName(QStringLiteral("BarraS"));
     BarraS->setSizeGripEnabled(false);
@@ -353,13 +373,6 @@ void TFPrincipal::criarControles() {
     }
     setStatusBar(BarraS);
     definirPainel(0, QStringLiteral("DESCONECTADO"));
-
-    connect(SBC, &QToolButton::clicked, this, [this] { SBCClick(); });
-    connect(SBArquivo, &QToolButton::clicked, this, [this] { SBArquivoClick(); });
-    connect(PageControl2, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
-    connect(GridSQL, &QTableView::clicked, this,
-            [this](const QModelIndex& i) { GridSQLCellClick(i.column()); });
-    connect(RSQL, &QPlainTextEdit::textChanged, this, [this] { AtualizarEstados(); });
 }
 
 void TFPrincipal::criarMenus() {

@@ -180,6 +180,10 @@ protected:
 private:
     void criarComponentes();
     void criarControles();
+    void criarPainelConexao();
+    void criarPainelSQL();
+    void criarPaginas();
+    void criarBarraDeStatus();
     void criarMenus();
     void FormCreate();
     void FormActivate();

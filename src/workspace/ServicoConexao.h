@@ -5,7 +5,11 @@
 // need of the main window comes from here, never from its members.
 #include <QString>
 
+#include "ib/Error.h"
+#include "platform/Aplicacao.h"
 #include "workspace/Global.h"
+#include "workspace/Servico.h"
+#include "workspace/Trabalho.h"
 
 namespace ib {
 class Database;
@@ -31,3 +35,19 @@ struct ServicoConexao {
     // main window.
     virtual void RegistrarBanco(const TBanco& banco) = 0;
 };
+
+// A handler's work on the main connection: a connection found gone takes the
+// main window to the disconnected state (the one lost-connection path), a
+// cancel of the user's says nothing, anything else goes to the general error box.
+template <class F>
+void ProtegidoNaConexao(F&& trabalho) {
+    platform::protegido([&] {
+        try {
+            trabalho();
+        } catch (const TrabalhoCancelado&) {
+        } catch (const ib::Error& e) {
+            if (!e.isConnectionLost()) throw;
+            Servico<ServicoConexao>::obter().ConexaoPerdida(e.message());
+        }
+    });
+}

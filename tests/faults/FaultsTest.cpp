@@ -34,6 +34,7 @@
 #include <iostream>
 #include <memory>
 
+#include "admin/CriarBanco.h"
 #include "admin/frmAdminToolU.h"
 #include "admin/frmVerboseU.h"
 #include "catalogue/ArvoreObjetos.h"
@@ -798,6 +799,64 @@ TEST_F(FaultsTest, TheGridsFetchOnAStoppedServerCanBeCancelled) {
     EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
     ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM GRANDE", "300000"));
+}
+
+// "Novo banco de dados" and "ShutDown" on a server that has stopped answering:
+// no call of the server can be stopped there, so "Cancelar" leaves the call to
+// end on its own thread, frees the window at once, and the box says that the
+// server may still do what was asked.
+TEST_F(FaultsTest, ANewDatabaseAndAShutdownOnAStoppedServerCanBeCancelled) {
+    const QString banco = employee("desligar.fdb");
+    abrir();
+    janela->RegistrarBanco({banco, "SYSDBA", servidor.senha()});
+    QAction* desligar = nullptr;
+    for (QMenu* e : janela->entradasBancos())
+        if (e->title() == banco)
+            for (QAction* a : e->actions())
+                if (a->text() == "ShutDown") desligar = a;
+    ASSERT_TRUE(desligar);
+    TFCriarBanco novo;
+    novo.EDBanco->setText(servidor.banco("novo.fdb"));
+    novo.EDUsuario->setText("SYSDBA");
+    novo.EDSenha->setText(servidor.senha());
+
+    Parada* p = nullptr;
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    const struct {
+        const char* nome;
+        std::function<void()> acao;
+        const char* inicio;
+    } casos[] = {
+        {"Novo banco de dados", [&] { novo.SBC->click(); }, "Não criado. O servidor não respondeu"},
+        {"ShutDown",
+         [&] {
+             roteiro->responderSim().entrarCom("SYSDBA", servidor.senha());
+             desligar->trigger();
+         },
+         "Erro ao parar o banco. \rO servidor não respondeu"},
+    };
+    int abandonados = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        roteiro->limpar();
+        CancelarNaTrava cancelador(p);
+        acionar(caso.acao);
+        ASSERT_TRUE(cancelador.cancelou());
+        EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
+        EXPECT_EQ(TrabalhosAbandonados(), ++abandonados);
+        const auto& caixas = roteiro->exibidos();
+        ASSERT_FALSE(caixas.empty());
+        EXPECT_EQ(caixas.back().tipo, TipoCaixa::Erro);
+        EXPECT_TRUE(caixas.back().texto.startsWith(QString::fromUtf8(caso.inicio)))
+            << caixas.back().texto.toStdString();
+        EXPECT_EQ(AguardeAtual(), nullptr);
+    }
+    // The left calls come back when the server dies, on their own threads.
+    parada->encerrar();
+    for (int i = 0; i < 3000 && TrabalhosAbandonados() > 0; ++i) QThread::msleep(10);
+    EXPECT_EQ(TrabalhosAbandonados(), 0);
 }
 
 }  // namespace
