@@ -70,6 +70,8 @@ void TFVProcedure::FormActivate() {
         });
         return;
     }
+    // Without the connection (it was lost) the texts stay as they were.
+    if (!Qry.database() || !Qry.database()->connected()) return;
     const QString titulo = windowTitle();
     const QString p = CompletarNome31(titulo.mid(titulo.indexOf(QLatin1Char('-')) + 1).trimmed());
     lendo_ = true;

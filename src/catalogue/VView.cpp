@@ -90,7 +90,9 @@ void TFVView::FormActivate() {
         });
         return;
     }
-    if (!construida_) {
+    // Without the connection (it was lost) there is nothing to read: the window
+    // is built on an activation once connected again.
+    if (!construida_ && QCamposView.database() && QCamposView.database()->connected()) {
         lendo_ = true;
         ProtegidoNaConexao([this] {
             struct Fim {

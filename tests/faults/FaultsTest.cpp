@@ -38,6 +38,9 @@
 #include "admin/frmAdminToolU.h"
 #include "admin/frmVerboseU.h"
 #include "catalogue/ArvoreObjetos.h"
+#include "catalogue/VProcedure.h"
+#include "catalogue/VTrigger.h"
+#include "catalogue/VView.h"
 #include "execution/Execucao.h"
 #include "execution/GradeResultado.h"
 #include "ib/Query.h"
@@ -858,5 +861,81 @@ TEST_F(FaultsTest, ANewDatabaseAndAShutdownOnAStoppedServerCanBeCancelled) {
     for (int i = 0; i < 3000 && TrabalhosAbandonados() > 0; ++i) QThread::msleep(10);
     EXPECT_EQ(TrabalhosAbandonados(), 0);
 }
+
+// What the object windows, an index's branch and a blob click read on a server
+// that has stopped answering: the wait window comes with "Cancelar", and the
+// click frees the window while the server is still stopped. The connection is
+// given up on, and the main window goes to the disconnected state and says so.
+struct LeituraNaTrava {
+    const char* nome;
+    const char* sql;  // the session's text, run first
+    std::function<void(TFPrincipal&)> ler;
+};
+
+class LeiturasNaTrava : public FaultsTest, public ::testing::WithParamInterface<LeituraNaTrava> {};
+
+TEST_P(LeiturasNaTrava, OnAStoppedServerCanBeCancelled) {
+    const QString banco = employee("leitura.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, GetParam().sql));
+    janela->SBExecutarClick();
+    roteiro->limpar();
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    acionar([&] { GetParam().ler(*janela); });
+
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(kConexaoPerdida))
+        << roteiro->exibidos()[0].texto.toStdString();
+    roteiro->limpar();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Janelas, LeiturasNaTrava,
+    ::testing::Values(
+        LeituraNaTrava{"procedure", "SELECT 1 FROM RDB$DATABASE",
+                       [](TFPrincipal& j) {
+                           auto* w = new TFVProcedure(&j);
+                           w->setWindowTitle("Procedure - GET_EMP_PROJ");
+                           w->show();
+                       }},
+        LeituraNaTrava{"view", "SELECT 1 FROM RDB$DATABASE",
+                       [](TFPrincipal& j) {
+                           auto* w = new TFVView(&j);
+                           w->TIBView.tableName = "PHONE_LIST";
+                           w->show();
+                       }},
+        LeituraNaTrava{"trigger", "SELECT 1 FROM RDB$DATABASE",
+                       [](TFPrincipal& j) {
+                           auto* w = new TFVTrigger(&j);
+                           w->NomeTrigger = "SET_EMP_NO";
+                           w->show();
+                       }},
+        LeituraNaTrava{"index", "SELECT 1 FROM RDB$DATABASE",
+                       [](TFPrincipal& j) {
+                           QTreeWidgetItem* indices = nullptr;
+                           for (int i = 0; i < j.TVObjetos->topLevelItemCount(); ++i)
+                               if (j.TVObjetos->topLevelItem(i)->text(0).startsWith("Indices ("))
+                                   indices = j.TVObjetos->topLevelItem(i);
+                           ASSERT_TRUE(indices && indices->childCount() > 0);
+                           indices->setExpanded(true);
+                           QTreeWidgetItem* indice = indices->child(0);
+                           j.TVObjetos->scrollToItem(indice);
+                           j.TVObjetos->setCurrentItem(indice);
+                           const QRect lugar = j.TVObjetos->visualItemRect(indice);
+                           QTest::mouseClick(j.TVObjetos->viewport(), Qt::LeftButton, {},
+                                             lugar.center());
+                       }},
+        LeituraNaTrava{"blob", "SELECT PROJ_DESC FROM PROJECT WHERE PROJ_DESC IS NOT NULL",
+                       [](TFPrincipal& j) { j.GridSQLCellClick(0); }}),
+    [](const ::testing::TestParamInfo<LeituraNaTrava>& i) { return std::string(i.param.nome); });
 
 }  // namespace
