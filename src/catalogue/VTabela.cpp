@@ -29,6 +29,7 @@
 #include "platform/Dialogos.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
+#include "workspace/ServicoConexao.h"
 #include "workspace/ServicoConstrutores.h"
 #include "workspace/ServicoExportacao.h"
 #include "workspace/Trabalho.h"
@@ -84,9 +85,9 @@ void protegidoNaConexao(F&& comando) {
 
 TFVTabela::TFVTabela(QWidget* parent)
     : QWidget(parent, Qt::Window),
-      IBTransacao(&FPrincipal()->IBBanco),
-      IBTabela(&FPrincipal()->IBBanco, &IBTransacao),
-      Qry(&FPrincipal()->IBBanco, &IBTransacao) {
+      IBTransacao(&Servico<ServicoConexao>::obter().Banco()),
+      IBTabela(IBTransacao.database(), &IBTransacao),
+      Qry(IBTransacao.database(), &IBTransacao) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(NomeUnicoDeJanela(QStringLiteral("FVTabela")));
     setWindowTitle(QStringLiteral("Tabela"));
@@ -273,13 +274,13 @@ void TFVTabela::reabrirTabela(const std::function<void()>& antes) {
 }
 
 void TFVTabela::construir() {
-    TObjetos obj(&FPrincipal()->IBBanco, &IBTransacao);
+    TObjetos obj(IBTransacao.database(), &IBTransacao);
     RSQL->clear();
     RETrigger->clear();
     TVTriggers->clear();
     platform::CursorDeEspera cursor(Qt::BusyCursor);
     EsperaDoTrabalho espera;
-    const Cancelamento cancelamento = CancelamentoDoBanco(FPrincipal()->IBBanco);
+    const Cancelamento cancelamento = CancelamentoDoBanco(*IBTransacao.database());
 
     ScriptTabela script;
     try {
@@ -365,7 +366,7 @@ void TFVTabela::TVTriggersChange() {
     RETrigger->clear();
     QTreeWidgetItem* no = TVTriggers->currentItem();
     if (!no) return;
-    TObjetos obj(&FPrincipal()->IBBanco, &IBTransacao);
+    TObjetos obj(IBTransacao.database(), &IBTransacao);
     RETrigger->setPlainText(obj.FonteTrigger(NomeDoNo(no), IBTabela.tableName.trimmed()));
 }
 
