@@ -315,8 +315,9 @@ private:
 };
 
 // Both connections of the copy: the source's rows are read on the main one,
-// and written on the second.
-Cancelamento CancelamentoDaCopia(TFPrincipal& janela) {
+// and written on the second. `cortadas` tells that a server that did not
+// answer cost them both.
+Cancelamento CancelamentoDaCopia(TFPrincipal& janela, bool& cortadas) {
     const Cancelamento origem = CancelamentoDoBanco(janela.IBBanco);
     const Cancelamento destino = CancelamentoDoBanco(janela.IBBancoCriar);
     const auto ambos = [](const std::function<void()>& a, const std::function<void()>& b) {
@@ -327,7 +328,11 @@ Cancelamento CancelamentoDaCopia(TFPrincipal& janela) {
                 }
         };
     };
-    return {ambos(origem.cancelar, destino.cancelar), ambos(origem.desistir, destino.desistir)};
+    return {ambos(origem.cancelar, destino.cancelar),
+            [desistir = ambos(origem.desistir, destino.desistir), &cortadas] {
+                cortadas = true;
+                desistir();
+            }};
 }
 
 }  // namespace
@@ -368,6 +373,8 @@ void Criarbanco1Click(TFPrincipal& janela) {
     if (alvo.isEmpty()) return;
 
     Copia copia(janela, alvo, novo);
+    bool cortadas = false;
+    std::exception_ptr antes;
     {
         FimDaEspera fimDaEspera;
         MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Criando tabela..."));
@@ -387,13 +394,31 @@ void Criarbanco1Click(TFPrincipal& janela) {
             ~SemPintar() { grade->setUpdatesEnabled(true); }
         } semPintar{janela.GridSQL};
         janela.GridSQL->setUpdatesEnabled(false);
-        ExecutarTrabalho([&] { copia.executar(); }, CancelamentoDaCopia(janela));
+        try {
+            ExecutarTrabalho([&] { copia.executar(); }, CancelamentoDaCopia(janela, cortadas));
+        } catch (...) {
+            antes = std::current_exception();
+        }
         // The last row's detail, which the work may have ended before showing.
         const QString ultimo = copia.ultimoDetalhe();
-        if (!ultimo.isEmpty() && AguardeAtual() && AguardeAtual()->Memo1->toPlainText() != ultimo)
+        if (!antes && !ultimo.isEmpty() && AguardeAtual() &&
+            AguardeAtual()->Memo1->toPlainText() != ultimo)
             MostrarAguarde(true, QStringLiteral("Vandrel"), QStringLiteral("Transferindo..."),
                            ultimo);
     }
+    // A failure before any row (the target, the table's definition) is the
+    // command's own, unless the server that did not answer took the main
+    // connection with it.
+    if (antes) {
+        if (!cortadas) std::rethrow_exception(antes);
+        janela.ConexaoPerdida(mensagemDe(antes));
+        return;
+    }
     d.mensagem(copia.mensagem());
-    if (const auto perdida = copia.origemPerdida()) janela.ConexaoPerdida(*perdida, false);
+    // The main connection went with the server: the window says so, never
+    // "CONECTADO" over a dead attachment.
+    if (const auto perdida = copia.origemPerdida())
+        janela.ConexaoPerdida(*perdida, false);
+    else if (cortadas)
+        janela.ConexaoPerdida(QStringLiteral("O servidor não respondeu."), false);
 }
