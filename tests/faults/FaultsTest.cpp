@@ -938,4 +938,55 @@ INSTANTIATE_TEST_SUITE_P(
                        [](TFPrincipal& j) { j.GridSQLCellClick(0); }}),
     [](const ::testing::TestParamInfo<LeituraNaTrava>& i) { return std::string(i.param.nome); });
 
+// The copy of a result into a new database on the same server; the server stops
+// while rows are copied. "Cancelar" frees the window while the server is still
+// stopped; the message says how many rows were undone, and the main window,
+// whose connection went with the server, is disconnected.
+TEST_F(FaultsTest, ACopyOnAStoppedServerCanBeCancelled) {
+    const QString banco = bancoGrande("origem.fdb");
+    const QString texto = "SELECT * FROM GRANDE EXPORTAR GDB";
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, texto));
+    const QString alvo = servidor.banco("copia.fdb");
+    roteiro->responderNao().escolherArquivo(alvo);
+
+    std::atomic<bool> copiando{false};
+    AoPintar aoPintar([&](QObject*) {
+        TFAguarde* a = AguardeAtual();
+        if (!a) return;
+        const QRegularExpressionMatch m =
+            QRegularExpression("^Linhas copiadas: (\\d+)").match(a->Memo1->toPlainText());
+        if (m.hasMatch() && m.captured(1).toInt() >= 2000) copiando = true;
+    });
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [&] { return copiando.load(); });
+    p = parada.get();
+    acionar([&] { janela->SBExecutarClick(); });
+
+    ASSERT_TRUE(cancelador.cancelou()) << roteiro->relatorio().toStdString();
+    EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
+    ASSERT_EQ(roteiro->textos().size(), 3) << roteiro->relatorio().toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression("A tabela GRANDE foi criada; as (\\d+) linhas copiadas antes d")
+            .match(roteiro->textos()[2]);
+    ASSERT_TRUE(m.hasMatch()) << roteiro->textos()[2].toStdString();
+    EXPECT_GE(m.captured(1).toInt(), 2000);
+    EXPECT_LT(m.captured(1).toInt(), kLinhasGrandes);
+    EXPECT_FALSE(janela->IBBancoCriar.connected());
+    EXPECT_EQ(janela->painel(1), QStringLiteral("CONEXÃO COM O BANCO PERDIDA"));
+    roteiro->limpar();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM GRANDE", "300000"));
+    // The rows copied before the stop were never committed.
+    ib::Database copia;
+    copia.databaseName = alvo;
+    testsupport::setCredentials(copia, "SYSDBA", servidor.senha());
+    copia.open();
+    ib::Transaction tr(&copia);
+    ib::Query q(&copia, &tr);
+    q.setSql("SELECT COUNT(*) FROM GRANDE");
+    q.open();
+    EXPECT_EQ(q.asString(0), "0");
+}
+
 }  // namespace
