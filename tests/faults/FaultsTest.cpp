@@ -38,6 +38,8 @@
 #include "admin/frmAdminToolU.h"
 #include "admin/frmVerboseU.h"
 #include "catalogue/ArvoreObjetos.h"
+#include "catalogue/ComandoScriptBanco.h"
+#include "catalogue/ComandosObjetos.h"
 #include "catalogue/VProcedure.h"
 #include "catalogue/VTrigger.h"
 #include "catalogue/VView.h"
@@ -870,6 +872,8 @@ struct LeituraNaTrava {
     const char* nome;
     const char* sql;  // the session's text, run first
     std::function<void(TFPrincipal&)> ler;
+    // The answers to the questions asked before the read.
+    std::function<void(platform::DialogosRoteirizados&)> responder = {};
 };
 
 class LeiturasNaTrava : public FaultsTest, public ::testing::WithParamInterface<LeituraNaTrava> {};
@@ -885,14 +889,16 @@ TEST_P(LeiturasNaTrava, OnAStoppedServerCanBeCancelled) {
     parada = std::make_unique<Parada>(servidor, [] { return true; });
     p = parada.get();
     while (!parada->parou()) QThread::msleep(10);
+    if (GetParam().responder) GetParam().responder(*roteiro);
+    const size_t perguntas = static_cast<size_t>(roteiro->respostasPendentes());
     acionar([&] { GetParam().ler(*janela); });
 
     ASSERT_TRUE(cancelador.cancelou());
     EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
-    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
-    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
-    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(kConexaoPerdida))
-        << roteiro->exibidos()[0].texto.toStdString();
+    ASSERT_EQ(roteiro->exibidos().size(), perguntas + 1) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos().back().tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos().back().texto.startsWith(kConexaoPerdida))
+        << roteiro->exibidos().back().texto.toStdString();
     roteiro->limpar();
     ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
@@ -935,7 +941,13 @@ INSTANTIATE_TEST_SUITE_P(
                                              lugar.center());
                        }},
         LeituraNaTrava{"blob", "SELECT PROJ_DESC FROM PROJECT WHERE PROJ_DESC IS NOT NULL",
-                       [](TFPrincipal& j) { j.GridSQLCellClick(0); }}),
+                       [](TFPrincipal& j) { j.GridSQLCellClick(0); }},
+        LeituraNaTrava{"scriptdobanco", "SELECT 1 FROM RDB$DATABASE",
+                       [](TFPrincipal& j) { ScriptDoBancoClick(j); },
+                       [](platform::DialogosRoteirizados& r) { r.responderSim(); }},
+        LeituraNaTrava{"integ", "SELECT 1 FROM RDB$DATABASE",
+                       [](TFPrincipal&) { LocalizarINTEG1Click(); },
+                       [](platform::DialogosRoteirizados& r) { r.digitar("1"); }}),
     [](const ::testing::TestParamInfo<LeituraNaTrava>& i) { return std::string(i.param.nome); });
 
 // The copy of a result into a new database on the same server; the server stops
