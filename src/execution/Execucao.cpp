@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
@@ -766,9 +765,7 @@ void CriarArquivo1Click(TFPrincipal& janela) {
         texto += linhasDe(janela.LBMensagens->item(i)->text()).join(QStringLiteral("\r\n"));
         texto += QStringLiteral("\r\n");
     }
-    QSaveFile arquivo(caminho);
-    if (!GravarArquivoDoPrograma(arquivo, texto.toLocal8Bit()))
-        throw std::runtime_error((QStringLiteral("Não foi possível gravar o arquivo ") + caminho +
-                                  QStringLiteral(": ") + arquivo.errorString())
-                                     .toStdString());
+    QString erro;
+    if (!GravarArquivoDoPrograma(caminho, texto.toLocal8Bit(), &erro))
+        throw std::runtime_error(erro.toStdString());
 }

@@ -25,6 +25,11 @@ void gravar(const QString& caminho, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// A file the program writes anew ends its lines in CR LF.
+QByteArray crlf(const char* texto) {
+    return QByteArray(texto).replace("\n", "\r\n");
+}
+
 const char* const kTextos[] = {
     "",
     "SELECT * FROM COUNTRY",
@@ -46,7 +51,7 @@ TEST_F(ArquivosSQL, DisconnectAndConnectKeepTheEditorTextExactly) {
         janela->RSQL->setPlainText(t);
         janela->SBCClick();  // disconnects
         ASSERT_FALSE(janela->IBBanco.connected());
-        EXPECT_EQ(ler(ult()), QByteArray(texto));
+        EXPECT_EQ(ler(ult()), crlf(texto));
         EXPECT_EQ(janela->RSQL->toPlainText(), "");
         EXPECT_EQ(janela->painel(1), "");
         janela->SBCClick();  // connects and loads it back
@@ -58,12 +63,20 @@ TEST_F(ArquivosSQL, DisconnectAndConnectKeepTheEditorTextExactly) {
 TEST_F(ArquivosSQL, FilesComeBackByteForByte) {
     for (const char* texto : kTextos) {
         const QString arquivo = pasta.file("roda.sql");
+        QFile::remove(arquivo);
         ASSERT_TRUE(SalvarSQL(QString::fromUtf8(texto), arquivo));
-        EXPECT_EQ(ler(arquivo), QByteArray(texto));
+        EXPECT_EQ(ler(arquivo), crlf(texto));
         janela->RSQL->setPlainText("outro");
         ASSERT_TRUE(CarregarSQL(janela->RSQL, arquivo));
         ASSERT_TRUE(SalvarSQL(TextoDoEditor(janela->RSQL), arquivo));
-        EXPECT_EQ(ler(arquivo), QByteArray(texto));
+        EXPECT_EQ(ler(arquivo), crlf(texto));
+        // A file with lines ended by LF alone keeps them.
+        const QString lf = pasta.file("lf.sql");
+        gravar(lf, texto);
+        ASSERT_TRUE(CarregarSQL(janela->RSQL, lf));
+        EXPECT_EQ(TextoDoEditor(janela->RSQL), QString::fromUtf8(texto));
+        ASSERT_TRUE(SalvarSQL(TextoDoEditor(janela->RSQL), lf));
+        EXPECT_EQ(ler(lf), QByteArray(texto));
     }
     // No name: ULT.SQL in the program's folder, replaced whole, nothing left beside it.
     gravar(ult(), "um texto antigo e bem mais comprido");
@@ -71,7 +84,7 @@ TEST_F(ArquivosSQL, FilesComeBackByteForByte) {
     EXPECT_EQ(ler(ult()), "novo");
     QStringList arquivos = QDir(pasta.path()).entryList(QDir::Files);
     arquivos.sort();
-    EXPECT_EQ(arquivos, QStringList({"ULT.SQL", "roda.sql"}));
+    EXPECT_EQ(arquivos, QStringList({"ULT.SQL", "lf.sql", "roda.sql"}));
     // Lines ended the Windows way become the editor's own line breaks.
     gravar(pasta.file("crlf.sql"), "a\r\nb\r\n");
     ASSERT_TRUE(CarregarSQL(janela->RSQL, pasta.file("crlf.sql")));
@@ -127,7 +140,7 @@ TEST_F(ArquivosSQL, SpeedButton1SavesToUltSqlAndGoesOff) {
     janela->SpeedButton1->setEnabled(true);
     janela->definirPainel(1, "Script modificado...");
     janela->SpeedButton1->click();
-    EXPECT_EQ(ler(ult()), "SELECT 3 FROM RDB$DATABASE\n");
+    EXPECT_EQ(ler(ult()), "SELECT 3 FROM RDB$DATABASE\r\n");
     EXPECT_FALSE(janela->SpeedButton1->isEnabled());
     EXPECT_EQ(janela->painel(1), "");
 
@@ -159,7 +172,7 @@ TEST_F(ArquivosSQL, ATextThatCannotBeSavedAtDisconnectStaysInTheEditor) {
     // Once the file can be written, the disconnect saves and empties as usual.
     ASSERT_TRUE(QDir(pasta.path()).rmdir("ULT.SQL"));
     janela->SBCClick();
-    EXPECT_EQ(ler(ult()), texto.toUtf8());
+    EXPECT_EQ(ler(ult()), "SELECT COUNTRY\r\nFROM COUNTRY");
     EXPECT_EQ(janela->RSQL->toPlainText(), "");
     EXPECT_EQ(janela->painel(1), "");
 }
