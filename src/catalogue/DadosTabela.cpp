@@ -6,8 +6,10 @@
 #include <QToolButton>
 
 #include "ib/Database.h"
+#include "ib/Error.h"
 #include "platform/Aplicacao.h"
 #include "platform/Dialogos.h"
+#include "workspace/Principal.h"
 #include "workspace/Trabalho.h"
 
 ModeloTabela::ModeloTabela(ib::Table* tabela, bool editavel, QObject* parent)
@@ -128,13 +130,30 @@ void ModeloTabela::avisarMudancas(bool celulas) {
     emit dadosMudaram();
 }
 
+void ModeloTabela::mostrarFalha(std::exception_ptr falha) const {
+    try {
+        std::rethrow_exception(falha);
+    } catch (const ib::Error& e) {
+        // A connection that is gone puts the main window in the disconnected
+        // state (which closes this window and drops the row in edit) instead
+        // of showing the client library's text alone.
+        TFPrincipal* principal = FPrincipal();
+        if (e.isConnectionLost() && principal && tabela_->database() == &principal->IBBanco)
+            principal->ConexaoPerdida(e.message());
+        else
+            platform::mostrarExcecao(falha);
+    } catch (...) {
+        platform::mostrarExcecao(falha);
+    }
+}
+
 template <class F>
 bool ModeloTabela::tentar(F&& comando) {
     try {
         comando();
         return true;
     } catch (...) {
-        platform::mostrarExcecao(std::current_exception());
+        mostrarFalha(std::current_exception());
         return false;
     }
 }
@@ -311,7 +330,7 @@ void NavegadorDados::clicar(Botao b) {
                 try {
                     modelo_->recarregar([&t] { t.open(); });
                 } catch (...) {
-                    platform::mostrarExcecao(std::current_exception());
+                    modelo_->mostrarFalha(std::current_exception());
                 }
             }
             break;
