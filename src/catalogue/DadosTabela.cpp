@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QToolButton>
 
@@ -282,7 +283,20 @@ NavegadorDados::NavegadorDados(ModeloTabela* modelo, QTableView* grade, QWidget*
                 if (!atual.isValid() || atual.row() == modelo_->tabela()->recNo()) return;
                 if (!modelo_->irPara(atual.row())) irPara(modelo_->tabela()->recNo());
             });
+    // Ctrl+End in the grid is "Último": the last row of the whole table.
+    grade_->installEventFilter(this);
     atualizar();
+}
+
+bool NavegadorDados::eventFilter(QObject* alvo, QEvent* evento) {
+    if (alvo == grade_ && evento->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() == Qt::Key_End && (tecla->modifiers() & Qt::ControlModifier)) {
+            if (botoes_[Ultimo]->isEnabled()) clicar(Ultimo);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(alvo, evento);
 }
 
 void NavegadorDados::irPara(int linha) {

@@ -113,6 +113,9 @@ public:
     void clicar(Botao b);
     void atualizar();  // the buttons' states from the data set's state
 
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
 private:
     void irPara(int linha);
 

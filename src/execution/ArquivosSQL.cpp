@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -88,6 +89,11 @@ bool CarregarSQL(QPlainTextEdit* editor, const QString& arquivo) {
     formatoDoEditor() = lido;
     editor->setPlainText(texto);
     Servico<ServicoEditor>::obter().AplicarCores();
+    if (TFPrincipal* janela = FPrincipal(); janela && editor == janela->RSQL) {
+        // What fills the editor shows it, and the caret's place is the new one.
+        janela->PageControl2->setCurrentIndex(0);
+        janela->PosicaoCursor();
+    }
     return true;
 }
 

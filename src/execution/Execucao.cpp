@@ -567,6 +567,7 @@ void ConectarExecucao(TFPrincipal& janela) {
     auto* modelo = new ModeloResultado(janela.QSQL, &janela);
     modelo->setObjectName(QStringLiteral("ModeloGridSQL"));
     janela.GridSQL->setModel(modelo);
+    LigarUltimaLinha(janela.GridSQL, modelo);
     // The grid's current row is the query's, so a click on a blob shows that row's.
     QObject::connect(janela.GridSQL->selectionModel(), &QItemSelectionModel::currentRowChanged,
                      &janela, [&janela](const QModelIndex& atual) {

@@ -837,3 +837,25 @@ TEST_F(CatalogoTest, TheTableWindowsClientErrorsGoThroughTheLostConnectionPath) 
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+End in the table window's grid is "Último": the last row of the table,
+// not of the rows read so far.
+TEST_F(VTabelaTest, CtrlEndInTheGridGoesToTheLastRowOfTheTable) {
+    executar("CREATE TABLE MEDIA (ID INTEGER NOT NULL PRIMARY KEY)");
+    executar(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2500) DO BEGIN "
+        "INSERT INTO MEDIA VALUES (:I); I = I + 1; END END");
+    TFVTabela* j = abrirTabela("MEDIA");
+    ASSERT_EQ(j->DSTabela->rowCount(), 1000);
+    j->GridDados->setFocus();
+    QTest::keyClick(j->GridDados, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(j->IBTabela.allFetched());
+    EXPECT_EQ(j->DSTabela->rowCount(), 2500);
+    EXPECT_EQ(j->IBTabela.recNo(), 2499);
+    EXPECT_EQ(j->GridDados->currentIndex().row(), 2499);
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+}
+
+}  // namespace
