@@ -137,6 +137,16 @@ TEditorPrincipal::TEditorPrincipal(TFPrincipal& j) : QObject(&j), janela(j) {
         connect(barra, &QScrollBar::valueChanged, this, [this] { AcompanharRolagem(); });
         connect(barra, &QScrollBar::rangeChanged, this, [this] { AcompanharRolagem(); });
     }
+    // A page step of the scroll bar (a click in its trough) moves the editor
+    // with the bar's signals held back: the text's own scroll says it, and a
+    // step's value is read once the step is over.
+    connect(rsql, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+        if (dy != 0) AcompanharRolagem();
+    });
+    connect(rsql->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { AcompanharRolagem(); }, Qt::QueuedConnection);
+    });
     // Lines wrapped anew (the editor resized, the column widened) change their
     // count with no change of the text: the numbers follow once layout is done.
     connect(rsql->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
