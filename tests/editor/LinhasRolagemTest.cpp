@@ -72,8 +72,7 @@ protected:
         opcao.singleStep = barra->singleStep();
         opcao.pageStep = barra->pageStep();
         opcao.upsideDown = barra->invertedAppearance();
-        const QRect r =
-            barra->style()->subControlRect(QStyle::CC_ScrollBar, &opcao, parte, barra);
+        const QRect r = barra->style()->subControlRect(QStyle::CC_ScrollBar, &opcao, parte, barra);
         ASSERT_TRUE(r.isValid());
         QTest::mousePress(barra, Qt::LeftButton, {}, r.center());
         QTest::mouseRelease(barra, Qt::LeftButton, {}, r.center());
