@@ -618,7 +618,12 @@ public:
     bool ExecutarSQL(const QString& texto) override { return ::ExecutarSQL(janela(), texto); }
     void Executar() override { SBExecutarClick(janela()); }
     void CarregarUltimoSQL() override { CarregarSQL(janela().RSQL, QString()); }
-    bool SalvarUltimoSQL() override { return SalvarSQL(TextoDoEditor(janela().RSQL), QString()); }
+    bool SalvarUltimoSQL() override {
+        // Whoever asked (Ctrl+S, the disconnect) finds the failure told in panel 1.
+        if (SalvarSQL(TextoDoEditor(janela().RSQL), QString())) return true;
+        janela().definirPainel(1, AvisoSQLNaoSalvo(), true);
+        return false;
+    }
 
 private:
     static TFPrincipal& janela() {
