@@ -577,6 +577,9 @@ void ConectarExecucao(TFPrincipal& janela) {
                      });
     // The connection took QSQL's rows with it when it closed.
     QObject::connect(&janela, &TFPrincipal::desconectado, modelo, &ModeloResultado::recarregar);
+    // The message list speaks of the database it was written for: a new
+    // connection starts with an empty one.
+    QObject::connect(&janela, &TFPrincipal::conectado, janela.LBMensagens, &QListWidget::clear);
     QObject::connect(modelo, &ModeloResultado::falhaAoBuscar, &janela,
                      [&janela](const QString& mensagem, bool perdida) {
                          if (!perdida) {

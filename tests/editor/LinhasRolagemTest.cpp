@@ -14,7 +14,10 @@
 #include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
+#include <QToolButton>
 
 #include "editor/Editor.h"
 #include "execution/ArquivosSQL.h"
@@ -139,6 +142,41 @@ TEST_F(LinhasRolagem, NumbersFollowTroughAndArrowClicks) {
     conferir("the end");
     clicar(QStyle::SC_ScrollBarSubLine);
     conferir("the up arrow at the end");
+}
+
+}  // namespace
+
+namespace {
+
+// A file loaded with the open button: the caret's line and column are the new
+// text's, and the Enter that closed the dialog, released over the editor,
+// colours nothing (only the editor's own trigger keys do).
+TEST_F(LinhasRolagem, ALoadedFileShowsItsCaretPlaceAndIsNotColoured) {
+    const QString arquivo = pasta.file("tres.sql");
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SELECT *\r\nFROM COUNTRY\r\nWHERE CURRENCY = 'Euro'");
+    }
+    janela->RSQL->setPlainText("X");
+    janela->PosicaoCursor();
+    ASSERT_EQ(janela->painel(2), "Lin: 1");
+    roteiro->escolherArquivo(arquivo);
+    janela->SBAbrir->click();
+    EXPECT_EQ(janela->painel(2), "Lin: 3");
+    EXPECT_EQ(janela->painel(3), "Col: 23");
+    janela->RSQL->setFocus();
+    QTest::keyRelease(janela->RSQL, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    for (QTextBlock b = janela->RSQL->document()->begin(); b.isValid(); b = b.next())
+        EXPECT_TRUE(b.layout()->formats().isEmpty()) << b.text().toStdString();
+    // A trigger key typed in the editor colours as before.
+    QTest::keyClick(janela->RSQL, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    bool colorido = false;
+    for (QTextBlock b = janela->RSQL->document()->begin(); b.isValid(); b = b.next())
+        colorido = colorido || !b.layout()->formats().isEmpty();
+    EXPECT_TRUE(colorido);
 }
 
 }  // namespace

@@ -386,3 +386,20 @@ TEST_F(ArquivosSQL, CrLfFilesAreSavedBackAndSavedAsByteForByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// The message list speaks of the database it was written for: reconnecting,
+// to the same database or another, starts it empty.
+TEST_F(ArquivosSQL, TheMessageListStartsEmptyOnEachConnection) {
+    conectar();
+    executar("SELECT COUNTRY FROM COUNTRY");
+    ASSERT_GT(janela->LBMensagens->count(), 0);
+    janela->SBCClick();
+    ASSERT_FALSE(janela->IBBanco.connected());
+    janela->SBCClick();
+    ASSERT_TRUE(janela->IBBanco.connected());
+    EXPECT_EQ(janela->LBMensagens->count(), 0) << mensagens().join('\n').toStdString();
+}
+
+}  // namespace
