@@ -43,8 +43,9 @@ enum class ResultadoDownload {
     NaoConfere,        // downloaded, but it is not the expected file
 };
 
-// The download and its check against `sha256Esperado` (hex). Anything but
-// Conferido leaves no file at `destino`.
+// The download and its check against `sha256Esperado` (hex). A failed
+// download leaves `destino` as it was; a file that is not the expected one is
+// deleted.
 ResultadoDownload baixarConferido(const QUrl& endereco, const QString& destino,
                                   const QString& sha256Esperado,
                                   InterrupcaoDownload* interrupcao = nullptr);

@@ -7,8 +7,10 @@
 #include <QFile>
 
 #include "platform/ArquivoPerfil.h"
+#include "platform/Download.h"
 #include "platform/GravacaoSegura.h"
 #include "support/DiscoCheio.h"
+#include "support/ServidorHttp.h"
 
 namespace {
 
@@ -76,6 +78,21 @@ TEST(GravacaoSegura, AFileSystemMadeReadOnlyKeepsTheOldFile) {
         platform::gravarArquivo(arquivo, "novo\r\n", platform::AcessoArquivo::Padrao, &erro));
     EXPECT_FALSE(erro.isEmpty());
     EXPECT_EQ(ler(arquivo), "antigo\r\n");
+}
+
+// A download that does not fit leaves the updater that was there whole.
+TEST(GravacaoSegura, ADownloadOntoAFullDiskKeepsTheOldFile) {
+    testsupport::DiscoCheio disco;
+    if (!disco.disponivel()) GTEST_SKIP() << disco.motivo().toStdString();
+    const QString alvo = disco.file("VandrelUp.exe");
+    gravarAntigo(alvo, "#!/bin/sh\nexit 0\n");
+    disco.encher();
+    testsupport::ServidorHttp servidor;
+    servidor.servir("/arquivos/VandrelUp.exe", QByteArray(200 * 1024, 'u'));
+    EXPECT_FALSE(platform::baixarArquivo(servidor.endereco("/arquivos/VandrelUp.exe"), alvo));
+    EXPECT_EQ(servidor.pedidos(), 1);
+    EXPECT_EQ(ler(alvo), "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(QDir(disco.path()).entryList(QDir::Files), QStringList({"VandrelUp.exe"}));
 }
 
 }  // namespace
