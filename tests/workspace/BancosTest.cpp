@@ -128,7 +128,11 @@ TEST_F(BancosTest, TheLastEntryConnectsWithTheKeyboard) {
     ASSERT_NE(e, nullptr);
     QApplication::setActiveWindow(e);
     // Down from the search field goes into the list; End to its last entry.
+    ASSERT_EQ(e->LBBancos->currentRow(), 0);
     QTest::keyClick(e->EDProcurar, Qt::Key_Down);
+    EXPECT_EQ(e->LBBancos->currentRow(), 1);
+    QTest::keyClick(e->EDProcurar, Qt::Key_PageDown);
+    EXPECT_GT(e->LBBancos->currentRow(), 1);
     e->LBBancos->setFocus();
     QTest::keyClick(e->LBBancos, Qt::Key_End);
     ASSERT_EQ(e->LBBancos->currentRow(), kBancos - 1);
