@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "execution/FonteDados.h"
 #include "ib/Error.h"
 #include "ib/Identifier.h"
 #include "ib/Statement.h"
@@ -361,6 +362,10 @@ QString ComandoCriarBanco(const QString& arquivo, const QString& usuario, const 
 }
 
 void Criarbanco1Click(TFPrincipal& janela) {
+    {
+        const FonteConsulta resultado(janela.QSQL);
+        ExigirResultado(resultado);
+    }
     auto& d = platform::dialogos();
     QString alvo;
     bool novo = false;
