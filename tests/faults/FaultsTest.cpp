@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -783,11 +784,14 @@ TEST_F(FaultsTest, TheGridsFetchOnAStoppedServerCanBeCancelled) {
     std::atomic<bool> buscando{false};
     parada = std::make_unique<Parada>(servidor, [&] { return buscando.load(); });
     p = parada.get();
-    janela->GridSQL->setFocus();
+    // The scroll bar to its end, as a user drags it: the view asks the model
+    // for the next chunk each time. Once three are in, the server stops, and
+    // the chunks after the client's read-ahead wait on it.
+    QScrollBar* barra = janela->GridSQL->verticalScrollBar();
     int maximo = 0;
     esperarFalha([&] {
         if (!janela->IBBanco.connected()) return true;
-        QTest::keyClick(janela->GridSQL, Qt::Key_End, Qt::ControlModifier);
+        barra->setValue(barra->maximum());
         maximo = std::max(maximo, modelo.rowCount());
         if (maximo >= 3000) buscando = true;
         return maximo >= kLinhasGrandes;
@@ -870,6 +874,10 @@ struct LeituraNaTrava {
     // The answers to the questions asked before the read.
     std::function<void(platform::DialogosRoteirizados&)> responder = {};
 };
+
+void PrintTo(const LeituraNaTrava& leitura, std::ostream* os) {
+    *os << leitura.nome;
+}
 
 class LeiturasNaTrava : public FaultsTest, public ::testing::WithParamInterface<LeituraNaTrava> {};
 
