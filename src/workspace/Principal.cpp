@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <stdexcept>
+#include <vector>
 
 #include "ib/Error.h"
 #include "platform/CamposTexto.h"
@@ -723,6 +724,21 @@ void TFPrincipal::FecharConexao() {
     // The rollbacks and the detach on the worker, with "Cancelar": a server that
     // stops answering is given up on (the connection is cut), the window stays free.
     IBBanco.close([this](const std::function<void()>& chamadas) {
+        // The worker frees the rows of every query on the connection: no window
+        // that shows some of them paints until it is done.
+        std::vector<QPointer<QWidget>> semPintar;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->updatesEnabled() && !qobject_cast<TFAguarde*>(w)) {
+                w->setUpdatesEnabled(false);
+                semPintar.emplace_back(w);
+            }
+        struct Repintar {
+            std::vector<QPointer<QWidget>>& janelas;
+            ~Repintar() {
+                for (const QPointer<QWidget>& w : janelas)
+                    if (w) w->setUpdatesEnabled(true);
+            }
+        } repintar{semPintar};
         ExecutarTrabalho(chamadas, CancelamentoDoBanco(IBBanco));
     });
 }
