@@ -1004,4 +1004,31 @@ TEST_F(FaultsTest, ACopyOnAStoppedServerCanBeCancelled) {
     EXPECT_EQ(q.asString(0), "0");
 }
 
+// Disconnecting (F2) from a server that has stopped answering: the rollback and
+// the detach wait on it, with "Cancelar"; the click frees the window while the
+// server is still stopped, and the window is disconnected.
+TEST_F(FaultsTest, DisconnectingFromAStoppedServerCanBeCancelled) {
+    const QString banco = employee("desconectar.fdb");
+    const QString texto = "SELECT COUNT(*) FROM COUNTRY";
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, texto));
+    janela->SBExecutarClick();
+    ASSERT_TRUE(janela->IBTransacao.inTransaction());
+    roteiro->limpar();
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    acionar([&] { QTest::keyClick(janela->EDBanco, Qt::Key_F2); });
+
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    texto_ = QString();  // a disconnect empties the editor
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    texto_ = texto;  // the last SQL, loaded back
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
 }  // namespace
