@@ -856,8 +856,11 @@ void TFPrincipal::ConexaoPerdida(const QString& detalhe, bool avisar) {
     if (IBBanco.connected()) {
         platform::CursorDeEspera espera;
         // The dead attachment is closed; the editor keeps what the user typed.
+        // Here, not on the worker: a dead attachment answers at once, and this
+        // runs deep in handlers (a model's fetch, a window's command) that a
+        // wait window's events must not run under.
         manterEditor_ = true;
-        FecharConexao();
+        IBBanco.close();
         manterEditor_ = false;
     }
     TransacaoAlterada = false;
