@@ -686,4 +686,30 @@ TEST_F(FaultsTest, TheClockOnAHungServerCanBeCancelled) {
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
 }
 
+// The diagram reads the catalogue on the worker: on a stopped server its load
+// shows "Cancelar", the click frees the program while the server is still
+// stopped, the diagram window closes with nothing built, and the main window
+// is told that the connection went and goes to the disconnected state.
+TEST_F(FaultsTest, TheDiagramOnAHungServerCanBeCancelled) {
+    const QString banco = employee("diagrama.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT COUNT(*) FROM COUNTRY"));
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    acionar([&] { janela->DER1->trigger(); });
+
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_FALSE(parada->matou()) << "the diagram returned only when the server was killed";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(kConexaoPerdida + "\r"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
 }  // namespace
