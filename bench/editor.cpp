@@ -196,19 +196,26 @@ std::vector<double> espacoAposEdicao(Editor* e, int linhas) {
 }
 
 // Pairs of 50 rounds with "Validar Palavras" ticked and 50 with it unticked, the
-// p95 of each; `todas` gets every key timed with colouring.
+// p95 of each; `todas` gets every key timed with colouring. Unticking it takes
+// the colours off; ticking it again, the next trigger key colours the whole
+// text anew: that key and its pass come before the keys are timed.
 bench::Pairs teclasEmPares(QCheckBox* validar, QPlainTextEdit* e, int linhas, int pares,
                            std::vector<double>& todas) {
     return bench::runPairs(
         pares,
         [&] {
-            validar->setChecked(true);
+            if (!validar->isChecked()) {
+                validar->setChecked(true);
+                tecla(e, Qt::Key_Space, QStringLiteral(" "));
+                terminarPasse(e);
+            }
             const std::vector<double> t = espacoAposEdicao(e, linhas);
             todas.insert(todas.end(), t.begin(), t.end());
             return p95(t);
         },
         [&] {
             validar->setChecked(false);
+            QCoreApplication::processEvents();
             return p95(espacoAposEdicao(e, linhas));
         });
 }
