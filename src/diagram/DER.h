@@ -25,7 +25,6 @@ class TFPrincipal;
 struct TabelaDER {
     QString nome;
     QStringList campos, triggers, referidas;
-    bool operator==(const TabelaDER&) const = default;
 };
 
 // The user tables by name, read in three whole-database queries (tables with
