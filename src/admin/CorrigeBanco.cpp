@@ -156,14 +156,18 @@ void TFCorrigeBanco::reparar() {
     // the repair is refused, saying who; otherwise the database is one
     // attachment's at a time (each service of the run in turn) and comes back
     // online at the end, whatever happens.
-    const QStringList inativosAntes = LerEstadoDoBanco(alvo, caminho).indicesInativos;
-    std::optional<BancoForaDeUso> foraDeUso;
-    foraDeUso.emplace(alvo, true);
+    const EstadoDoBanco antes = LerEstadoDoBanco(alvo, caminho);
+    if (!antes.outras.isEmpty()) throw ib::Error(TextoDasConexoes(antes.outras));
+    const QStringList inativosAntes = antes.indicesInativos;
 
     // Each service is waited for to its end: the next one must not start on
-    // a database the previous one still works on.
+    // a database the previous one still works on. Validation and sweep run
+    // before the database goes out of use: they decide nothing, and the
+    // shorter the time in single-user maintenance the better.
     verificar(QStringLiteral("Validação..."), QStringLiteral("Validação"), false);
     verificar(QStringLiteral("Varedura..."), QStringLiteral("Varredura"), true);
+    std::optional<BancoForaDeUso> foraDeUso;
+    foraDeUso.emplace(alvo, true);
     if (!passo(QStringLiteral("Erro fazendo Backup"), [&] {
             ib::BackupService b;
             etapa(QStringLiteral("Fazendo backup"));

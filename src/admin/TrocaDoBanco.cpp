@@ -34,6 +34,37 @@ QString AlvoDoBanco::conexao(const QString& arquivo) const {
     return servidor.isEmpty() ? arquivo : servidor + QLatin1Char(':') + arquivo;
 }
 
+namespace {
+
+// On the worker, on an open connection.
+void lerEstado(ib::Database& db, EstadoDoBanco& estado) {
+    ib::Transaction tr(&db);
+    ib::Query q(&db, &tr);
+    q.setSql(QStringLiteral("SELECT MON$PAGE_SIZE, MON$SHUTDOWN_MODE FROM MON$DATABASE"));
+    q.open();
+    estado.tamanhoDaPagina = q.value(0).toInt();
+    estado.online = q.value(1).toInt() == 0;
+    q.close();
+    q.setSql(
+        QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                       "WHERE COALESCE(RDB$INDEX_INACTIVE, 0) <> 0 ORDER BY 1"));
+    q.open();
+    for (; !q.eof(); q.next()) estado.indicesInativos << q.asString(0);
+    q.close();
+    // The server's own workers (garbage collector, cache writer) are no users.
+    q.setSql(QStringLiteral(
+        "SELECT TRIM(COALESCE(MON$USER, '')), TRIM(COALESCE(MON$REMOTE_ADDRESS, '')), "
+        "TRIM(COALESCE(MON$REMOTE_PROCESS, '')) FROM MON$ATTACHMENTS "
+        "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0 "
+        "ORDER BY MON$ATTACHMENT_ID"));
+    q.open();
+    for (; !q.eof(); q.next()) estado.outras.append({q.asString(0), q.asString(1), q.asString(2)});
+    q.close();
+    tr.commit();
+}
+
+}  // namespace
+
 EstadoDoBanco LerEstadoDoBanco(const AlvoDoBanco& alvo, const QString& arquivo) {
     const auto estado = std::make_shared<EstadoDoBanco>();
     const QString nome = alvo.conexao(arquivo);
@@ -44,30 +75,7 @@ EstadoDoBanco LerEstadoDoBanco(const AlvoDoBanco& alvo, const QString& arquivo) 
             db.databaseName = nome;
             db.params = login;
             db.open();
-            ib::Transaction tr(&db);
-            ib::Query q(&db, &tr);
-            q.setSql(QStringLiteral("SELECT MON$PAGE_SIZE, MON$SHUTDOWN_MODE FROM MON$DATABASE"));
-            q.open();
-            estado->tamanhoDaPagina = q.value(0).toInt();
-            estado->online = q.value(1).toInt() == 0;
-            q.close();
-            q.setSql(
-                QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
-                               "WHERE COALESCE(RDB$INDEX_INACTIVE, 0) <> 0 ORDER BY 1"));
-            q.open();
-            for (; !q.eof(); q.next()) estado->indicesInativos << q.asString(0);
-            q.close();
-            // The server's own workers (garbage collector, cache writer) are no users.
-            q.setSql(QStringLiteral(
-                "SELECT TRIM(COALESCE(MON$USER, '')), TRIM(COALESCE(MON$REMOTE_ADDRESS, '')), "
-                "TRIM(COALESCE(MON$REMOTE_PROCESS, '')) FROM MON$ATTACHMENTS "
-                "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0 "
-                "ORDER BY MON$ATTACHMENT_ID"));
-            q.open();
-            for (; !q.eof(); q.next())
-                estado->outras.append({q.asString(0), q.asString(1), q.asString(2)});
-            q.close();
-            tr.commit();
+            lerEstado(db, *estado);
             db.close();
         },
         {});
@@ -97,6 +105,9 @@ BancoForaDeUso::BancoForaDeUso(const AlvoDoBanco& alvo, bool somenteUm)
     : alvo_(alvo), devolverEm_(alvo.caminho) {
     const EstadoDoBanco antes = LerEstadoDoBanco(alvo_, alvo_.caminho);
     if (!antes.outras.isEmpty()) throw ib::Error(TextoDasConexoes(antes.outras));
+    // A database an earlier run left in maintenance goes through normal use
+    // first: Firebird only moves from one shutdown state to a stricter one.
+    if (!antes.online) pedir([](ib::ConfigService& c) { c.bringOnlineNormal(); });
     // Someone who attached since is refused here: the shutdown fails while an
     // attachment remains, and the database stays as it was.
     try {
@@ -128,10 +139,49 @@ BancoForaDeUso::~BancoForaDeUso() {
 }
 
 void BancoForaDeUso::exclusivo() {
-    pedir([](ib::ConfigService& c) {
-        c.shutdownTo(ib::ConfigService::ShutdownMode::Full,
-                     ib::ConfigService::Shutdown::DenyAttachments, 0);
-    });
+    // Single-user maintenance lets one attachment in between the run's
+    // services, and Firebird goes on to a full shutdown with it still there.
+    // So the run takes that one place itself, makes sure it is the only one,
+    // asks for the full shutdown (which its own attachment survives) and lets
+    // go: from then on nobody can attach.
+    const QString mensagem = QStringLiteral(
+        "Outra conexão entrou no banco durante a operação; o banco foi mantido como estava. "
+        "Enquanto ela estiver aberta o banco fica em manutenção (uma conexão só); depois de "
+        "fechá-la, repita a operação, que o põe de volta em uso.");
+    const auto db = std::make_shared<ib::Database>();
+    db->databaseName = alvo_.conexao();
+    db->params = alvo_.login;
+    const auto estado = std::make_shared<EstadoDoBanco>();
+    try {
+        ExecutarTrabalhoAbandonavel(
+            [db, estado] {
+                db->open();
+                lerEstado(*db, *estado);
+            },
+            {});
+    } catch (const ib::Error& e) {
+        throw ib::Error(mensagem + QLatin1Char('\r') + e.message());
+    }
+    const auto fechar = [db] {
+        try {
+            ExecutarTrabalhoAbandonavel([db] { db->close(); }, {});
+        } catch (...) {
+        }
+    };
+    if (!estado->outras.isEmpty()) {
+        fechar();
+        throw ib::Error(mensagem + QLatin1Char('\r') + TextoDasConexoes(estado->outras));
+    }
+    try {
+        pedir([](ib::ConfigService& c) {
+            c.shutdownTo(ib::ConfigService::ShutdownMode::Full,
+                         ib::ConfigService::Shutdown::DenyAttachments, 0);
+        });
+    } catch (...) {
+        fechar();
+        throw;
+    }
+    fechar();
 }
 
 void BancoForaDeUso::pedir(const std::function<void(ib::ConfigService&)>& pedido) {

@@ -34,6 +34,7 @@ TEST_F(AdminTest, EmptyCopyHasEveryObjectAndNoRows) {
             janela->CriarBancoVazio1->trigger();
             EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
             EXPECT_FALSE(QFile::exists(bancoZero()));
+            EXPECT_TRUE(sobras().isEmpty()) << sobras().join(' ').toStdString();
         }
         const auto& caixas = roteiro->exibidos();
         ASSERT_EQ(caixas.size(), 10u) << roteiro->relatorio().toStdString();
@@ -63,7 +64,10 @@ TEST_F(AdminTest, EmptyCopyHasEveryObjectAndNoRows) {
             EXPECT_EQ(contagens.keys(), lugar.contagens(origem).keys());
             for (auto c = contagens.begin(); c != contagens.end(); ++c)
                 EXPECT_EQ(c.value(), 0) << c.key().toStdString();
-            EXPECT_EQ(lugar.pagina(destino), 4096);
+            // The database's own page size, online, every index active.
+            EXPECT_EQ(lugar.pagina(destino), 8192);
+            EXPECT_TRUE(lugar.online(destino));
+            EXPECT_TRUE(lugar.indicesInativos(destino).isEmpty());
         }
         EXPECT_FALSE(janela->IBBanco.connected());
     }
@@ -138,6 +142,8 @@ TEST_F(AdminTest, EmptyCopyFailureShowsTheMessageAndRemovesTheBackup) {
             << c.caso << ": " << ultima.texto.toStdString();
         EXPECT_FALSE(roteiro->textos().contains("Operação concluida")) << c.caso;
         EXPECT_FALSE(QFile::exists(bancoZero())) << c.caso;
+        EXPECT_TRUE(sobras().isEmpty()) << c.caso << sobras().join(' ').toStdString();
+        EXPECT_FALSE(QFile::exists(pasta.file("c.gdb"))) << c.caso;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.caso;
         EXPECT_FALSE(janela->IBBackup.attached() || janela->IBRestaura.attached()) << c.caso;
     }
