@@ -97,7 +97,13 @@ TfrmAdminTool::TfrmAdminTool(QWidget* parent)
 
     auto ligar = [this](QAction* a, void (TfrmAdminTool::*f)()) {
         connect(a, &QAction::triggered, this, [this, f] {
-            platform::protegido([this, f] { (this->*f)(); });
+            // "Cancelar" is the user's choice: no box says it back.
+            platform::protegido([this, f] {
+                try {
+                    (this->*f)();
+                } catch (const TrabalhoCancelado&) {
+                }
+            });
             AtualizarAcoes();
         });
     };
@@ -323,7 +329,12 @@ bool TfrmAdminTool::EntrarNoServidor(const QString& servidor, const QString& pro
         return false;
     }
     logado_ = true;
-    platform::protegido([this] { CarregarUsuarios(); });
+    platform::protegido([this] {
+        try {
+            CarregarUsuarios();
+        } catch (const TrabalhoCancelado&) {
+        }
+    });
     ocupado_ = false;
     AtualizarAcoes();
     return true;
