@@ -152,6 +152,8 @@ void TfrmAdminTool::ValidateExecute() {
         try {
             acompanhar(srvValidate, bloco, saida);
         } catch (const ib::Error& e) {
+            // Any other refusal (no such database, no permission) is an error.
+            if (!e.message().contains(QLatin1String("validation"), Qt::CaseInsensitive)) throw;
             resumo = e.message().split(QRegularExpression(QStringLiteral("[\r\n]+")),
                                        Qt::SkipEmptyParts);
         }

@@ -1,6 +1,7 @@
 // "Criar banco vazio": a metadata-only backup restored into a new file, on the
 // embedded engine and on the test server, with its prompts and its clean-up.
 #include <QLineEdit>
+#include <QProcess>
 
 #include "admin/AdminFixture.h"
 
@@ -149,6 +150,37 @@ TEST_F(AdminTest, EmptyCopyFailureShowsTheMessageAndRemovesTheBackup) {
     }
     // The existing file is untouched.
     EXPECT_EQ(Lugar::embutido().linhas(existente, "select count(*) from country").value(0), "16");
+}
+
+// The disk of the chosen file fills up while the copy is restored: the
+// command says so, and nothing is left at the chosen name nor beside it.
+TEST_F(AdminTest, EmptyCopyOnAFullDiskLeavesNothingAtTheChosenName) {
+    const QString ponto = pasta.file("cheio");
+    ASSERT_TRUE(QDir().mkpath(ponto));
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1800k", "tmpfs", ponto}) != 0)
+        GTEST_SKIP() << "a small tmpfs needs root";
+    struct Desmontar {
+        QString ponto;
+        ~Desmontar() { QProcess::execute("umount", {ponto}); }
+    } desmontar{ponto};
+    abrir();
+    janela->EDBanco->setText(testsupport::copyOfEmployee(pasta, "origem.fdb"));
+    const QString destino = ponto + "/copia.gdb";
+    roteiro->responderSim()
+        .entrarCom("SYSDBA", "masterkey")
+        .escolherArquivo(destino)
+        .entrarCom("SYSDBA", "masterkey");
+    janela->CriarBancoVazio1->trigger();
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+    ASSERT_FALSE(roteiro->exibidos().empty());
+    EXPECT_EQ(roteiro->exibidos().back().tipo, TipoCaixa::Erro)
+        << roteiro->relatorio().toStdString();
+    EXPECT_FALSE(roteiro->textos().contains("Operação concluida"));
+    EXPECT_FALSE(QFile::exists(destino));
+    EXPECT_TRUE(
+        QDir(ponto).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << QDir(ponto).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+    EXPECT_TRUE(sobras().isEmpty()) << sobras().join(' ').toStdString();
 }
 
 }  // namespace
