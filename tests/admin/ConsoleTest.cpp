@@ -677,6 +677,10 @@ TEST_F(ConsoleTest, ValidationOfADamagedFileListsItsProblems) {
     const QStringList l = c->ultimaSaida->linhas();
     EXPECT_EQ(l.value(0), "Database - " + banco);
     EXPECT_FALSE(l.filter("Number of index page errors").isEmpty()) << l.join("\n").toStdString();
+    // The server log's lines of this run: what is wrong, and where.
+    EXPECT_FALSE(l.filter(QRegularExpression("Index \\d+ is corrupt on page \\d+")).isEmpty())
+        << l.join("\n").toStdString();
+    EXPECT_FALSE(l.filter(QRegularExpression("Validation finished: [1-9]\\d* errors")).isEmpty());
     EXPECT_TRUE(l.filter("No database validation errors were found.").isEmpty());
 }
 
