@@ -183,4 +183,26 @@ TEST_F(AdminTest, EmptyCopyOnAFullDiskLeavesNothingAtTheChosenName) {
     EXPECT_TRUE(sobras().isEmpty()) << sobras().join(' ').toStdString();
 }
 
+// A 16 KiB-page database with an index on a wide UTF8 column: the copy keeps
+// the page size, so the key fits, and the copy is online with the index active.
+TEST_F(AdminTest, EmptyCopyKeepsThePageSizeTheKeysNeed) {
+    abrir();
+    const Lugar lugar = Lugar::embutido();
+    const QString origem = lugar.bancoComIndice(pasta, "largo.fdb", 16384, 1000, 20);
+    janela->EDBanco->setText(origem);
+    const QString destino = pasta.file("largo-vazio.gdb");
+    roteiro->responderSim()
+        .entrarCom("SYSDBA", "masterkey")
+        .escolherArquivo(destino)
+        .entrarCom("SYSDBA", "masterkey");
+    janela->CriarBancoVazio1->trigger();
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->textos().value(4), "Operação concluida")
+        << roteiro->relatorio().toStdString();
+    EXPECT_EQ(lugar.pagina(destino), 16384);
+    EXPECT_TRUE(lugar.online(destino));
+    EXPECT_TRUE(lugar.indicesInativos(destino).isEmpty());
+    EXPECT_EQ(lugar.linhas(destino, "select count(*) from t").value(0), "0");
+}
+
 }  // namespace
