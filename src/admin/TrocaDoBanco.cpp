@@ -1,5 +1,7 @@
 #include "admin/TrocaDoBanco.h"
 
+#include <unistd.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,14 +13,53 @@
 #include "ib/Services.h"
 #include "workspace/Trabalho.h"
 
+namespace {
+
+const QString kModeloDaPasta = QStringLiteral("vandrel-trabalho-");
+
+// Folders of runs that were killed: this user's, with a lock whose process is
+// gone (a folder still being made has its lock a moment later: one without a
+// lock is left alone unless it is a day old).
+void removerAbandonadas(const QString& pai) {
+    const QFileInfoList pastas = QDir(pai).entryInfoList({kModeloDaPasta + QLatin1Char('*')},
+                                                         QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& pasta : pastas) {
+        if (pasta.ownerId() != static_cast<uint>(geteuid())) continue;
+        const QString trava = pasta.filePath() + QLatin1Char('/') + PastaDeTrabalho::NomeDaTrava();
+        if (!QFile::exists(trava)) {
+            if (pasta.lastModified().secsTo(QDateTime::currentDateTime()) > 24 * 3600)
+                QDir(pasta.filePath()).removeRecursively();
+            continue;
+        }
+        QLockFile l(trava);
+        l.setStaleLockTime(0);  // only a process that is gone makes it stale
+        if (!l.tryLock(0)) continue;
+        l.unlock();
+        QDir(pasta.filePath()).removeRecursively();
+    }
+}
+
+}  // namespace
+
 PastaDeTrabalho::PastaDeTrabalho(const QString& pai)
-    : dir_(QDir(pai.isEmpty() ? QDir::tempPath() : pai)
-               .filePath(QStringLiteral("vandrel-trabalho-XXXXXX"))) {
+    : dir_(QDir(pai.isEmpty() ? QDir::tempPath() : pai).filePath(kModeloDaPasta + "XXXXXX")) {
     if (!dir_.isValid())
         throw ib::Error(QStringLiteral("Não foi possível criar a pasta de trabalho em %1: %2")
                             .arg(pai, dir_.errorString()));
     // QTemporaryDir makes it 0700 already; said here for whoever reads it.
     QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    trava_ = std::make_unique<QLockFile>(dir_.filePath(NomeDaTrava()));
+    trava_->setStaleLockTime(0);
+    trava_->tryLock(0);
+    removerAbandonadas(QFileInfo(dir_.path()).absolutePath());
+}
+
+PastaDeTrabalho::~PastaDeTrabalho() {
+    if (trava_) trava_->unlock();
+}
+
+QString PastaDeTrabalho::NomeDaTrava() {
+    return QStringLiteral(".vandrel-em-uso");
 }
 
 QString PastaDeTrabalho::arquivo(const QString& nome) const {

@@ -4,6 +4,7 @@
 // while it is about to be set aside, the new one takes its place only when it
 // is usable, and every work file goes on every path out.
 #include <QList>
+#include <QLockFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -19,16 +20,24 @@ struct DatabaseFile;
 
 // A folder of the program's own for one run's work files (owner-only, 0700),
 // made inside `pai`; it goes, with whatever a service left in it (a partial
-// backup included), when the object goes.
+// backup included), when the object goes. A run that was killed cannot remove
+// its folder: the folder holds a lock naming its process, and the next run
+// removes the folders whose process is gone.
 class PastaDeTrabalho {
 public:
     explicit PastaDeTrabalho(const QString& pai);
+    ~PastaDeTrabalho();
+    PastaDeTrabalho(const PastaDeTrabalho&) = delete;
+    PastaDeTrabalho& operator=(const PastaDeTrabalho&) = delete;
     QString arquivo(const QString& nome) const;
     // Makes a file a service wrote readable by its owner only.
     static void SoDoDono(const QString& arquivo);
+    // The lock's name inside each folder.
+    static QString NomeDaTrava();
 
 private:
     QTemporaryDir dir_;
+    std::unique_ptr<QLockFile> trava_;
 };
 
 // Another attachment to a database, as MON$ATTACHMENTS tells it.

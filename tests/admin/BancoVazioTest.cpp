@@ -1,9 +1,12 @@
 // "Criar banco vazio": a metadata-only backup restored into a new file, on the
 // embedded engine and on the test server, with its prompts and its clean-up.
 #include <QLineEdit>
+#include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 
 #include "admin/AdminFixture.h"
+#include "admin/TrocaDoBanco.h"
 
 using admintest::AdminTest;
 using admintest::Lugar;
@@ -203,6 +206,36 @@ TEST_F(AdminTest, EmptyCopyKeepsThePageSizeTheKeysNeed) {
     EXPECT_TRUE(lugar.online(destino));
     EXPECT_TRUE(lugar.indicesInativos(destino).isEmpty());
     EXPECT_EQ(lugar.linhas(destino, "select count(*) from t").value(0), "0");
+}
+
+// A run that was killed left its work folder (a partial backup in it): the
+// next run removes it, and leaves alone the folder of a run still going.
+TEST_F(AdminTest, TheNextRunRemovesAKilledRunsWorkFiles) {
+    const QString abandonada = servidorPasta() + "/vandrel-trabalho-morto";
+    const QString emUso = servidorPasta() + "/vandrel-trabalho-vivo";
+    for (const QString& d : {abandonada, emUso}) ASSERT_TRUE(QDir().mkpath(d));
+    {
+        QFile trava(abandonada + "/" + PastaDeTrabalho::NomeDaTrava());
+        ASSERT_TRUE(trava.open(QIODevice::WriteOnly));
+        // The lock of a process that is no longer there.
+        trava.write(QByteArray::number(999999999) + "\nprograma-morto\n" +
+                    QSysInfo::machineHostName().toUtf8() + "\n");
+        QFile parcial(abandonada + "/_BancoZero.gdb");
+        ASSERT_TRUE(parcial.open(QIODevice::WriteOnly));
+        parcial.write(QByteArray(4096, 'x'));
+    }
+    QLockFile viva(emUso + "/" + PastaDeTrabalho::NomeDaTrava());
+    ASSERT_TRUE(viva.tryLock(0));
+    abrir();
+    janela->EDBanco->setText(testsupport::copyOfEmployee(pasta));
+    roteiro->responderSim().entrarCom("SYSDBA", "masterkey").cancelar();
+    janela->CriarBancoVazio1->trigger();
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(abandonada));
+    EXPECT_TRUE(QFileInfo::exists(emUso));
+    viva.unlock();
+    QDir(emUso).removeRecursively();
+    EXPECT_TRUE(sobras().isEmpty()) << sobras().join(' ').toStdString();
 }
 
 }  // namespace
