@@ -661,17 +661,21 @@ TEST_F(FaultsTest, ABackupOnAHungServerIsLeftByCancel) {
         console->ultimaSaida->linhas().filter("closing file, committing, and finishing").size(), 1);
 }
 
-// The console's log read (its login) and its users list on a server that
-// stops and is not killed: "Cancelar" frees the console while the server is
-// still stopped, no box says anything, and the console stays logged out (the
-// log) or keeps the list it had (the users). After the restart both work.
+// The console's log read (its login), its users list and its properties
+// lookup on a server that stops and is not killed: "Cancelar" frees the console
+// while the server is still stopped, no box says anything, and the console
+// stays logged out (the log) or keeps what it showed (the users, the
+// properties). After the restart the login works again.
 TEST_F(FaultsTest, TheConsolesLogAndUsersOnAHungServerCanBeCancelled) {
     auto console = consoleLogado();
     ASSERT_TRUE(console->logado()) << roteiro->relatorio().toStdString();
     const int usuarios = console->lstUsers->topLevelItemCount();
     ASSERT_GT(usuarios, 0);
     roteiro->limpar();
-    for (const char* chamada : {"users", "log"}) {
+    console->edtProperties->setText(servidor.caminho("propriedades.fdb"));
+    ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2'")
+                                     .arg(servidor.banco("propriedades.fdb"), servidor.senha()));
+    for (const char* chamada : {"users", "lookup", "log"}) {
         Parada* p = nullptr;
         CancelarNaTrava cancelador(p);
         parada = std::make_unique<Parada>(servidor, [] { return true; });
@@ -681,6 +685,10 @@ TEST_F(FaultsTest, TheConsolesLogAndUsersOnAHungServerCanBeCancelled) {
             EXPECT_THROW(console->CarregarUsuarios(), TrabalhoCancelado);
             EXPECT_EQ(console->lstUsers->topLevelItemCount(), usuarios);
             EXPECT_TRUE(console->logado());
+        } else if (QString(chamada) == "lookup") {
+            console->Lookup->trigger();
+            EXPECT_EQ(console->stxPageSize->text(), "");
+            EXPECT_TRUE(console->Lookup->isEnabled());
         } else {
             console->Logout->trigger();
             console->Login->trigger();
