@@ -164,7 +164,8 @@ TEST_F(AdminTest, EmptyCopyOnAFullDiskLeavesNothingAtTheChosenName) {
         GTEST_SKIP() << "a small tmpfs needs root";
     struct Desmontar {
         QString ponto;
-        ~Desmontar() { QProcess::execute("umount", {ponto}); }
+        // Lazily: the engine may still hold the failed file for a moment.
+        ~Desmontar() { QProcess::execute("umount", {"-l", ponto}); }
     } desmontar{ponto};
     abrir();
     janela->EDBanco->setText(testsupport::copyOfEmployee(pasta, "origem.fdb"));
