@@ -56,8 +56,6 @@ public:
     ib::StatisticsService srvStats;
     ib::ConfigService srvConfig;
     ib::LogService srvLog;
-    ib::Database dbProperties;
-    ib::Transaction trProperties{&dbProperties};
 
     // Usuários
     QTreeWidget* lstUsers;
@@ -169,7 +167,7 @@ private:
     void emServico(const std::function<void()>& trabalho);
     // Reads a started service to its end; the lines go to `saida` while it is
     // open, and to `linha` always.
-    void acompanhar(ib::Service& servico, TfrmVerbose* saida,
+    void acompanhar(ib::Service& servico, const QByteArray& bloco, TfrmVerbose* saida,
                     const std::function<void(const QString&)>& linha = {});
     TfrmVerbose* novaSaida();
     // Tells the end of a run whose output window was closed before it.

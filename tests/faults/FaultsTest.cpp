@@ -19,11 +19,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -35,6 +33,8 @@
 #include <iostream>
 #include <memory>
 
+#include <QMenu>
+#include <QScrollBar>
 #include "admin/CriarBanco.h"
 #include "admin/frmAdminToolU.h"
 #include "admin/frmVerboseU.h"
@@ -664,6 +664,56 @@ TEST_F(FaultsTest, ABackupOnAHungServerIsLeftByCancel) {
         console->ultimaSaida->linhas().filter("closing file, committing, and finishing").size(), 1);
 }
 
+// The console's log read (its login), its users list and its properties
+// lookup on a server that stops and is not killed: "Cancelar" frees the console
+// while the server is still stopped, no box says anything, and the console
+// stays logged out (the log) or keeps what it showed (the users, the
+// properties). After the restart the login works again.
+TEST_F(FaultsTest, TheConsolesLogAndUsersOnAHungServerCanBeCancelled) {
+    auto console = consoleLogado();
+    ASSERT_TRUE(console->logado()) << roteiro->relatorio().toStdString();
+    const int usuarios = console->lstUsers->topLevelItemCount();
+    ASSERT_GT(usuarios, 0);
+    roteiro->limpar();
+    console->edtProperties->setText(servidor.caminho("propriedades.fdb"));
+    ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2'")
+                                     .arg(servidor.banco("propriedades.fdb"), servidor.senha()));
+    for (const char* chamada : {"users", "lookup", "log"}) {
+        Parada* p = nullptr;
+        CancelarNaTrava cancelador(p);
+        parada = std::make_unique<Parada>(servidor, [] { return true; });
+        p = parada.get();
+        while (!parada->parou()) QThread::msleep(10);
+        if (QString(chamada) == "users") {
+            EXPECT_THROW(console->CarregarUsuarios(), TrabalhoCancelado);
+            EXPECT_EQ(console->lstUsers->topLevelItemCount(), usuarios);
+            EXPECT_TRUE(console->logado());
+        } else if (QString(chamada) == "lookup") {
+            console->Lookup->trigger();
+            EXPECT_EQ(console->stxPageSize->text(), "");
+            EXPECT_TRUE(console->Lookup->isEnabled());
+        } else {
+            console->Logout->trigger();
+            console->Login->trigger();
+            EXPECT_FALSE(console->logado());
+            EXPECT_TRUE(console->Login->isEnabled());
+        }
+        EXPECT_TRUE(cancelador.cancelou()) << chamada;
+        EXPECT_FALSE(parada->matou()) << chamada << ": it returned only when the server was killed";
+        EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+        EXPECT_EQ(AguardeAtual(), nullptr);
+        EXPECT_FALSE(console->ocupado());
+        parada.reset();
+        for (int i = 0; i < 3000 && TrabalhosAbandonados() > 0; ++i) QThread::msleep(10);
+        ASSERT_EQ(TrabalhosAbandonados(), 0);
+        ASSERT_TRUE(servidor.reiniciar());
+    }
+    console->Login->trigger();
+    EXPECT_TRUE(console->logado()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(console->lstUsers->topLevelItemCount(), usuarios);
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+}
+
 // The status bar's clock asks the server for its time: on a stopped server the
 // wait window comes with "Cancelar" and the window is left free; the clock says
 // nothing, and the next statement finds the connection gone.
@@ -685,6 +735,32 @@ TEST_F(FaultsTest, TheClockOnAHungServerCanBeCancelled) {
     EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
     janela->SBExecutarClick();
     EXPECT_EQ(mensagens().value(0), kConexaoPerdida) << mensagens().join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
+// The diagram reads the catalogue on the worker: on a stopped server its load
+// shows "Cancelar", the click frees the program while the server is still
+// stopped, the diagram window closes with nothing built, and the main window
+// is told that the connection went and goes to the disconnected state.
+TEST_F(FaultsTest, TheDiagramOnAHungServerCanBeCancelled) {
+    const QString banco = employee("diagrama.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT COUNT(*) FROM COUNTRY"));
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    acionar([&] { janela->DER1->trigger(); });
+
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_FALSE(parada->matou()) << "the diagram returned only when the server was killed";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(kConexaoPerdida + "\r"))
+        << roteiro->exibidos()[0].texto.toStdString();
     ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
 }
