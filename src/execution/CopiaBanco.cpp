@@ -329,11 +329,16 @@ Cancelamento CancelamentoDaCopia(TFPrincipal& janela, bool& cortadas) {
                 }
         };
     };
-    return {ambos(origem.cancelar, destino.cancelar),
-            [desistir = ambos(origem.desistir, destino.desistir), &cortadas] {
-                cortadas = true;
-                desistir();
-            }};
+    Cancelamento c(ambos(origem.cancelar, destino.cancelar),
+                   [desistir = ambos(origem.desistir, destino.desistir), &cortadas] {
+                       cortadas = true;
+                       desistir();
+                   });
+    // Let go only when a server that does not answer is asked and the user agrees.
+    c.servidorResponde = [a = origem.servidorResponde, b = destino.servidorResponde] {
+        return (!a || a()) && (!b || b());
+    };
+    return c;
 }
 
 }  // namespace

@@ -150,7 +150,9 @@ std::function<void()> TFAguarde::permitirCancelar(std::function<void()> cancelar
     BTCancelar->setEnabled(true);
     BTCancelar->setVisible(mostrar);
     setFixedSize(281, mostrar ? kAlturaComBotao : kAltura);
-    repaint();
+    // Painted by the event loop, which runs while the work does: a work that
+    // ends at once costs no painting of a button it never needed.
+    update();
     return anterior;
 }
 
@@ -212,6 +214,8 @@ void MostrarAguarde(bool mostrar, const QString& titulo, const QString& mensagem
             janela = new TFAguarde(modal);
         }
         guardada = nullptr;
+        // The texts first: a window kept from the last wait must not show its old ones.
+        janela->mostrar(titulo, mensagem, detalhe);
         // It only shows how the work goes: it never takes the keyboard.
         janela->setAttribute(Qt::WA_ShowWithoutActivating);
         janela->show();

@@ -38,7 +38,6 @@ constexpr int kSondagemMs = 3000;
 // A user who chose to wait is asked again after this much more silence.
 constexpr int kNovaPerguntaMs = 10000;
 constexpr int kProgressoMs = 30;
-constexpr int kBotaoMs = 150;
 
 // Shared by the worker and the interface thread: work left to end on its own
 // still uses it once the caller has gone.
@@ -619,23 +618,18 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
     pedirCancelamento = cancelar;
     Bloqueio filtro(cancelar);
     bloqueio = &filtro;
-    // "Cancelar" shows once the work has run long enough for a hand to reach
-    // it: most works end first, and the window is not laid out and painted
-    // again twice for each (Esc cancels from the start).
-    QTimer botao;
-    botao.setSingleShot(true);
-    QObject::connect(&botao, &QTimer::timeout, [&] {
+    const auto porBotao = [&] {
         if (!aguarde || estado.terminou || botaoPosto) return;
         botaoPosto = true;
         cancelarAnterior = aguarde->permitirCancelar(cancelar);
-    });
+    };
     // Work that is usually over at once (a clock) shows the window only if it
     // is not; the input waits all the same.
     QTimer atraso;
     atraso.setSingleShot(true);
     QObject::connect(&atraso, &QTimer::timeout, [&] {
         mostrarAguarde();
-        botao.start(kBotaoMs);
+        porBotao();
     });
     // Held from here: showing the wait window runs the window system's events,
     // and an activation it brings must wait like any other.
@@ -669,7 +663,7 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
         atraso.start(atrasoDoAguardeMs);
     } else {
         mostrarAguarde();
-        botao.start(kBotaoMs);
+        porBotao();
     }
     progresso.start();
     if (!estado.terminou) laco.exec();
@@ -691,7 +685,6 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
     emCurso = anterior;
     --emAndamento;
     atraso.stop();
-    botao.stop();
     progresso.stop();
     repetir.stop();
     vigia.stop();
@@ -708,6 +701,7 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
             try {
                 std::rethrow_exception(estado.erro);
             } catch (const ib::Error& e) {
+                if (e.isConnectionLost()) throw ConexaoDesfeita(e);
                 detalhe = e.message();
             } catch (...) {
             }

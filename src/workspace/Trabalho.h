@@ -27,6 +27,8 @@ public:
 class ConexaoDesfeita : public ib::Error {
 public:
     using ib::Error::Error;
+    // The work's own lost connection, as it came (its message and codes).
+    explicit ConexaoDesfeita(const ib::Error& perdida) : ib::Error(perdida) {}
 };
 
 // The user stopped work that did not come back: it goes on to its end on its

@@ -463,7 +463,8 @@ protected:
             if (auto* espera = qobject_cast<TFAguarde*>(objeto))
                 connect(espera->Memo1, &QPlainTextEdit::textChanged, this, [this, espera] {
                     const QString t = espera->Memo1->toPlainText();
-                    if (!t.isEmpty()) detalhes << t;
+                    // The same detail painted again is one detail.
+                    if (!t.isEmpty() && (detalhes.isEmpty() || detalhes.last() != t)) detalhes << t;
                 });
         return false;
     }

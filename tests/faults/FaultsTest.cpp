@@ -258,6 +258,20 @@ protected:
         EXPECT_TRUE(mesmosArquivos(antes, conteudo(pasta.path())));
     }
 
+    // The boxes shown, but the question asked before a silent server is let go.
+    size_t caixas() const {
+        size_t n = 0;
+        for (const auto& c : roteiro->exibidos())
+            if (c.texto != TextoServidorNaoResponde()) ++n;
+        return n;
+    }
+    const platform::CaixaExibida& caixa(size_t i) const {
+        for (const auto& c : roteiro->exibidos())
+            if (c.texto != TextoServidorNaoResponde() && i-- == 0) return c;
+        static const platform::CaixaExibida nenhuma;
+        return nenhuma;
+    }
+
     QStringList mensagens() const {
         QStringList r;
         for (int i = 0; i < janela->LBMensagens->count(); ++i)
@@ -574,13 +588,16 @@ TEST_F(FaultsTest, TheServerStopsDuringABackup) {
 // stopped: a server that does not answer costs the connection, not the program.
 class CancelarNaTrava {
 public:
-    explicit CancelarNaTrava(Parada*& parada) : parada_(parada) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
+    // With `roteiro`, the user agrees to let the silent server go when asked.
+    explicit CancelarNaTrava(Parada*& parada, platform::DialogosRoteirizados* roteiro = nullptr)
+        : parada_(parada) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, roteiro] {
             TFAguarde* aguarde = AguardeAtual();
             if (cancelou_ || !aguarde || !aguarde->BTCancelar->isVisible()) return;
             esperando_ = true;
             if (!parada_ || !parada_->parou() || ++turnosParado_ < 10) return;
             cancelou_ = true;
+            if (roteiro) roteiro->responderSim();
             QTest::mouseClick(aguarde->BTCancelar, Qt::LeftButton);
         });
         timer_.start(50);
@@ -810,7 +827,7 @@ TEST_F(FaultsTest, TheDiagramOnAHungServerCanBeCancelled) {
     ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT COUNT(*) FROM COUNTRY"));
 
     Parada* p = nullptr;
-    CancelarNaTrava cancelador(p);
+    CancelarNaTrava cancelador(p, &*roteiro);
     parada = std::make_unique<Parada>(servidor, [] { return true; });
     p = parada.get();
     while (!parada->parou()) QThread::msleep(10);
@@ -819,10 +836,9 @@ TEST_F(FaultsTest, TheDiagramOnAHungServerCanBeCancelled) {
     ASSERT_TRUE(cancelador.cancelou());
     EXPECT_FALSE(parada->matou()) << "the diagram returned only when the server was killed";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
-    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
-    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(kConexaoPerdida + "\r"))
-        << roteiro->exibidos()[0].texto.toStdString();
+    ASSERT_EQ(caixas(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(caixa(0).tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(caixa(0).texto.startsWith(kConexaoPerdida + "\r")) << caixa(0).texto.toStdString();
     ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
 }
@@ -888,7 +904,7 @@ TEST_P(FimDaTransacao, OnAStoppedServerCanBeCancelled) {
     roteiro->limpar();
 
     Parada* p = nullptr;
-    CancelarNaTrava cancelador(p);
+    CancelarNaTrava cancelador(p, &*roteiro);
     parada = std::make_unique<Parada>(servidor, [] { return true; });
     p = parada.get();
     while (!parada->parou()) QThread::msleep(10);
@@ -897,9 +913,8 @@ TEST_P(FimDaTransacao, OnAStoppedServerCanBeCancelled) {
     ASSERT_TRUE(cancelador.cancelou());
     EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
     EXPECT_EQ(janela->painel(1), QStringLiteral("CONEXÃO COM O BANCO PERDIDA"));
-    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
-    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(kConexaoPerdida))
-        << roteiro->exibidos()[0].texto.toStdString();
+    ASSERT_EQ(caixas(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(caixa(0).texto.startsWith(kConexaoPerdida)) << caixa(0).texto.toStdString();
     roteiro->limpar();
     ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
@@ -918,7 +933,7 @@ TEST_F(FaultsTest, TheGridsFetchOnAStoppedServerCanBeCancelled) {
     ASSERT_EQ(modelo.rowCount(), 1000) << mensagens().join('\n').toStdString();
 
     Parada* p = nullptr;
-    CancelarNaTrava cancelador(p);
+    CancelarNaTrava cancelador(p, &*roteiro);
     std::atomic<bool> buscando{false};
     parada = std::make_unique<Parada>(servidor, [&] { return buscando.load(); });
     p = parada.get();
@@ -938,7 +953,7 @@ TEST_F(FaultsTest, TheGridsFetchOnAStoppedServerCanBeCancelled) {
     ASSERT_TRUE(cancelador.cancelou());
     EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
     EXPECT_EQ(mensagens().value(0), kConexaoPerdida) << mensagens().join('\n').toStdString();
-    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(caixas() == 0) << roteiro->relatorio().toStdString();
     ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM GRANDE", "300000"));
 }
@@ -1026,7 +1041,7 @@ TEST_P(LeiturasNaTrava, OnAStoppedServerCanBeCancelled) {
     roteiro->limpar();
 
     Parada* p = nullptr;
-    CancelarNaTrava cancelador(p);
+    CancelarNaTrava cancelador(p, &*roteiro);
     parada = std::make_unique<Parada>(servidor, [] { return true; });
     p = parada.get();
     while (!parada->parou()) QThread::msleep(10);
@@ -1036,7 +1051,7 @@ TEST_P(LeiturasNaTrava, OnAStoppedServerCanBeCancelled) {
 
     ASSERT_TRUE(cancelador.cancelou());
     EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
-    ASSERT_EQ(roteiro->exibidos().size(), perguntas + 1) << roteiro->relatorio().toStdString();
+    ASSERT_EQ(caixas(), perguntas + 1) << roteiro->relatorio().toStdString();
     EXPECT_EQ(roteiro->exibidos().back().tipo, TipoCaixa::Erro);
     EXPECT_TRUE(roteiro->exibidos().back().texto.startsWith(kConexaoPerdida))
         << roteiro->exibidos().back().texto.toStdString();
@@ -1111,18 +1126,18 @@ TEST_F(FaultsTest, ACopyOnAStoppedServerCanBeCancelled) {
         if (m.hasMatch() && m.captured(1).toInt() >= 2000) copiando = true;
     });
     Parada* p = nullptr;
-    CancelarNaTrava cancelador(p);
+    CancelarNaTrava cancelador(p, &*roteiro);
     parada = std::make_unique<Parada>(servidor, [&] { return copiando.load(); });
     p = parada.get();
     acionar([&] { janela->SBExecutarClick(); });
 
     ASSERT_TRUE(cancelador.cancelou()) << roteiro->relatorio().toStdString();
     EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
-    ASSERT_EQ(roteiro->textos().size(), 3) << roteiro->relatorio().toStdString();
+    ASSERT_EQ(caixas(), 3) << roteiro->relatorio().toStdString();
     const QRegularExpressionMatch m =
         QRegularExpression("A tabela GRANDE foi criada; as (\\d+) linhas copiadas antes d")
-            .match(roteiro->textos()[2]);
-    ASSERT_TRUE(m.hasMatch()) << roteiro->textos()[2].toStdString();
+            .match(caixa(2).texto);
+    ASSERT_TRUE(m.hasMatch()) << caixa(2).texto.toStdString();
     EXPECT_GE(m.captured(1).toInt(), 2000);
     EXPECT_LT(m.captured(1).toInt(), kLinhasGrandes);
     EXPECT_FALSE(janela->IBBancoCriar.connected());
@@ -1154,7 +1169,7 @@ TEST_F(FaultsTest, DisconnectingFromAStoppedServerCanBeCancelled) {
     roteiro->limpar();
 
     Parada* p = nullptr;
-    CancelarNaTrava cancelador(p);
+    CancelarNaTrava cancelador(p, &*roteiro);
     parada = std::make_unique<Parada>(servidor, [] { return true; });
     p = parada.get();
     while (!parada->parou()) QThread::msleep(10);
@@ -1162,7 +1177,7 @@ TEST_F(FaultsTest, DisconnectingFromAStoppedServerCanBeCancelled) {
 
     ASSERT_TRUE(cancelador.cancelou());
     EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
-    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(caixas() == 0) << roteiro->relatorio().toStdString();
     texto_ = QString();  // a disconnect empties the editor
     ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
     texto_ = texto;  // the last SQL, loaded back

@@ -77,8 +77,7 @@ TEST(Trabalho, TheWaitWindowShowsCancelarAndTheLatestDetail) {
     QString texto;
     Observador observador([&] {
         botao = aguarde->BTCancelar->isVisible();
-        // "Cancelar" comes once the work has run a moment.
-        if (botao && aguarde->Memo1->toPlainText() == "CAMPO_2") {
+        if (aguarde->Memo1->toPlainText() == "CAMPO_2") {
             texto = aguarde->BTCancelar->text();
             mostrado = true;
         }
