@@ -10,6 +10,7 @@
 #include "execution/FonteDados.h"
 #include "ib/Error.h"
 #include "ib/Identifier.h"
+#include "ib/Probe.h"
 #include "ib/Statement.h"
 #include "platform/Aplicacao.h"
 #include "platform/Dialogos.h"
@@ -335,8 +336,13 @@ Cancelamento CancelamentoDaCopia(TFPrincipal& janela, bool& cortadas) {
                        desistir();
                    });
     // Let go only when a server that does not answer is asked and the user agrees.
-    c.servidorResponde = [a = origem.servidorResponde, b = destino.servidorResponde] {
-        return (!a || a()) && (!b || b());
+    // The second connection is named inside the work; the main window outlives it.
+    c.servidorResponde = [&janela] {
+        const ib::ServerAddress origem = ib::serverAddress(janela.IBBanco.databaseName);
+        const ib::ServerAddress destino = ib::serverAddress(janela.IBBancoCriar.databaseName);
+        for (const ib::ServerAddress& a : {origem, destino})
+            if (a.remote && ib::probeServer(a, 3000) != ib::ProbeResult::Answers) return false;
+        return true;
     };
     return c;
 }

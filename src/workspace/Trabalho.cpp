@@ -413,12 +413,11 @@ Cancelamento CancelamentoDoBanco(ib::Database& banco) {
     Cancelamento c;
     c.cancelar = [&banco] { banco.cancelOperation(); };
     c.banco = &banco;
-    const ib::ServerAddress endereco = ib::serverAddress(banco.databaseName);
-    // The embedded engine runs in this process: it always comes back.
-    if (!endereco.remote) return c;
-    c.desistir = [&banco] { banco.abortConnection(); };
-    c.servidorResponde = [endereco] {
-        return ib::probeServer(endereco, kSondagemMs) == ib::ProbeResult::Answers;
+    // Whether it is a server is read when the question comes (a connection may be
+    // named after its Cancelamento is made); the embedded engine runs in this
+    // process and always comes back, so it is never cut.
+    c.desistir = [&banco] {
+        if (!banco.embedded()) banco.abortConnection();
     };
     return c;
 }
@@ -555,12 +554,23 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
             abandonar();
             return;
         }
-        if (cancelamento.servidorResponde) {
+        std::function<bool()> pergunta = cancelamento.servidorResponde;
+        if (cancelamento.banco) {
+            const ib::ServerAddress endereco = ib::serverAddress(cancelamento.banco->databaseName);
+            if (!endereco.remote) {
+                vigia.start(kDesistenciaMs);  // the embedded engine: wait on
+                return;
+            }
+            pergunta = [endereco] {
+                return ib::probeServer(endereco, kSondagemMs) == ib::ProbeResult::Answers;
+            };
+        }
+        if (pergunta) {
             // Asked on a thread of its own, which owns what it uses and ends within
             // the probe's limit whatever the caller does meanwhile.
             sondagem->store(0);
             sondando = true;
-            std::thread([pergunta = cancelamento.servidorResponde, sondagem] {
+            std::thread([pergunta, sondagem] {
                 bool responde = true;
                 try {
                     responde = pergunta();
@@ -694,19 +704,20 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
     Reentrega::instancia().agendar(filtro.retidos());
 
     if (abandonado) throw TrabalhoAbandonado();
-    if (desistiu) {
-        // The connection was cut: whatever the work says, it is lost.
-        QString detalhe;
-        if (estado.erro) {
-            try {
-                std::rethrow_exception(estado.erro);
-            } catch (const ib::Error& e) {
-                if (e.isConnectionLost()) throw ConexaoDesfeita(e);
-                detalhe = e.message();
-            } catch (...) {
-            }
+    if (desistiu && estado.erro) {
+        // The connection was cut: a failure of the work is a lost connection.
+        // A work that saw the cancel and says what it undid (TrabalhoCancelado),
+        // or that came back, speaks for itself.
+        try {
+            std::rethrow_exception(estado.erro);
+        } catch (const ib::Error& e) {
+            if (e.isConnectionLost()) throw ConexaoDesfeita(e);
+            throw conexaoCortada(e.message());
+        } catch (const TrabalhoCancelado&) {
+            throw;
+        } catch (...) {
+            throw conexaoCortada(QString());
         }
-        throw conexaoCortada(detalhe);
     }
     if (!estado.erro) return;
     if (estado.pedido) {
