@@ -70,7 +70,10 @@ bool numerico(ib::FieldKind kind) {
 }  // namespace
 
 QVariant ModeloResultado::data(const QModelIndex& index, int role) const {
-    if (ocupado_ || !index.isValid() || index.row() >= linhas_ || index.column() >= colunas_)
+    // While a work runs it may change the query (a commit ends its cursor on
+    // the worker): the cells wait, blank, for it to end.
+    if (ocupado_ || TrabalhoEmAndamento() || !index.isValid() || index.row() >= linhas_ ||
+        index.column() >= colunas_)
         return {};
     // Something else may have closed the query (a COMMIT run by another window):
     // the view then shows blanks until the next reload, never freed rows.

@@ -207,12 +207,8 @@ void MostrarAguarde(bool mostrar, const QString& titulo, const QString& mensagem
         ativaAntes = QApplication::activeWindow();
         QWidget* modal = QApplication::activeModalWidget();
         QPointer<TFAguarde>& guardada = reserva();
-        if (guardada && guardada->parentWidget() == modal) {
-            janela = guardada;
-        } else {
-            delete guardada.data();
-            janela = new TFAguarde(modal);
-        }
+        delete guardada.data();
+        janela = new TFAguarde(modal);
         guardada = nullptr;
         // The texts first: a window kept from the last wait must not show its old ones.
         janela->mostrar(titulo, mensagem, detalhe);
