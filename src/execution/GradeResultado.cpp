@@ -92,8 +92,8 @@ QVariant ModeloResultado::data(const QModelIndex& index, int role) const {
 
 QVariant ModeloResultado::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal) {
-        if (role != Qt::DisplayRole || ocupado_ || section < 0 || section >= colunas_ ||
-            !consultaIntacta())
+        if (role != Qt::DisplayRole || ocupado_ || TrabalhoEmAndamento() || section < 0 ||
+            section >= colunas_ || !consultaIntacta())
             return {};
         return consulta_.fieldInfo(section).displayLabel;
     }
