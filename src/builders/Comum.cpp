@@ -11,8 +11,12 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include <QListWidget>
+
 #include "editor/Colorir.h"
+#include "ib/Identifier.h"
 #include "platform/Dialogos.h"
+#include "workspace/Principal.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoSQL.h"
 
@@ -145,6 +149,25 @@ QPlainTextEdit* EditorSQL(QWidget* pai, bool maiusculas) {
 
 bool EnviarSQL(const QString& texto) {
     return Servico<ServicoSQL>::obter().ExecutarSQL(texto);
+}
+
+bool EnviarComandos(const QStringList& comandos, bool atualizarArvore) {
+    return Servico<ServicoSQL>::obter().ExecutarComandos(comandos, atualizarArvore);
+}
+
+void MostrarRecusa() {
+    const TFPrincipal* w = FPrincipal();
+    if (!w) return;
+    QStringList linhas;
+    for (int i = 0; i < w->LBMensagens->count(); ++i) linhas << w->LBMensagens->item(i)->text();
+    platform::dialogos().erro(linhas.join(QStringLiteral("\r\n")));
+}
+
+QString NomeParaComando(const QString& nome, const QStringList& doCatalogo) {
+    const QString n = nome.trimmed();
+    for (const QString& c : doCatalogo)
+        if (c.trimmed() == n) return ib::quoteIdentifier(n);
+    return nome;
 }
 
 QIcon ImagemDaLinha(int imagem) {

@@ -73,7 +73,7 @@ QString TFCriarProcedure::Comando() const {
 
 void TFCriarProcedure::SBCriarClick() {
     // Refused: the reason is in the message list, and the typed text stays.
-    if (EnviarSQL(Comando())) accept();
+    if (EnviarComandos({Comando()}, true)) accept();
 }
 
 void TFCriarProcedure::SBCancelarClick() {
