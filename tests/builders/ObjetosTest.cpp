@@ -79,8 +79,9 @@ TEST_F(ObjetosTest, NovoCampoFromTheTableWindow) {
         d.SBConfirmaClick();
     });
     t->SBCriarClick();
-    EXPECT_EQ(enviados, QStringList({"%ALTER TABLE CLIENTES ADD OBS VARCHAR(100) NOT NULL",
-                                     "%COMMIT", "AT_OBJ"}));
+    // The main transaction committed first, the table's name as the server needs it.
+    EXPECT_EQ(enviados, QStringList({"COMMIT", "ALTER TABLE CLIENTES ADD OBS VARCHAR(100) NOT NULL",
+                                     "COMMIT", "AT_OBJ"}));
     EXPECT_EQ(resultados.front(), true);
     EXPECT_EQ(estrutura(*t), antes + QStringList{"OBS"});
     EXPECT_EQ(colunas("CLIENTES").last(), "OBS|37");
@@ -103,8 +104,16 @@ TEST_F(ObjetosTest, IndiceFromTheTableWindow) {
         d.SBCriarClick();
     });
     t->SBCriarClick();
-    EXPECT_EQ(enviados, QStringList{"CREATE INDEX IDX_NOVO ON CLIENTES ( CIDADE ) "});
+    EXPECT_EQ(enviados, QStringList({"CREATE INDEX IDX_NOVO ON CLIENTES ( CIDADE ) ", "COMMIT"}));
     EXPECT_TRUE(t->construida());
+    // Committed: the window, built again in its own transaction, shows the index.
+    t->PageControl1->setCurrentIndex(3);
+    bool mostrado = false;
+    for (int i = 0; i < t->SGridIndices->rowCount(); ++i)
+        for (int c = 0; c < t->SGridIndices->columnCount(); ++c)
+            if (t->SGridIndices->item(i, c) && t->SGridIndices->item(i, c)->text() == "IDX_NOVO")
+                mostrado = true;
+    EXPECT_TRUE(mostrado);
     t->close();
 }
 
@@ -137,7 +146,8 @@ TEST_F(ObjetosTest, IndiceSendsItsStatementOrSaysItHasNoColumns) {
     d.CBCampo->setCurrentIndex(2);
     d.SBIncluirClick();
     d.SBCriarClick();
-    EXPECT_EQ(enviados, QStringList{"CREATE INDEX IDX_NOVO ON CLIENTES ( NOME,CIDADE ) "});
+    EXPECT_EQ(enviados,
+              QStringList({"CREATE INDEX IDX_NOVO ON CLIENTES ( NOME,CIDADE ) ", "COMMIT"}));
     EXPECT_EQ(resultados, std::vector<bool>{true});
     EXPECT_TRUE(d.enviado());
     janela->IBTransacao.commit();
@@ -175,7 +185,7 @@ TEST_F(ObjetosTest, GeneratorNewAndExisting) {
     }
     EXPECT_EQ(enviados,
               QStringList({"CREATE GENERATOR GEN_CLI", "SET GENERATOR GEN_CLI TO 100", "COMMIT"}));
-    EXPECT_EQ(resultados, std::vector<bool>({true, true, true}));
+    EXPECT_EQ(resultados, std::vector<bool>({true}));
     EXPECT_EQ(valor("SELECT GEN_ID(GEN_CLI, 0) FROM RDB$DATABASE"), "100");
 
     // Opened from the tree: a window of its own with its "Janelas" entry.

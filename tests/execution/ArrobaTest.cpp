@@ -74,8 +74,7 @@ TEST_F(Arroba, LiteralsNamesAndCommentsKeepTheirAtSigns) {
     commit();
     EXPECT_EQ(fora("SELECT COUNTRY, CURRENCY FROM COUNTRY WHERE COUNTRY LIKE '%@%'"),
               QStringList{"ana@exemplo.com|x@y"});
-    EXPECT_EQ(fora("SELECT A FROM \"T@X\" ORDER BY A"),
-              (QStringList{"it's @", "p@q", "w@w"}));
+    EXPECT_EQ(fora("SELECT A FROM \"T@X\" ORDER BY A"), (QStringList{"it's @", "p@q", "w@w"}));
     EXPECT_EQ(fora("SELECT E FROM V_AT"), QStringList{"a@b"});
     EXPECT_EQ(fora("SELECT E FROM P_AT"), QStringList{"c@d"});
     EXPECT_EQ(fora("SELECT COUNT(*) FROM COUNTRY"), QStringList{"17"});
@@ -108,8 +107,7 @@ TEST_F(Arroba, ARefusedCommitIsRolledBackNamedAndTheSessionGoesOn) {
     EXPECT_TRUE(l.contains("        Transação: desfeita (ROLLBACK), porque o COMMIT foi recusado"))
         << lista();
     EXPECT_TRUE(l.contains("         Desfeito: INSERT INTO TA VALUES (1)")) << lista();
-    EXPECT_TRUE(
-        l.contains("         Desfeito: CREATE TRIGGER TRG_X FOR TA BEFORE INSERT AS"))
+    EXPECT_TRUE(l.contains("         Desfeito: CREATE TRIGGER TRG_X FOR TA BEFORE INSERT AS"))
         << lista();
     EXPECT_FALSE(contem("SQL status: Executado")) << lista();
     // What came after the refusal ran and was committed; what came before it was
@@ -150,10 +148,9 @@ TEST_F(Arroba, F6AndATypedCommitRefusedRollBack) {
             << lista();
         EXPECT_EQ(mensagens().last(), "SQL status: Não executado");
         EXPECT_FALSE(janela->IBTransacao.inTransaction() && janela->TransacaoAlterada);
-        EXPECT_EQ(fora("SELECT COUNT(*) FROM COUNTRY WHERE COUNTRY = 'Nowhere'"),
-                  QStringList{"0"});
-        EXPECT_TRUE(fora("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'X_NN'")
-                        .isEmpty());
+        EXPECT_EQ(fora("SELECT COUNT(*) FROM COUNTRY WHERE COUNTRY = 'Nowhere'"), QStringList{"0"});
+        EXPECT_TRUE(
+            fora("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'X_NN'").isEmpty());
     }
     // The session goes on: a statement and its commit.
     executar("UPDATE CUSTOMER SET CITY = 'Roma' WHERE CUST_NO = 1001");
@@ -168,30 +165,28 @@ TEST_F(Arroba, TheProgramsStatementsRunWholeAllOrNone) {
     conectar();
     executar("INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Pending', 'P')");
     ServicoSQL& motor = Servico<ServicoSQL>::obter();
-    EXPECT_FALSE(motor.ExecutarComandos(
-        {"CREATE TABLE \"L@1\" (A VARCHAR(10))",
-         "INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('a@b', 'x')", "INSERT INTO NOPE VALUES (1)",
-         "COMMIT"},
-        true));
+    EXPECT_FALSE(
+        motor.ExecutarComandos({"CREATE TABLE \"L@1\" (A VARCHAR(10))",
+                                "INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('a@b', 'x')",
+                                "INSERT INTO NOPE VALUES (1)", "COMMIT"},
+                               true));
     const QStringList l = mensagens();
     EXPECT_EQ(l.value(0), "Dynamic SQL Error") << lista();
     EXPECT_TRUE(l.contains(QString(19, ' ') + "INSERT INTO NOPE VALUES (1)")) << lista();
     EXPECT_TRUE(l.contains("         Desfeito: CREATE TABLE \"L@1\" (A VARCHAR(10))")) << lista();
-    EXPECT_TRUE(
-        l.contains("         Desfeito: INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('a@b', 'x')"))
+    EXPECT_TRUE(l.contains(
+        "         Desfeito: INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('a@b', 'x')"))
         << lista();
     EXPECT_EQ(consultar("SELECT COUNT(*) FROM COUNTRY WHERE COUNTRY = 'a@b'"), "0");
     EXPECT_TRUE(l.contains("     Não executado: COMMIT")) << lista();
     EXPECT_EQ(l.last(), "SQL status: Não executado");
     EXPECT_EQ(consultar("SELECT COUNT(*) FROM COUNTRY WHERE COUNTRY = 'Pending'"), "1");
-    EXPECT_EQ(consultar("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'L@1'"),
-              "0");
+    EXPECT_EQ(consultar("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'L@1'"), "0");
 
     // All of them run: committed, the user's pending row with them (as the builders' commit does).
-    EXPECT_TRUE(motor.ExecutarComandos(
-        {"CREATE TABLE \"L@1\" (A VARCHAR(10))", "COMMIT", "INSERT INTO \"L@1\" VALUES ('a@b;')",
-         "COMMIT"},
-        true));
+    EXPECT_TRUE(motor.ExecutarComandos({"CREATE TABLE \"L@1\" (A VARCHAR(10))", "COMMIT",
+                                        "INSERT INTO \"L@1\" VALUES ('a@b;')", "COMMIT"},
+                                       true));
     EXPECT_EQ(mensagens().last(), "       SQL status: Executado ") << lista();
     EXPECT_EQ(fora("SELECT A FROM \"L@1\""), QStringList{"a@b;"});
     EXPECT_EQ(fora("SELECT COUNT(*) FROM COUNTRY WHERE COUNTRY = 'Pending'"), QStringList{"1"});
@@ -201,14 +196,14 @@ TEST_F(Arroba, TheProgramsStatementsRunWholeAllOrNone) {
     EXPECT_FALSE(
         motor.ExecutarComandos({"ALTER TABLE SALES ADD Y_NN INTEGER NOT NULL", "COMMIT"}, false));
     EXPECT_TRUE(contem("NULLs present")) << lista();
-    EXPECT_TRUE(mensagens().contains("         Desfeito: ALTER TABLE SALES ADD Y_NN INTEGER NOT NULL"))
+    EXPECT_TRUE(
+        mensagens().contains("         Desfeito: ALTER TABLE SALES ADD Y_NN INTEGER NOT NULL"))
         << lista();
     EXPECT_EQ(consultar("SELECT COUNT(*) FROM COUNTRY WHERE COUNTRY = 'Pending2'"), "1");
     commit();
     EXPECT_EQ(janela->painel(1), QString("TRANSAÇÃO CONFIRMADA (COMMIT)"));
     EXPECT_EQ(fora("SELECT COUNT(*) FROM COUNTRY WHERE COUNTRY = 'Pending2'"), QStringList{"1"});
-    EXPECT_TRUE(
-        fora("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'Y_NN'").isEmpty());
+    EXPECT_TRUE(fora("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'Y_NN'").isEmpty());
 }
 
 // The search runs as a query whatever the word: its words never make it a statement.
