@@ -42,10 +42,9 @@ protected:
         ib::Transaction t(&outro);
         ib::Query q(&outro, &t);
         QStringList r;
-        for (const char* sql : {"SELECT 'V1', A FROM VICTIM ORDER BY A",
-                                "SELECT 'V2', B FROM VICTIM2 ORDER BY B",
-                                "SELECT 'CO', COUNT(*) FROM COUNTRY",
-                                "SELECT 'EM', COUNT(*) FROM EMPLOYEE"}) {
+        for (const char* sql :
+             {"SELECT 'V1', A FROM VICTIM ORDER BY A", "SELECT 'V2', B FROM VICTIM2 ORDER BY B",
+              "SELECT 'CO', COUNT(*) FROM COUNTRY", "SELECT 'EM', COUNT(*) FROM EMPLOYEE"}) {
             q.setSql(sql);
             q.open();
             for (q.first(); !q.eof(); q.next()) r << q.asString(0) + "=" + q.asString(1);

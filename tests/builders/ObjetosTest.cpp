@@ -261,11 +261,20 @@ TEST_F(ObjetosTest, TriggerSendsOneTextAndFires) {
     EXPECT_EQ(d.Comando(),
               "CREATE TRIGGER NOVA_TRIGGER FOR CLIENTES\rACTIVE BEFORE INSERT POSITION 0 "
               "\rAS\r\nBEGIN\r\n\r\nEND\r\n");
+    // Refused (a column the table does not have): shown, and the dialog keeps the body.
+    d.show();  // shown, the dialog fills its table list again
+    d.CBTabela->setEditText("CLIENTES");
+    d.RSQL->setPlainText("AS\nBEGIN\n  NEW.NAO_HA = 'RECIFE';\nEND");
+    d.SBCriarClick();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.RSQL->toPlainText(), "AS\nBEGIN\n  NEW.NAO_HA = 'RECIFE';\nEND");
+    ASSERT_EQ(roteiro->exibidos().size(), 1u);
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, platform::TipoCaixa::Erro);
     d.RSQL->setPlainText("AS\nBEGIN\n  NEW.CIDADE = 'RECIFE';\nEND");
     d.SBCriarClick();
-    EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(enviados.size(), 1);
-    EXPECT_EQ(resultados, std::vector<bool>{true});
+    EXPECT_EQ(d.result(), QDialog::Accepted) << mensagens().join('\n').toStdString();
+    EXPECT_EQ(enviados.size(), 2);
+    EXPECT_EQ(resultados, std::vector<bool>({false, true}));
     janela->IBTransacao.commit();
     EXPECT_TRUE(roda("INSERT INTO CLIENTES (ID, NOME) VALUES (8, 'BIA')"));
     EXPECT_EQ(valor("SELECT CIDADE FROM CLIENTES WHERE ID = 8"), "RECIFE");
@@ -283,6 +292,11 @@ TEST_F(ObjetosTest, ProcedureStaysOpenWhenRefusedAndRunsWhenTaken) {
     d.SBCriarClick();
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(resultados, std::vector<bool>{false});
+    // The refusal is shown, and what was typed stays.
+    ASSERT_EQ(roteiro->exibidos().size(), 1u);
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, platform::TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.contains("SQL status: Não executado"));
+    EXPECT_EQ(d.RSQL->toPlainText(), "AS\nBEGIN\n  NAO_EXISTE;\nEND");
     d.EDRetorno->setText("DOBRO INTEGER");
     d.RSQL->setPlainText("AS\nBEGIN\n  DOBRO = A * 2;\n  SUSPEND;\nEND");
     EXPECT_EQ(d.Comando(),
