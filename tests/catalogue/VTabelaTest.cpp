@@ -20,6 +20,7 @@
 #include "catalogue/DadosTabela.h"
 #include "catalogue/Objetos.h"
 #include "catalogue/VTabela.h"
+#include "execution/DivisaoScript.h"
 #include "ib/Identifier.h"
 #include "workspace/Aguarde.h"
 
@@ -81,14 +82,12 @@ QStringList chavesEIndices(ib::Database& db, const QString& tabela) {
 
 // Runs a script the way the engine's script mode does: each statement up to
 // its "@"; what follows the last "@" is not run.
-void rodarScript(ib::Database& db, QString texto) {
+void rodarScript(ib::Database& db, const QString& texto) {
     ib::Transaction t(&db);
     ib::Query q(&db, &t);
     q.setParamCheck(false);
-    for (qsizetype i; (i = texto.indexOf('@')) >= 0;) {
-        const QString comando = texto.left(i);
-        texto.remove(0, i + 1);
-        q.setSql(comando);
+    for (const auto& [inicio, tamanho] : DividirScript(texto).comandos) {
+        q.setSql(texto.mid(inicio, tamanho));
         q.execSql();
         t.commit();
     }
