@@ -320,8 +320,16 @@ void TFAlteraCampo::SBCriarClick() {
         terminar(tabela, sobras);
         return;
     }
-    const QString recusa =
-        w->LBMensagens->count() > 0 ? w->LBMensagens->item(0)->text() : QString();
+    // The server's words, up to the statement the list repeats after them.
+    QStringList palavras;
+    for (int i = 0; i < w->LBMensagens->count(); ++i) {
+        const QString l = w->LBMensagens->item(i)->text();
+        if (l.startsWith(QString(19, QLatin1Char(' '))) ||
+            l.startsWith(QLatin1String("SQL status")))
+            break;
+        palavras << l.trimmed();
+    }
+    const QString recusa = palavras.join(QStringLiteral(" - "));
 
     // The copy through a backup column drops the column: whatever stands on
     // it would be lost, and its updates would fire the table's triggers.

@@ -868,6 +868,7 @@ private:
             for (const QString& l : linhasDe(falho))
                 if (!aparar(l).isEmpty()) acrescentar(kRecuoComando + l);
             j_.LBMensagens->addItems(desfeitos);
+            if (definicao && ehCommit(falho)) acrescentar(kReconectar);
             if (!naoExecutados.isEmpty())
                 j_.LBMensagens->addItems(linhasDe(naoExecutados.chopped(1)));
             acrescentar(kNaoExecutado);

@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QTableWidget>
+
 #include "builders/AlteraCampo.h"
 #include "builders/ConstrutoresFixture.h"
+#include "catalogue/ComandosObjetos.h"
+#include "catalogue/VTabela.h"
 #include "platform/Shell.h"
 #include "workspace/ServicoConstrutores.h"
 
@@ -102,6 +106,19 @@ TEST_F(AlteraCampoTest, TheServersOwnConversionKeepsEveryValue) {
     ASSERT_EQ(cod.size(), 1000);
 
     // INTEGER needs 11 characters: VARCHAR(12) the server converts, VARCHAR(10) it does not.
+    // A window of the table left open is built again with the new type.
+    auto* janelaTabela = qobject_cast<TFVTabela*>(AbrirObjeto(0, "PEDIDOS"));
+    ASSERT_NE(janelaTabela, nullptr);
+    QCoreApplication::processEvents();
+    const auto tiposNaJanela = [&] {
+        QStringList tipos;
+        for (int i = 0; i < janelaTabela->SGEstrutura->rowCount(); ++i)
+            for (int c = 0; c < janelaTabela->SGEstrutura->columnCount(); ++c)
+                if (const QTableWidgetItem* item = janelaTabela->SGEstrutura->item(i, c))
+                    tipos << item->text().trimmed();
+        return tipos;
+    };
+    ASSERT_FALSE(tiposNaJanela().contains("VARCHAR(12)"));
     TFAlteraCampo& a = dialogo("COD");
     a.CBTipoCampo->setEditText("VARCHAR(12)");
     // A folder whose path holds no point, so that the chosen name has none.
@@ -117,6 +134,8 @@ TEST_F(AlteraCampoTest, TheServersOwnConversionKeepsEveryValue) {
     EXPECT_EQ(valores("COD"), cod);
     EXPECT_EQ(valores("SIGLA"), sigla);
     EXPECT_EQ(colunas("PEDIDOS"), QStringList({"ID|8", "COD|37", "SIGLA|14", "DIA|12"}));
+    EXPECT_TRUE(tiposNaJanela().contains("VARCHAR(12)")) << tiposNaJanela().join(' ').toStdString();
+    janelaTabela->close();
     EXPECT_EQ(a.Script, "%ALTER TABLE PEDIDOS ALTER COD TYPE VARCHAR(12)\r" + kHifens);
     EXPECT_EQ(roteiro->exibidos().back().tipo, platform::TipoCaixa::SalvarArquivo);
     QFile f(semPonto + ".txt");
