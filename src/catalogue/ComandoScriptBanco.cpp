@@ -53,6 +53,8 @@ void ScriptDoBancoClick(TFPrincipal& janela) {
     QTextCursor c(janela.RSQL->document());
     c.select(QTextCursor::Document);
     c.insertText(script);
+    // The script is read on the "SQL" page, whatever page the window was on.
+    janela.PageControl2->setCurrentIndex(0);
     janela.RSQL->moveCursor(QTextCursor::Start);
     janela.RSQL->setFocus();
 }

@@ -1,5 +1,7 @@
 #include "execution/CopiaBanco.h"
 
+#include "execution/FonteDados.h"
+
 #include <QElapsedTimer>
 #include <optional>
 #include <stdexcept>
@@ -87,6 +89,10 @@ QString ComandoCriarBanco(const QString& arquivo, const QString& usuario, const 
 }
 
 void Criarbanco1Click(TFPrincipal& janela) {
+    {
+        const FonteConsulta resultado(janela.QSQL);
+        ExigirResultado(resultado);
+    }
     auto& d = platform::dialogos();
     QString alvo;
     if (d.confirmar(QStringLiteral("Criar a tabela em um banco de dados existente?"))) {

@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
@@ -935,6 +934,7 @@ void ConectarExecucao(TFPrincipal& janela) {
     auto* modelo = new ModeloResultado(janela.QSQL, &janela);
     modelo->setObjectName(QStringLiteral("ModeloGridSQL"));
     janela.GridSQL->setModel(modelo);
+    LigarUltimaLinha(janela.GridSQL, modelo);
     // The grid's current row is the query's, so a click on a blob shows that row's.
     QObject::connect(janela.GridSQL->selectionModel(), &QItemSelectionModel::currentRowChanged,
                      &janela, [&janela](const QModelIndex& atual) {
@@ -945,6 +945,9 @@ void ConectarExecucao(TFPrincipal& janela) {
     // The connection took QSQL's rows with it when it closed.
     QObject::connect(&janela, &TFPrincipal::desconectado, modelo, &ModeloResultado::recarregar);
     registroDe(janela);
+    // The message list speaks of the database it was written for: a new
+    // connection starts with an empty one.
+    QObject::connect(&janela, &TFPrincipal::conectado, janela.LBMensagens, &QListWidget::clear);
     QObject::connect(modelo, &ModeloResultado::falhaAoBuscar, &janela,
                      [&janela](const QString& mensagem, bool perdida) {
                          if (!perdida) {
@@ -992,7 +995,12 @@ public:
     }
     void Executar() override { SBExecutarClick(janela()); }
     void CarregarUltimoSQL() override { CarregarSQL(janela().RSQL, QString()); }
-    bool SalvarUltimoSQL() override { return SalvarSQL(TextoDoEditor(janela().RSQL), QString()); }
+    bool SalvarUltimoSQL() override {
+        // Whoever asked (Ctrl+S, the disconnect) finds the failure told in panel 1.
+        if (SalvarSQL(TextoDoEditor(janela().RSQL), QString())) return true;
+        janela().definirPainel(1, AvisoSQLNaoSalvo(), true);
+        return false;
+    }
 
 private:
     static TFPrincipal& janela() {
@@ -1201,9 +1209,7 @@ void CriarArquivo1Click(TFPrincipal& janela) {
         texto += linhasDe(janela.LBMensagens->item(i)->text()).join(QStringLiteral("\r\n"));
         texto += QStringLiteral("\r\n");
     }
-    QSaveFile arquivo(caminho);
-    if (!GravarArquivoDoPrograma(arquivo, texto.toLocal8Bit()))
-        throw std::runtime_error((QStringLiteral("Não foi possível gravar o arquivo ") + caminho +
-                                  QStringLiteral(": ") + arquivo.errorString())
-                                     .toStdString());
+    QString erro;
+    if (!GravarArquivoDoPrograma(caminho, texto.toLocal8Bit(), &erro))
+        throw std::runtime_error(erro.toStdString());
 }

@@ -7,6 +7,8 @@
 
 #include "ib/Query.h"
 
+class QTableView;
+
 class ModeloResultado : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,6 +29,11 @@ public:
 
     ib::Query& consulta() const { return consulta_; }
 
+    // Reads the rest of the result on the worker, behind the wait window: a
+    // "Cancelar" keeps the rows read so far (the cursor stays open for more).
+    // Returns the index of the last row held, -1 for none.
+    int lerAteOFim();
+
 signals:
     // Fetching on failed (a lost connection, a row the server refused to give);
     // the grid stops growing and the window reports the message.
@@ -40,7 +47,13 @@ private:
     int linhas_ = 0;
     int colunas_ = 0;
     bool falhou_ = false;
+    // The worker is adding rows: the view's questions wait for it.
+    bool ocupado_ = false;
     // A change is being announced: whoever reacts to it by asking for more rows
     // waits for the next scroll, instead of fetching everything in a cascade.
     bool mudando_ = false;
 };
+
+// Ctrl+End in `grade` goes to the last row of the whole result (read on to it
+// with lerAteOFim), in the current column.
+void LigarUltimaLinha(QTableView* grade, ModeloResultado* modelo);

@@ -34,6 +34,7 @@
 #include "platform/TextoPlano.h"
 #include "workspace/Aguarde.h"
 #include "workspace/Configuracoes.h"
+#include "workspace/EscolhaBanco.h"
 #include "workspace/Rotinas.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoAdministracao.h"
@@ -328,6 +329,11 @@ void TFPrincipal::criarMenus() {
     MenuJanelas = menuBar()->addMenu(QStringLiteral("Janelas"));
     MenuBancos = menuBar()->addMenu(QStringLiteral("Bancos"));
     MenuBancos->setToolTipsVisible(true);
+    // Not the menu's own: emptying the menu keeps them.
+    separadorBancos_ = new QAction(this);
+    separadorBancos_->setSeparator(true);
+    TodosBancos1 = new QAction(QStringLiteral("Todos os bancos..."), this);
+    connect(TodosBancos1, &QAction::triggered, this, [this] { EscolherBanco(); });
     MenuVersao = menuBar()->addMenu(QStringLiteral("Versão"));
     Versao1 = MenuVersao->addAction(QStringLiteral("Versão"));
     AtualizarVersao1 = MenuVersao->addAction(QStringLiteral("AtualizarVersão"));
@@ -834,6 +840,29 @@ void TFPrincipal::CarregarMenuBancos() {
         entrada->setProperty(kBytesHint, b->bytesHint);
         MenuBancos->addMenu(entrada);
     }
+    arrumarMenuBancos();
+}
+
+void TFPrincipal::arrumarMenuBancos() {
+    // A menu of thousands of entries would be laid out in columns wider than
+    // the screen: the rest are reached through the chooser.
+    const std::vector<QMenu*> entradas = entradasBancos();
+    for (size_t i = 0; i < entradas.size(); ++i)
+        entradas[i]->menuAction()->setVisible(i < static_cast<size_t>(kBancosNoMenu));
+    MenuBancos->removeAction(separadorBancos_);
+    MenuBancos->removeAction(TodosBancos1);
+    if (entradas.size() > static_cast<size_t>(kBancosNoMenu)) {
+        TodosBancos1->setText(QStringLiteral("Todos os bancos (%1)...")
+                                  .arg(static_cast<qulonglong>(entradas.size())));
+        MenuBancos->addAction(separadorBancos_);
+        MenuBancos->addAction(TodosBancos1);
+    }
+}
+
+void TFPrincipal::EscolherBanco() {
+    auto* escolha = new TFEscolhaBanco(*this, this);
+    escolha->setAttribute(Qt::WA_DeleteOnClose);
+    escolha->open();
 }
 
 std::vector<QMenu*> TFPrincipal::entradasBancos() const {
@@ -857,6 +886,7 @@ void TFPrincipal::RegistrarBanco(const TBanco& banco) {
         if (e->title() == banco.banco) return;
     MenuBancos->addMenu(novaEntradaBanco(
         banco.banco, banco.usuario + QLatin1Char('|') + CodificarSenhaCompleta(banco.senha)));
+    arrumarMenuBancos();
 }
 
 void TFPrincipal::ConectarRegistrado(QMenu* entrada) {

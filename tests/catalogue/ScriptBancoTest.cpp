@@ -5,6 +5,8 @@
 // differences listed here with their reasons.
 #include <gtest/gtest.h>
 
+#include <QTabWidget>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -448,12 +450,15 @@ TEST_F(ScriptBancoTest, MenuEntryPutsTheScriptInTheEditor) {
     // The user's transaction was not touched by the reading.
     EXPECT_EQ(janela->IBTransacao.inTransaction(), emTransacao);
 
-    // An empty editor is filled without a question.
+    // An empty editor is filled without a question, and from the "Resultado"
+    // page the window goes to the "SQL" page, where the script is.
     janela->RSQL->clear();
+    janela->PageControl2->setCurrentIndex(1);
     roteiro->limpar();
     acao->trigger();
     EXPECT_TRUE(roteiro->textos().isEmpty()) << roteiro->relatorio().toStdString();
     EXPECT_EQ(janela->RSQL->toPlainText(), texto);
+    EXPECT_EQ(janela->PageControl2->currentIndex(), 0);
 
     roteiro->responderSim();
     QTest::keyClick(janela->RSQL, Qt::Key_F2);

@@ -325,8 +325,9 @@ protected:
     QString texto_;
 };
 
-// Rows are fetched as the grid scrolls; the server stops while the grid is
-// asking it for more. The message list says so, with the server's message.
+// Ctrl+End reads the rest of the result on the worker; the server stops while
+// it reads. The message list says so, with the server's message, and the
+// window goes to the disconnected state.
 TEST_F(FaultsTest, TheServerStopsWhileTheGridFetches) {
     const QString banco = bancoGrande("grade.fdb");
     ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT * FROM GRANDE"));
@@ -337,17 +338,11 @@ TEST_F(FaultsTest, TheServerStopsWhileTheGridFetches) {
     std::atomic<bool> buscando{false};
     parada = std::make_unique<Parada>(servidor, [&] { return buscando.load(); });
     janela->GridSQL->setFocus();
-    int maximo = 0;
-    // Ctrl+End asks for the next chunk each time; once three are in, the
-    // server stops, and the chunks after the client's read-ahead wait on it.
-    esperarFalha([&] {
-        if (!janela->IBBanco.connected()) return true;
+    acionar([&] {
+        buscando = true;
         QTest::keyClick(janela->GridSQL, Qt::Key_End, Qt::ControlModifier);
-        maximo = std::max(maximo, modelo.rowCount());
-        if (maximo >= 3000) buscando = true;
-        return maximo >= kLinhasGrandes;
     });
-    EXPECT_LT(maximo, kLinhasGrandes) << "the fetch ended before the server stopped";
+    esperarFalha([&] { return !janela->IBBanco.connected(); });
     const QStringList lista = mensagens();
     ASSERT_FALSE(lista.isEmpty());
     EXPECT_EQ(lista.first(), kConexaoPerdida);
