@@ -5,6 +5,7 @@
 
 #include "JanelaExecucao.h"
 #include "catalogue/Objetos.h"
+#include "catalogue/ScriptBanco.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoSQL.h"
 
@@ -216,5 +217,53 @@ TEST_F(Arroba, TheSearchIsAQueryWhateverTheWord) {
         EXPECT_TRUE(contem("  Plano utilizado: ")) << lista();
         EXPECT_FALSE(contem("Reg. afetados")) << lista();
         EXPECT_EQ(modelo().columnCount(), 2) << palavra;
+    }
+}
+
+// The "@" form of the whole-database script of a database whose bodies hold
+// "@" in literals and comments runs in the engine to its end.
+TEST_F(Arroba, TheDatabaseScriptOfBodiesWithAtSignsRunsWhole) {
+    testsupport::TempDatabase origem;
+    {
+        ib::Database db;
+        origem.open(db);
+        for (const char* sql :
+             {"CREATE TABLE CLI (ID INTEGER NOT NULL PRIMARY KEY, EMAIL VARCHAR(40) DEFAULT "
+              "'ninguem@exemplo.com')",
+              "CREATE VIEW V_MAIL AS SELECT 'a@b' AS E FROM RDB$DATABASE /* x@y */",
+              "CREATE PROCEDURE P_MAIL RETURNS (E VARCHAR(20)) AS\nBEGIN\n  E = 'c@d'; -- "
+              "e@f\n  SUSPEND;\nEND",
+              "CREATE TRIGGER T_MAIL FOR CLI BEFORE INSERT AS\nBEGIN\n  IF (NEW.EMAIL = '@') "
+              "THEN NEW.EMAIL = 'g@h'; /* @ */\nEND",
+              "CREATE PROCEDURE SP_EXPORTAR_NFE RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; "
+              "END"}) {
+            ib::Transaction t(&db);
+            ib::Query q(&db, &t);
+            q.setParamCheck(false);
+            q.setSql(sql);
+            q.execSql();
+            t.commit();
+        }
+        ib::Transaction t(&db);
+        const QString script = ScriptBanco(db, t, FormaScript::Arroba);
+        t.commit();
+        ASSERT_TRUE(script.contains("'c@d'")) << script.toStdString();
+        testsupport::TempDatabase vazio;
+        banco = vazio.path();
+        conectar();
+        // As the user runs it: in the editor, F9.
+        executar(script);
+        EXPECT_FALSE(contem("Erro")) << lista();
+        EXPECT_TRUE(contem("SQL status: Executado")) << lista();
+        commit();
+        executar("INSERT INTO CLI (ID, EMAIL) VALUES (1, '@')");
+        commit();
+        EXPECT_EQ(fora("SELECT EMAIL FROM CLI"), QStringList{"g@h"});
+        EXPECT_EQ(fora("SELECT E FROM V_MAIL"), QStringList{"a@b"});
+        EXPECT_EQ(fora("SELECT E FROM P_MAIL"), QStringList{"c@d"});
+        EXPECT_EQ(fora("SELECT N FROM SP_EXPORTAR_NFE"), QStringList{"1"});
+        roteiro->responderSim();
+        janela->close();
+        janela.reset();
     }
 }
