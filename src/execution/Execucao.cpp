@@ -775,7 +775,8 @@ private:
         QDateTime inicio, fimExecucao;
         long long afetados = -1;
         bool definicao = false, alterada = j_.TransacaoAlterada;
-        QStringList desde;  // run since the savepoint
+        bool alteradaNoPonto = alterada;  // as the transaction stood at the savepoint
+        QStringList desde;                // run since the savepoint
         qsizetype noRegistro = 0;
         QString erro, falho, naoExecutados;
         QStringList desfeitos;
@@ -797,6 +798,7 @@ private:
                 return;
             }
             registro_.voltarA(noRegistro);
+            alterada = alteradaNoPonto;
             for (const QString& d : desde) desfeitos << kDesfeito + primeiraLinha(d);
         };
         noTrabalhador([&] {
@@ -817,6 +819,7 @@ private:
                         if (i + 1 < lista_.size()) {
                             marcar();
                             noRegistro = 0;
+                            alteradaNoPonto = false;
                         }
                         continue;
                     }
