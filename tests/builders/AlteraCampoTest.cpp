@@ -195,14 +195,16 @@ TEST_F(AlteraCampoTest, KeysChecksTriggersAndDependantsAreKeptOrTheChangeIsRefus
     preparar({"CREATE TABLE PAI (ID INTEGER NOT NULL PRIMARY KEY)", "INSERT INTO PAI VALUES (1)",
               "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, C INTEGER DEFAULT 5 NOT NULL "
               "CONSTRAINT CK_C CHECK (C > 0), P INTEGER REFERENCES PAI (ID), I VARCHAR(10), "
-              "V VARCHAR(10), LIVRE VARCHAR(10), ALTERADO_EM TIMESTAMP)",
+              "V VARCHAR(10), LIVRE VARCHAR(10), ALTERADO_EM TIMESTAMP, K VARCHAR(10) CONSTRAINT "
+              "CK_K CHECK (K <> 'x'), N VARCHAR(10) DEFAULT '2' NOT NULL)",
               "CREATE INDEX IX_I ON T (I)", "CREATE VIEW V_V AS SELECT V FROM T",
               "CREATE TRIGGER TRG_BU FOR T BEFORE UPDATE AS BEGIN NEW.ALTERADO_EM = "
               "CURRENT_TIMESTAMP; END",
               "EXECUTE BLOCK AS DECLARE K INTEGER = 1; BEGIN WHILE (K <= 200) DO BEGIN "
-              "INSERT INTO T VALUES (:K, :K, 1, :K, :K, :K, TIMESTAMP '2020-01-01 00:00:00' + :K); "
+              "INSERT INTO T VALUES (:K, :K, 1, :K, :K, :K, TIMESTAMP '2020-01-01 00:00:00' + :K, "
+              ":K, :K); "
               "K = K + 1; END END"});
-    const QString todas = "SELECT ID, C, P, I, V, LIVRE, ALTERADO_EM FROM T ORDER BY ID";
+    const QString todas = "SELECT ID, C, P, I, V, LIVRE, ALTERADO_EM, K, N FROM T ORDER BY ID";
     const QStringList antes = linhas(todas);
     const QStringList estrutura = colunas("T");
     struct Caso {
@@ -215,6 +217,8 @@ TEST_F(AlteraCampoTest, KeysChecksTriggersAndDependantsAreKeptOrTheChangeIsRefus
         {"I", "INTEGER", "IX_I (índice)"},
         {"V", "INTEGER", "V_V (view)"},
         {"LIVRE", "INTEGER", "TRG_BU (trigger de UPDATE)"},
+        {"K", "INTEGER", "CK_K (CHECK)"},
+        {"N", "INTEGER", "NOT NULL, valor padrão (DEFAULT)"},
         // Keys: the server will not retype an indexed key column.
         {"ID", "BIGINT", "(chave primária)"},
         {"P", "BIGINT", "(chave estrangeira)"},
