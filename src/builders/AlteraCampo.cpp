@@ -115,14 +115,17 @@ bool TFAlteraCampo::tipoAceito(const QString& tipo, QString& motivo) {
     // Only prepared, never run: the server's parser says whether it is a type.
     TFPrincipal* w = FPrincipal();
     try {
-        if (!w->IBTransacao.inTransaction()) w->IBTransacao.start();
-        ib::Query prova(&w->IBBanco, &w->IBTransacao);
-        prova.setParamCheck(false);
-        prova.setSql(QStringLiteral("SELECT CAST(NULL AS ") + tipo +
-                     QStringLiteral(") FROM RDB$DATABASE"));
-        prova.prepare();
+        NoTrabalhador([&] {
+            if (!w->IBTransacao.inTransaction()) w->IBTransacao.start();
+            ib::Query prova(&w->IBBanco, &w->IBTransacao);
+            prova.setParamCheck(false);
+            prova.setSql(QStringLiteral("SELECT CAST(NULL AS ") + tipo +
+                         QStringLiteral(") FROM RDB$DATABASE"));
+            prova.prepare();
+        });
         return true;
     } catch (const ib::Error& e) {
+        if (e.isConnectionLost()) throw;
         motivo = QStringLiteral("O novo tipo do campo não é válido: ") + tipo +
                  QStringLiteral("\r") + e.message();
         return false;
@@ -183,98 +186,92 @@ QStringList ler(ib::Query& q, const QString& sql, const QString& tabela, const Q
 QStringList TFAlteraCampo::Impedimentos(const QString& tabela, const QString& campo) {
     TFPrincipal* w = FPrincipal();
     QStringList itens;
-    ExecutarTrabalho(
-        [&] {
-            w->IBTransacao.ensureStarted();
-            ib::Query q(&w->IBBanco, &w->IBTransacao);
-            // Objects that read the column (a CHECK is its constraint's name).
-            for (const QString& l :
-                 ler(q,
-                     QStringLiteral(
-                         "SELECT DISTINCT D.RDB$DEPENDENT_NAME, D.RDB$DEPENDENT_TYPE, "
-                         "CC.RDB$CONSTRAINT_NAME FROM RDB$DEPENDENCIES D LEFT JOIN "
-                         "RDB$CHECK_CONSTRAINTS CC ON CC.RDB$TRIGGER_NAME = D.RDB$DEPENDENT_NAME "
-                         "WHERE D.RDB$DEPENDED_ON_NAME = :T AND D.RDB$FIELD_NAME = :F AND "
-                         "D.RDB$DEPENDED_ON_TYPE = 0"),
-                     tabela, campo)) {
-                const QStringList c = l.split(u'|');
-                const QString item = !c.value(2).isEmpty()
-                                         ? c.value(2) + QStringLiteral(" (CHECK)")
-                                         : c.value(0) + QStringLiteral(" (") +
-                                               tipoDeDependente(c.value(1).toInt()) +
-                                               QLatin1Char(')');
-                if (!itens.contains(item)) itens << item;
-            }
-            // Keys and indexes over it.
-            for (const QString& l :
-                 ler(q,
-                     QStringLiteral(
-                         "SELECT I.RDB$INDEX_NAME, RC.RDB$CONSTRAINT_NAME, RC.RDB$CONSTRAINT_TYPE "
-                         "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
-                         "I.RDB$INDEX_NAME LEFT JOIN RDB$RELATION_CONSTRAINTS RC ON "
-                         "RC.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = :T "
-                         "AND S.RDB$FIELD_NAME = :F ORDER BY 1"),
-                     tabela, campo)) {
-                const QStringList c = l.split(u'|');
-                const QString tipo = c.value(2);
-                if (c.value(1).isEmpty())
-                    itens << c.value(0) + QStringLiteral(" (índice)");
-                else
-                    itens << c.value(1) + (tipo == QLatin1String("PRIMARY KEY")
-                                               ? QStringLiteral(" (chave primária)")
-                                           : tipo == QLatin1String("UNIQUE")
-                                               ? QStringLiteral(" (chave única)")
-                                               : QStringLiteral(" (chave estrangeira)"));
-            }
-            // An UPDATE of every row would fire them.
-            for (const QString& l :
-                 ler(q,
-                     QStringLiteral("SELECT RDB$TRIGGER_NAME, RDB$TRIGGER_TYPE FROM RDB$TRIGGERS "
-                                    "WHERE RDB$RELATION_NAME = :T AND "
-                                    "COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 AND "
-                                    "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"),
-                     tabela, campo)) {
-                const QStringList c = l.split(u'|');
-                const QString item = c.value(0) + QStringLiteral(" (trigger de UPDATE)");
-                if (disparaNoUpdate(c.value(1).toLongLong()) && !itens.contains(item))
-                    itens << item;
-            }
-            // What the column itself carries and a new column would not.
-            const QStringList proprios =
-                ler(q,
-                    QStringLiteral("SELECT COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
-                                   "IIF(RF.RDB$DEFAULT_SOURCE IS NULL AND F.RDB$DEFAULT_SOURCE IS "
-                                   "NULL, 0, 1), F.RDB$COMPUTED_BLR IS NOT NULL "
-                                   "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
-                                   "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE "
-                                   "RF.RDB$RELATION_NAME = :T AND RF.RDB$FIELD_NAME = :F"),
-                    tabela, campo);
-            const QStringList c = proprios.value(0).split(u'|');
-            if (c.value(0) == QLatin1String("1")) itens << QStringLiteral("NOT NULL");
-            if (c.value(1) == QLatin1String("1")) itens << QStringLiteral("valor padrão (DEFAULT)");
-            if (c.value(2).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                c.value(2) == QLatin1String("1"))
-                itens << QStringLiteral("COMPUTED BY");
-        },
-        CancelamentoDoBanco(w->IBBanco));
+    NoTrabalhador([&] {
+        w->IBTransacao.ensureStarted();
+        ib::Query q(&w->IBBanco, &w->IBTransacao);
+        // Objects that read the column (a CHECK is its constraint's name).
+        for (const QString& l :
+             ler(q,
+                 QStringLiteral(
+                     "SELECT DISTINCT D.RDB$DEPENDENT_NAME, D.RDB$DEPENDENT_TYPE, "
+                     "CC.RDB$CONSTRAINT_NAME FROM RDB$DEPENDENCIES D LEFT JOIN "
+                     "RDB$CHECK_CONSTRAINTS CC ON CC.RDB$TRIGGER_NAME = D.RDB$DEPENDENT_NAME "
+                     "WHERE D.RDB$DEPENDED_ON_NAME = :T AND D.RDB$FIELD_NAME = :F AND "
+                     "D.RDB$DEPENDED_ON_TYPE = 0"),
+                 tabela, campo)) {
+            const QStringList c = l.split(u'|');
+            const QString item = !c.value(2).isEmpty()
+                                     ? c.value(2) + QStringLiteral(" (CHECK)")
+                                     : c.value(0) + QStringLiteral(" (") +
+                                           tipoDeDependente(c.value(1).toInt()) + QLatin1Char(')');
+            if (!itens.contains(item)) itens << item;
+        }
+        // Keys and indexes over it.
+        for (const QString& l :
+             ler(q,
+                 QStringLiteral(
+                     "SELECT I.RDB$INDEX_NAME, RC.RDB$CONSTRAINT_NAME, RC.RDB$CONSTRAINT_TYPE "
+                     "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
+                     "I.RDB$INDEX_NAME LEFT JOIN RDB$RELATION_CONSTRAINTS RC ON "
+                     "RC.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = :T "
+                     "AND S.RDB$FIELD_NAME = :F ORDER BY 1"),
+                 tabela, campo)) {
+            const QStringList c = l.split(u'|');
+            const QString tipo = c.value(2);
+            if (c.value(1).isEmpty())
+                itens << c.value(0) + QStringLiteral(" (índice)");
+            else
+                itens << c.value(1) + (tipo == QLatin1String("PRIMARY KEY")
+                                           ? QStringLiteral(" (chave primária)")
+                                       : tipo == QLatin1String("UNIQUE")
+                                           ? QStringLiteral(" (chave única)")
+                                           : QStringLiteral(" (chave estrangeira)"));
+        }
+        // An UPDATE of every row would fire them.
+        for (const QString& l :
+             ler(q,
+                 QStringLiteral("SELECT RDB$TRIGGER_NAME, RDB$TRIGGER_TYPE FROM RDB$TRIGGERS "
+                                "WHERE RDB$RELATION_NAME = :T AND "
+                                "COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 AND "
+                                "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"),
+                 tabela, campo)) {
+            const QStringList c = l.split(u'|');
+            const QString item = c.value(0) + QStringLiteral(" (trigger de UPDATE)");
+            if (disparaNoUpdate(c.value(1).toLongLong()) && !itens.contains(item)) itens << item;
+        }
+        // What the column itself carries and a new column would not.
+        const QStringList proprios =
+            ler(q,
+                QStringLiteral("SELECT COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
+                               "IIF(RF.RDB$DEFAULT_SOURCE IS NULL AND F.RDB$DEFAULT_SOURCE IS "
+                               "NULL, 0, 1), F.RDB$COMPUTED_BLR IS NOT NULL "
+                               "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+                               "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE "
+                               "RF.RDB$RELATION_NAME = :T AND RF.RDB$FIELD_NAME = :F"),
+                tabela, campo);
+        const QStringList c = proprios.value(0).split(u'|');
+        if (c.value(0) == QLatin1String("1")) itens << QStringLiteral("NOT NULL");
+        if (c.value(1) == QLatin1String("1")) itens << QStringLiteral("valor padrão (DEFAULT)");
+        if (c.value(2).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+            c.value(2) == QLatin1String("1"))
+            itens << QStringLiteral("COMPUTED BY");
+    });
     return itens;
 }
 
 QStringList TFAlteraCampo::ColunasDeCopia(const QString& tabela) {
     TFPrincipal* w = FPrincipal();
     QStringList colunas;
-    ExecutarTrabalho(
-        [&] {
-            w->IBTransacao.ensureStarted();
-            ib::Query q(&w->IBBanco, &w->IBTransacao);
-            for (const QString& l :
-                 ler(q,
-                     QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE "
-                                    "RDB$RELATION_NAME = :T ORDER BY RDB$FIELD_POSITION"),
-                     tabela, QString()))
-                if (l.endsWith(QLatin1String("_ALT"))) colunas << l;
-        },
-        CancelamentoDoBanco(w->IBBanco));
+    NoTrabalhador([&] {
+        w->IBTransacao.ensureStarted();
+        ib::Query q(&w->IBBanco, &w->IBTransacao);
+        for (const QString& l :
+             ler(q,
+                 QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE "
+                                "RDB$RELATION_NAME = :T ORDER BY RDB$FIELD_POSITION"),
+                 tabela, QString()))
+            if (l.endsWith(QLatin1String("_ALT"))) colunas << l;
+    });
     return colunas;
 }
 

@@ -19,6 +19,7 @@
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoSQL.h"
+#include "workspace/Trabalho.h"
 
 const QStringList& TiposDeCampo() {
     static const QStringList tipos = {
@@ -149,6 +150,12 @@ QPlainTextEdit* EditorSQL(QWidget* pai, bool maiusculas) {
 
 bool EnviarSQL(const QString& texto) {
     return Servico<ServicoSQL>::obter().ExecutarSQL(texto);
+}
+
+void NoTrabalhador(const std::function<void()>& leitura) {
+    // A read of the catalogue is quick: the wait window shows only for a slow
+    // server, and does not take the dialog's activation (which reads again).
+    ExecutarTrabalho(leitura, CancelamentoDoBanco(FPrincipal()->IBBanco), 400);
 }
 
 bool EnviarComandos(const QStringList& comandos, bool atualizarArvore) {

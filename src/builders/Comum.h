@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QComboBox;
 class QDialog;
@@ -33,6 +34,9 @@ void CentrarNaTela(QWidget* janela);
 // scroll bars, coloured as the main editor on every key release; typed
 // letters go in upper case when `maiusculas`.
 QPlainTextEdit* EditorSQL(QWidget* pai, bool maiusculas);
+
+// Runs the reads of a builder on the worker, behind the wait window.
+void NoTrabalhador(const std::function<void()>& leitura);
 
 // Hands the text to the execution engine; its outcome.
 bool EnviarSQL(const QString& texto);

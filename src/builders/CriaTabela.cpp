@@ -211,8 +211,9 @@ QStringList TFCriaTabela::Comandos() {
                 if (!obj)
                     obj = std::make_unique<TObjetos>(&FPrincipal()->IBBanco,
                                                      &FPrincipal()->IBTransacao);
-                definicoes << local + QLatin1Char(' ') + obj->TipoCampo(ref, referenciada) +
-                                  QStringLiteral(" NOT NULL");
+                QString tipo;
+                NoTrabalhador([&] { tipo = obj->TipoCampo(ref, referenciada); });
+                definicoes << local + QLatin1Char(' ') + tipo + QStringLiteral(" NOT NULL");
             }
             locais << local;
             // Names read from the catalogue are written as the server needs them.
