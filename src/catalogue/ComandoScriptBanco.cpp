@@ -7,10 +7,11 @@
 
 #include "catalogue/ScriptBanco.h"
 #include "platform/Aplicacao.h"
-#include "platform/CursorDeEspera.h"
 #include "platform/Dialogos.h"
 #include "workspace/Aguarde.h"
 #include "workspace/Principal.h"
+#include "workspace/ServicoConexao.h"
+#include "workspace/Trabalho.h"
 
 namespace {
 
@@ -41,14 +42,27 @@ void ScriptDoBancoClick(TFPrincipal& janela) {
             QStringLiteral("O editor contém um texto. Deseja substituí-lo pelo script do banco?")))
         return;
     QString script;
+    bool lido = false;
     {
-        platform::CursorDeEspera cursor;
         AguardeAberto aguarde;
-        // A transaction of its own: the user's work in the main one is left alone.
-        ib::Transaction leitura(&janela.IBBanco);
-        script = ScriptBanco(janela.IBBanco, leitura, FormaScript::Arroba, AguardeAberto::mostrar);
-        leitura.commit();
+        // Read on the worker, with "Cancelar"; the editor is filled here afterwards.
+        ProtegidoNaConexao([&] {
+            ExecutarTrabalho(
+                [&] {
+                    // A transaction of its own: the user's work in the main one is left alone.
+                    ib::Transaction leitura(&janela.IBBanco);
+                    script = ScriptBanco(
+                        janela.IBBanco, leitura, FormaScript::Arroba, [](const QString& parte) {
+                            InformarProgresso(QStringLiteral("Gerando o script do banco..."),
+                                              parte);
+                        });
+                    leitura.commit();
+                },
+                CancelamentoDoBanco(janela.IBBanco));
+            lido = true;
+        });
     }
+    if (!lido) return;
     // As one edit, so that undo brings the old text back.
     QTextCursor c(janela.RSQL->document());
     c.select(QTextCursor::Document);

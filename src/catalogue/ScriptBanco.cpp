@@ -343,7 +343,7 @@ private:
         for (; !q.eof(); q.next()) {
             const QString n = l.nome(0);
             comandosExcecoes_.push_back({QStringLiteral("CREATE EXCEPTION ") + nome(n) +
-                                             QLatin1Char(' ') + LiteralSQL(l.texto(1)),
+                                             QLatin1Char(' ') + ib::quoteLiteral(l.texto(1)),
                                          false});
             comentar(QStringLiteral("EXCEPTION ") + nome(n), l.texto(2));
         }
@@ -559,7 +559,7 @@ private:
     void comentar(const QString& objeto, const QString& descricao) {
         if (descricao.isEmpty()) return;
         comentarios_.push_back({QStringLiteral("COMMENT ON ") + objeto + QStringLiteral(" IS ") +
-                                    LiteralSQL(descricao),
+                                    ib::quoteLiteral(descricao),
                                 false});
     }
 

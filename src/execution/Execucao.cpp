@@ -946,6 +946,7 @@ void ConectarExecucao(TFPrincipal& janela) {
                          protegido([&] { janela.QSQL.moveTo(atual.row()); });
                      });
     // The connection took QSQL's rows with it when it closed.
+    QObject::connect(&janela, &TFPrincipal::desconectando, modelo, &ModeloResultado::soltar);
     QObject::connect(&janela, &TFPrincipal::desconectado, modelo, &ModeloResultado::recarregar);
     registroDe(janela);
     // The message list speaks of the database it was written for: a new
@@ -1130,6 +1131,16 @@ void terminarTransacao(TFPrincipal& janela, bool confirmar) {
     RegistroTransacao& registro = registroDe(janela);
     QStringList recusa;
     try {
+        // On the worker, with "Cancelar": a server that stops answering costs
+        // the connection, not the window. A rollback on a connection that was
+        // cut reports success (the server undoes it anyway): the cut itself
+        // says the connection is gone.
+        bool cortada = false;
+        Cancelamento cancelamento = CancelamentoDoBanco(janela.IBBanco);
+        cancelamento.desistir = [desistir = cancelamento.desistir, &cortada] {
+            cortada = true;
+            if (desistir) desistir();
+        };
         ExecutarTrabalho(
             [&] {
                 if (!janela.IBTransacao.inTransaction()) return;
@@ -1140,15 +1151,24 @@ void terminarTransacao(TFPrincipal& janela, bool confirmar) {
                 try {
                     janela.IBTransacao.commit();
                 } catch (const ib::Error& e) {
-                    if (e.isConnectionLost()) throw;
+                    if (e.isConnectionLost() || CancelamentoPedido()) throw;
                     // Refused: rolled back, or every later commit fails the same way.
                     recusa = linhasDe(e.message()) +
                              desfazerAposRecusa(janela.IBTransacao, registro, e.message());
                 }
             },
-            CancelamentoDoBanco(janela.IBBanco));
+            cancelamento);
+        if (cortada) {
+            janela.ConexaoPerdida(QStringLiteral("O servidor não respondeu."));
+            return;
+        }
         registro.limpar();
         janela.TransacaoAlterada = false;
+    } catch (const TrabalhoCancelado&) {
+        // The transaction is as it was: still open, its work still pending.
+        janela.definirPainel(1, confirmar ? QStringLiteral("COMMIT CANCELADO")
+                                          : QStringLiteral("ROLLBACK CANCELADO"));
+        return;
     } catch (const ib::Error& e) {
         if (!e.isConnectionLost()) throw;
         janela.ConexaoPerdida(e.message());

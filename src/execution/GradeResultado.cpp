@@ -30,6 +30,14 @@ void ModeloResultado::recarregar() {
     endResetModel();
 }
 
+void ModeloResultado::soltar() {
+    Mudanca mudanca(mudando_);
+    beginResetModel();
+    colunas_ = 0;
+    linhas_ = 0;
+    endResetModel();
+}
+
 bool ModeloResultado::consultaIntacta() const {
     return consulta_.active() && consulta_.fieldCount() == colunas_ &&
            consulta_.recordCount() >= linhas_;
@@ -104,7 +112,14 @@ void ModeloResultado::fetchMore(const QModelIndex& parent) {
     QString falha;
     bool perdida = false;
     try {
-        if (consulta_.recordCount() == linhas_) consulta_.fetchMore(ib::Query::kChunkRows);
+        if (consulta_.recordCount() == linhas_) {
+            // On the worker, with "Cancelar" when it is slow: the view shows
+            // blanks if it paints meanwhile, never rows being written.
+            Mudanca busca(ocupado_);
+            ib::Database* banco = consulta_.database();
+            ExecutarTrabalho([this] { consulta_.fetchMore(ib::Query::kChunkRows); },
+                             banco ? CancelamentoDoBanco(*banco) : Cancelamento{}, 300);
+        }
     } catch (const ib::Error& e) {
         falha = e.message();
         perdida = e.isConnectionLost();

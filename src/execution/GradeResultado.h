@@ -18,6 +18,9 @@ public:
     // or nothing when it is closed. Called after every run and whenever the
     // query's result may have gone (commit, rollback, disconnect).
     void recarregar();
+    // Shows nothing, without asking the query anything: before the worker
+    // takes the query's rows away (a disconnect).
+    void soltar();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

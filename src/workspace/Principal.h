@@ -186,9 +186,15 @@ protected:
 private:
     void criarComponentes();
     void criarControles();
+    void criarPainelConexao();
+    void criarPainelSQL();
+    void criarPaginas();
+    void criarBarraDeStatus();
     void criarMenus();
     void FormCreate();
     void FormActivate();
+    // Disconnects, the client calls on the worker.
+    void FecharConexao();
     void IBBancoBeforeConnect();
     void IBBancoAfterConnect();
     void IBBancoBeforeDisconnect();

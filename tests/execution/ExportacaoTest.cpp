@@ -10,9 +10,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -477,7 +479,10 @@ TEST_F(Exportacao, EsperaDaCopiaMostraQuantasLinhasEAUltimaSempre) {
     const QString ultima = consultar(
         banco, "SELECT FIRST 1 COUNTRY || ' - ' || CURRENCY FROM COUNTRY ORDER BY COUNTRY DESC");
     ASSERT_FALSE(espera.detalhes.isEmpty());
-    EXPECT_EQ(espera.detalhes.first().section('\n', 0, 0), "Linhas copiadas: 1");
+    // The rows are copied on a worker and the window shows the latest detail
+    // when it next paints, so the first shown may be past the first row.
+    EXPECT_TRUE(espera.detalhes.first().startsWith("Linhas copiadas: "))
+        << espera.detalhes.first().toStdString();
     EXPECT_EQ(espera.detalhes.last(), "Linhas copiadas: " + total + "\n" + ultima);
     const QRegularExpression forma("^Linhas copiadas: (\\d+)\n.+ - .+$");
     int antes = 0;
@@ -503,6 +508,53 @@ TEST_F(Exportacao, LinhaQueFalhaNoMeioDesfazAsCopiadasEDizQuantas) {
     EXPECT_EQ(consultar(novo, "SELECT COUNT(*) FROM COUNTRY"), "0");
     // Nothing is left for a later copy to commit.
     EXPECT_FALSE(janela->IBTransacaoCriar.inTransaction());
+}
+
+// "Cancelar" while the rows are copied: the copy stops, the rows copied so far
+// are rolled back, and the message says how many were undone. The table,
+// created and committed first, stays, empty.
+TEST_F(Exportacao, CopiaCanceladaDesfazAsLinhasEDizQuantas) {
+    executar("CREATE TABLE MUITAS (ID INTEGER, NOME VARCHAR(40))");
+    executar("COMMIT");
+    executar(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200000) DO BEGIN "
+        "INSERT INTO MUITAS VALUES (:I, 'linha ' || :I); I = I + 1; END END");
+    executar("COMMIT");
+    const QString novo = pasta.file("CANCELADA.fdb");
+    roteiro->responderNao().escolherArquivo(novo);
+    // Clicks "Cancelar" with the mouse once a few thousand rows are in.
+    int copiadasAoCancelar = -1;
+    QTimer cancelador;
+    QObject::connect(&cancelador, &QTimer::timeout, [&] {
+        TFAguarde* aguarde = AguardeAtual();
+        if (copiadasAoCancelar >= 0 || !aguarde || !aguarde->BTCancelar->isVisible()) return;
+        const QRegularExpressionMatch m =
+            QRegularExpression("^Linhas copiadas: (\\d+)").match(aguarde->Memo1->toPlainText());
+        if (!m.hasMatch() || m.captured(1).toInt() < 3000) return;
+        copiadasAoCancelar = m.captured(1).toInt();
+        QTest::mouseClick(aguarde->BTCancelar, Qt::LeftButton);
+    });
+    cancelador.start(5);
+    executar("SELECT * FROM MUITAS EXPORTAR GDB");
+    cancelador.stop();
+    ASSERT_GE(copiadasAoCancelar, 3000) << roteiro->relatorio().toStdString();
+    ASSERT_EQ(roteiro->textos().size(), 3) << roteiro->relatorio().toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(
+            "^Cópia cancelada pelo usuário\\.\r\rA tabela MUITAS foi criada; as (\\d+) linhas "
+            "copiadas antes do cancelamento foram desfeitas e ela ficou vazia\\.$")
+            .match(roteiro->textos()[2]);
+    ASSERT_TRUE(m.hasMatch()) << roteiro->textos()[2].toStdString();
+    EXPECT_GE(m.captured(1).toInt(), copiadasAoCancelar);
+    EXPECT_LT(m.captured(1).toInt(), 200000);
+    EXPECT_EQ(AguardeAtual(), nullptr);
+    EXPECT_FALSE(janela->IBTransacaoCriar.inTransaction());
+    EXPECT_FALSE(janela->IBBancoCriar.connected()) << "the target is not left locked";
+    EXPECT_EQ(consultar(novo, "SELECT COUNT(*) FROM MUITAS"), "0");
+    // The main connection is untouched and still answers.
+    EXPECT_TRUE(janela->IBBanco.connected());
+    executar("SELECT COUNT(*) FROM MUITAS");
+    EXPECT_EQ(janela->QSQL.asString(0), "200000");
 }
 
 }  // namespace
