@@ -26,7 +26,9 @@ QString tipoDe(const QString& objeto) {
     return {};
 }
 
-QString nomeDe(const QString& objeto) { return objeto.mid(tipoDe(objeto).size() + 1); }
+QString nomeDe(const QString& objeto) {
+    return objeto.mid(tipoDe(objeto).size() + 1);
+}
 
 struct Objeto {
     std::vector<const Comando*> comandos;
@@ -191,10 +193,9 @@ private:
                          QStringLiteral("DROP SEQUENCE ") + n);
             } else if (tipo == QLatin1String("CONSTRAINT") || tipo == QLatin1String("CHECK")) {
                 if (tabelasRemovidas.contains(c->tabela)) continue;
-                saida_.push_back(comando(QStringLiteral("ALTER TABLE ") +
-                                         ib::quoteIdentifier(c->tabela) +
-                                         QStringLiteral(" DROP CONSTRAINT ") +
-                                         ib::quoteIdentifier(c->coluna)));
+                saida_.push_back(
+                    comando(QStringLiteral("ALTER TABLE ") + ib::quoteIdentifier(c->tabela) +
+                            QStringLiteral(" DROP CONSTRAINT ") + ib::quoteIdentifier(c->coluna)));
             } else if (tipo == QLatin1String("GRANT")) {
                 QString t = k;
                 t.replace(QRegularExpression(QStringLiteral(" WITH (GRANT|ADMIN) OPTION$")),
@@ -235,8 +236,7 @@ private:
         if (sobre == QLatin1String("DATABASE")) return true;
         if (sobre.startsWith(QLatin1String("EXTERNAL FUNCTION ")))
             return o_.tem(QStringLiteral("FUNCTION ") + sobre.mid(18));
-        if (sobre.startsWith(QLatin1String("PARAMETER ")) ||
-            tipo == QLatin1String("COLUMN")) {
+        if (sobre.startsWith(QLatin1String("PARAMETER ")) || tipo == QLatin1String("COLUMN")) {
             // The routine's or the relation's: "P.X" by its last dot outside quotes.
             const QString n = sobre.mid(sobre.indexOf(QLatin1Char(' ')) + 1);
             if (tipo == QLatin1String("COLUMN") && o_.tem(sobre)) return true;
@@ -276,10 +276,9 @@ private:
                                      QStringLiteral(" TYPE ") + para));
         }
         if (a.padrao != c.padrao && !c.padrao.startsWith(QLatin1String("GENERATED"))) {
-            saida_.push_back(comando(
-                tabela + QStringLiteral(" ALTER ") + nome +
-                (c.padrao.isEmpty() ? QStringLiteral(" DROP DEFAULT")
-                                    : QStringLiteral(" SET ") + c.padrao)));
+            saida_.push_back(comando(tabela + QStringLiteral(" ALTER ") + nome +
+                                     (c.padrao.isEmpty() ? QStringLiteral(" DROP DEFAULT")
+                                                         : QStringLiteral(" SET ") + c.padrao)));
         }
         if (a.notNull != c.notNull) {
             if (c.notNull)
@@ -287,8 +286,9 @@ private:
                                        c.coluna +
                                        QStringLiteral(" passa a NOT NULL: um valor nulo guardado "
                                                       "a recusa")));
-            saida_.push_back(comando(tabela + QStringLiteral(" ALTER ") + nome +
-                                     QLatin1String(c.notNull ? " SET NOT NULL" : " DROP NOT NULL")));
+            saida_.push_back(
+                comando(tabela + QStringLiteral(" ALTER ") + nome +
+                        QLatin1String(c.notNull ? " SET NOT NULL" : " DROP NOT NULL")));
         }
     }
 
@@ -304,14 +304,15 @@ private:
             saida_.push_back(comando(alterar + QStringLiteral(" TYPE ") + c.tipo));
         }
         if (a.padrao != c.padrao)
-            saida_.push_back(comando(alterar + (c.padrao.isEmpty()
-                                                    ? QStringLiteral(" DROP DEFAULT")
-                                                    : QStringLiteral(" SET ") + c.padrao)));
+            saida_.push_back(
+                comando(alterar + (c.padrao.isEmpty() ? QStringLiteral(" DROP DEFAULT")
+                                                      : QStringLiteral(" SET ") + c.padrao)));
         if (a.notNull != c.notNull)
             saida_.push_back(
                 comando(alterar + QLatin1String(c.notNull ? " SET NOT NULL" : " DROP NOT NULL")));
         if (a.dominio != c.dominio) {
-            if (!a.dominio.isEmpty()) saida_.push_back(comando(alterar + QStringLiteral(" DROP CONSTRAINT")));
+            if (!a.dominio.isEmpty())
+                saida_.push_back(comando(alterar + QStringLiteral(" DROP CONSTRAINT")));
             if (!c.dominio.isEmpty())
                 saida_.push_back(comando(alterar + QStringLiteral(" ADD ") + c.dominio));
         }
@@ -385,7 +386,8 @@ private:
                    tipo == QLatin1String("COMPUTED")) {
             saida_.push_back(comando(c.texto));
         } else if (tipo == QLatin1String("COLLATION") || tipo == QLatin1String("FILTER")) {
-            saida_.push_back(comando(QStringLiteral("DROP ") + tipo + QLatin1Char(' ') + nomeDe(k)));
+            saida_.push_back(
+                comando(QStringLiteral("DROP ") + tipo + QLatin1Char(' ') + nomeDe(k)));
             saida_.push_back(comando(c.texto));
         }
     }

@@ -209,6 +209,8 @@ private:
         }
     }
 
+    // A character set's user collations take their numbers from 126 down, in
+    // the order they are made: the script makes them in that order again.
     void lerCollations() {
         ib::Query q(&banco_, &transacao_);
         Leitor l{q};
@@ -216,7 +218,7 @@ private:
               "SELECT RDB$COLLATION_NAME, RDB$CHARACTER_SET_ID, RDB$COLLATION_ID, "
               "RDB$BASE_COLLATION_NAME, RDB$COLLATION_ATTRIBUTES, RDB$SPECIFIC_ATTRIBUTES, "
               "RDB$SYSTEM_FLAG, RDB$DESCRIPTION FROM RDB$COLLATIONS ORDER BY "
-              "RDB$CHARACTER_SET_ID, RDB$COLLATION_ID");
+              "RDB$CHARACTER_SET_ID, RDB$COLLATION_ID DESC");
         for (; !q.eof(); q.next()) {
             Collation c;
             c.nome = l.nome(0);
@@ -887,9 +889,16 @@ private:
     }
 
     // A computed column's type, or nothing when its collation came from the
-    // expression, which gives it again (a type cannot carry one here).
+    // expression, which gives it again (a type cannot carry one here, and
+    // gets its character set's default).
     QString tipoCalculado(const Dominio& d) const {
-        return collate(d, d.collation).isEmpty() ? tipo(d) + QLatin1Char(' ') : QString();
+        const QString c = collate(d, d.collation);
+        QString padrao = charsetDe(d.charset);
+        for (const auto& [conjunto, collation] : collationPadrao_)
+            if (conjunto == padrao) padrao = collation;
+        return c.isEmpty() || c == QStringLiteral(" COLLATE ") + nome(padrao)
+                   ? tipo(d) + QLatin1Char(' ')
+                   : QString();
     }
 
     // The column's declaration; a computed one as its stand-in, typed, whose
