@@ -142,11 +142,13 @@ private:
     // What the target has and the source does not, dependants first.
     void removidos() {
         QSet<QString> tabelasRemovidas;
+        for (const QString& k : d_.ordem)
+            if (tipoDe(k) == QLatin1String("TABLE") && !o_.tem(k))
+                tabelasRemovidas << d_.primeiro(k)->tabela;
         for (qsizetype i = d_.ordem.size() - 1; i >= 0; --i) {
             const QString& k = d_.ordem[i];
             const QString tipo = tipoDe(k), n = nomeDe(k);
             const Comando* c = d_.primeiro(k);
-            if (tipo == QLatin1String("TABLE") && !o_.tem(k)) tabelasRemovidas << c->tabela;
             // A changed object that cannot be altered is dropped here and made again.
             const bool refazer = o_.tem(k) && mudou(k) &&
                                  (tipo == QLatin1String("CONSTRAINT") ||
@@ -267,13 +269,40 @@ private:
         if (a.texto == c.texto || c.calculada) return;  // a computed one: its COMPUTED entry
         if (a.tipo != c.tipo || a.dominio != c.dominio) {
             const QString para = c.dominio.isEmpty() ? c.tipo : ib::quoteIdentifier(c.dominio);
-            if (!cabeSempre(a.tipo, c.tipo))
-                saida_.push_back(aviso(QStringLiteral("a coluna ") + c.tabela + QLatin1Char('.') +
-                                       c.coluna + QStringLiteral(" passa de ") + a.tipo +
-                                       QStringLiteral(" para ") + c.tipo +
-                                       QStringLiteral(": nem todo valor guardado pode caber")));
-            saida_.push_back(comando(tabela + QStringLiteral(" ALTER ") + nome +
-                                     QStringLiteral(" TYPE ") + para));
+            if (cabeSempre(a.tipo, c.tipo) || a.tipo == c.tipo) {
+                saida_.push_back(comando(tabela + QStringLiteral(" ALTER ") + nome +
+                                         QStringLiteral(" TYPE ") + para));
+            } else {
+                // Firebird changes a type in place only when every value fits:
+                // the values go to a new column of the new type, which takes the
+                // old one's name and place. A value that does not fit stops the
+                // copy, and the old column is still there.
+                saida_.push_back(aviso(
+                    QStringLiteral("a coluna ") + c.tabela + QLatin1Char('.') + c.coluna +
+                    QStringLiteral(" passa de ") + a.tipo + QStringLiteral(" para ") + c.tipo +
+                    QStringLiteral(": nem todo valor guardado pode caber; os "
+                                   "valores são copiados para uma coluna nova")));
+                const QString nova =
+                    ib::quoteIdentifier(QStringLiteral("NOVO$") + c.coluna.left(26));
+                saida_.push_back(comando(
+                    tabela + QStringLiteral(" ADD ") + nova + QLatin1Char(' ') + para +
+                    (c.padrao.isEmpty() || !c.dominio.isEmpty() ? QString()
+                                                                : QLatin1Char(' ') + c.padrao)));
+                saida_.push_back(comando(QStringLiteral("UPDATE ") + ib::quoteIdentifier(c.tabela) +
+                                         QStringLiteral(" SET ") + nova + QStringLiteral(" = ") +
+                                         nome));
+                saida_.push_back(comando(QStringLiteral("COMMIT WORK")));
+                saida_.push_back(comando(tabela + QStringLiteral(" DROP ") + nome));
+                saida_.push_back(comando(tabela + QStringLiteral(" ALTER ") + nova +
+                                         QStringLiteral(" TO ") + nome));
+                saida_.push_back(comando(tabela + QStringLiteral(" ALTER ") + nome +
+                                         QStringLiteral(" POSITION ") +
+                                         QString::number(c.posicao)));
+                if (c.notNull)
+                    saida_.push_back(comando(tabela + QStringLiteral(" ALTER ") + nome +
+                                             QStringLiteral(" SET NOT NULL")));
+                return;
+            }
         }
         if (a.padrao != c.padrao && !c.padrao.startsWith(QLatin1String("GENERATED"))) {
             saida_.push_back(comando(tabela + QStringLiteral(" ALTER ") + nome +

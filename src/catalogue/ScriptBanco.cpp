@@ -971,6 +971,7 @@ private:
                 partes.soComparacao = true;
                 partes.objeto =
                     QStringLiteral("COLUMN ") + nome(r.nome) + QLatin1Char('.') + nome(c.nome);
+                partes.posicao = int(colunas.size()) + 1;
                 linhas << linhaColuna(r, c, &partes);
                 partes.texto = linhas.last().trimmed();
                 colunas.push_back(std::move(partes));

@@ -17,6 +17,7 @@
 
 #include "catalogue/ComandoScriptBanco.h"
 #include "catalogue/ComparaEsquema.h"
+#include "catalogue/Extracao.h"
 #include "catalogue/Objetos.h"
 #include "catalogue/ScriptBanco.h"
 #include "execution/DivisaoScript.h"
@@ -226,36 +227,6 @@ QStringList catalogo(ib::Database& banco) {
                      .join(QString());
     }
     return c;
-}
-
-// What isql extracts, one entry per statement, blanks folded.
-QStringList extracao(const QString& arquivo) {
-    QProcess isql;
-    isql.start(QStringLiteral("isql-fb"),
-               {QStringLiteral("-x"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                QStringLiteral("-user"), QStringLiteral("SYSDBA"), arquivo});
-    EXPECT_TRUE(isql.waitForFinished(60000));
-    EXPECT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().toStdString();
-    const QString texto = QString::fromUtf8(isql.readAllStandardOutput());
-    QStringList comandos;
-    QString terminador = QStringLiteral(";"), atual;
-    static const QRegularExpression brancos(QStringLiteral("\\s+"));
-    for (const QString& linha : texto.split(QLatin1Char('\n'))) {
-        const QString l = linha.trimmed();
-        if (l.isEmpty() && atual.isEmpty()) continue;
-        atual += linha + QLatin1Char('\n');
-        if (l.startsWith(QLatin1String("SET TERM "))) {
-            terminador =
-                l.mid(9, 1) == QLatin1String("^") ? QStringLiteral("^") : QStringLiteral(";");
-            atual.clear();
-            continue;
-        }
-        if (l.endsWith(terminador) || (l.startsWith(QLatin1String("/*")) && l.endsWith("*/"))) {
-            comandos << atual.replace(brancos, QStringLiteral(" ")).trimmed();
-            atual.clear();
-        }
-    }
-    return comandos;
 }
 
 // isql-fb with `texto` on its standard input and no -ch: the script's own SET
@@ -728,6 +699,9 @@ TEST_F(ScriptBancoTest, TortureRoundTripThroughIsqlWithCreate) {
     const auto [saida, erro] = rodarIsql(texto);
     ASSERT_EQ(saida, 0) << erro.toStdString();
     mesmasDefinicoes(origem, copia);
+    // And the compare finds nothing between them.
+    EXPECT_EQ(rodarPrograma(QStringList{QStringLiteral("--diff"), origem, copia} + kAcesso).second,
+              QByteArray());
 }
 
 // Dialect 1 keeps its scaled numbers as numbers of that scale.
