@@ -26,8 +26,7 @@ std::pair<int, QString> isql(const QString& banco, const QByteArray& texto) {
     p.write(texto);
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitCode(),
-            QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())};
 }
 
 QString diff(const QString& origem, const QString& destino, const QStringList& extras = {}) {
@@ -84,7 +83,8 @@ COMMIT;
 )";
 
 const char* const kEstreitar =
-    "ALTER TABLE CLIENTE ADD I2 SMALLINT; UPDATE CLIENTE SET I2 = IDADE; COMMIT; ALTER TABLE CLIENTE "
+    "ALTER TABLE CLIENTE ADD I2 SMALLINT; UPDATE CLIENTE SET I2 = IDADE; COMMIT; ALTER TABLE "
+    "CLIENTE "
     "DROP IDADE; ALTER TABLE CLIENTE ALTER I2 TO IDADE; ALTER TABLE CLIENTE ALTER IDADE "
     "POSITION 4;";
 
@@ -104,11 +104,13 @@ const Mudanca kMudancas[] = {
     {"check changed",
      "ALTER TABLE CLIENTE DROP CONSTRAINT CK_LIMITE; ALTER TABLE CLIENTE ADD CONSTRAINT "
      "CK_LIMITE CHECK (LIMITE BETWEEN 0 AND 1000);"},
-    {"index added and one dropped", "CREATE INDEX IX_LIMITE ON CLIENTE (LIMITE); DROP INDEX IX_NOME;"},
+    {"index added and one dropped",
+     "CREATE INDEX IX_LIMITE ON CLIENTE (LIMITE); DROP INDEX IX_NOME;"},
     {"procedure body changed",
      "SET TERM ^ ; ALTER PROCEDURE P_TOTAL RETURNS (N INTEGER) AS BEGIN N = -1; SUSPEND; END^ "
      "SET TERM ; ^"},
-    {"view changed", "CREATE OR ALTER VIEW V_CLIENTE AS SELECT ID, NOME FROM CLIENTE WHERE ID > 0;"},
+    {"view changed",
+     "CREATE OR ALTER VIEW V_CLIENTE AS SELECT ID, NOME FROM CLIENTE WHERE ID > 0;"},
     {"trigger switched off", "ALTER TRIGGER CLIENTE_BI INACTIVE;"},
     {"grant given", "GRANT SELECT, UPDATE (NOME) ON CLIENTE TO ANA WITH GRANT OPTION;"},
     {"table added",
@@ -128,11 +130,11 @@ protected:
     void montar(const QString& sql) {
         base = pasta.file(QStringLiteral("base.fdb"));
         QFile::remove(base);
-        const auto [r, saida] = isql(
-            QString(),
-            (QStringLiteral("CREATE DATABASE '%1' DEFAULT CHARACTER SET UTF8;\n").arg(base) +
-             QString::fromUtf8(kBase))
-                .toUtf8());
+        const auto [r, saida] =
+            isql(QString(),
+                 (QStringLiteral("CREATE DATABASE '%1' DEFAULT CHARACTER SET UTF8;\n").arg(base) +
+                  QString::fromUtf8(kBase))
+                     .toUtf8());
         ASSERT_EQ(r, 0) << saida.toStdString();
         origem = pasta.file(QStringLiteral("origem.fdb"));
         destino = pasta.file(QStringLiteral("destino.fdb"));
@@ -170,8 +172,8 @@ TEST_F(ComparaEsquemaTest, EachChangeAndAllOfThemAppliedMakeTheTargetEqual) {
             SCOPED_TRACE(apagar ? "--drop" : "without --drop");
             QFile::remove(destino);
             ASSERT_TRUE(QFile::copy(base, destino));
-            const QString texto =
-                diff(origem, destino, apagar ? QStringList{QStringLiteral("--drop")} : QStringList{});
+            const QString texto = diff(
+                origem, destino, apagar ? QStringList{QStringLiteral("--drop")} : QStringList{});
             ASSERT_FALSE(texto.isEmpty());
             const auto [r, erro] = isql(destino, texto.toUtf8());
             ASSERT_EQ(r, 0) << erro.toStdString() << "\n" << texto.toStdString();
@@ -180,14 +182,17 @@ TEST_F(ComparaEsquemaTest, EachChangeAndAllOfThemAppliedMakeTheTargetEqual) {
                 // The data is all there, and only the statements that would lose it
                 // were held back: running them leaves the two the same.
                 EXPECT_EQ(valor(destino, "SELECT COUNT(*) AS N FROM ANTIGA"), "N 2");
-                EXPECT_EQ(valor(destino, "SELECT CAST(LIST(VELHA) AS VARCHAR(50)) AS V FROM CLIENTE"), "V guarda,isto");
+                EXPECT_EQ(
+                    valor(destino, "SELECT CAST(LIST(VELHA) AS VARCHAR(50)) AS V FROM CLIENTE"),
+                    "V guarda,isto");
                 for (const QString& linha : texto.split(QLatin1Char('\n')))
                     if (linha.startsWith(QLatin1String("-- ")) &&
                         !linha.startsWith(QLatin1String("-- AVISO")))
                         sobra += linha.mid(3) + QStringLiteral(";\n");
                 if (!sobra.isEmpty()) {
                     EXPECT_TRUE(texto.contains(QLatin1String("-- AVISO:"))) << texto.toStdString();
-                    const auto [s, e] = isql(destino, (sobra + QStringLiteral("COMMIT;\n")).toUtf8());
+                    const auto [s, e] =
+                        isql(destino, (sobra + QStringLiteral("COMMIT;\n")).toUtf8());
                     ASSERT_EQ(s, 0) << e.toStdString();
                 }
             }

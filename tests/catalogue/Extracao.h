@@ -36,4 +36,3 @@ inline QStringList extracao(const QString& arquivo) {
     }
     return comandos;
 }
-

@@ -733,4 +733,93 @@ TEST_F(ScriptBancoTest, DialectOneRoundTripKeepsTheScale) {
     }
 }
 
+// "Comparar com outro banco": the other database is the model; the statements
+// that bring the connected one to its definition go into the editor as one
+// edit, and run there.
+TEST_F(ScriptBancoTest, CompareMenuEntryPutsTheMigrationInTheEditor) {
+    const QString modelo = testsupport::copyOfEmployee(pasta, QStringLiteral("modelo.fdb"));
+    {
+        ib::Database banco;
+        banco.databaseName = modelo;
+        testsupport::setCredentials(banco, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        banco.open();
+        for (const char* sql : {
+                 "CREATE TABLE \"Nota Fiscal\" (ID INTEGER NOT NULL PRIMARY KEY, OBS VARCHAR(20) "
+                 "DEFAULT 'sem obs')",
+                 "ALTER TABLE COUNTRY ADD CAPITAL VARCHAR(30)",
+                 "ALTER TRIGGER SET_EMP_NO INACTIVE",
+                 "CREATE OR ALTER VIEW PHONE_LIST AS SELECT EMP_NO, FIRST_NAME FROM EMPLOYEE",
+                 "GRANT UPDATE (CURRENCY) ON COUNTRY TO ANA WITH GRANT OPTION",
+             }) {
+            SCOPED_TRACE(sql);
+            ASSERT_NO_THROW(executar(banco, QString::fromUtf8(sql)));
+        }
+        banco.close();
+    }
+    const QString alvo = testsupport::copyOfEmployee(pasta, QStringLiteral("alvo.fdb"));
+
+    janela = std::make_unique<TFPrincipal>();
+    janela->show();
+    QAction* acao = AcaoCompararBanco(*janela);
+    ASSERT_NE(acao, nullptr);
+    const QList<QAction*> entradas = janela->MenuOpcoes->actions();
+    EXPECT_EQ(entradas[entradas.size() - 2], acao);
+    EXPECT_EQ(acao->text(), QStringLiteral("Comparar com outro banco"));
+    EXPECT_FALSE(acao->isEnabled());
+    janela->EDBanco->setText(alvo);
+    janela->EDUsuario->setText(QStringLiteral("SYSDBA"));
+    janela->EDSenha->setText(QStringLiteral("masterkey"));
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(acao->isEnabled());
+
+    // Cancelled at the first question: nothing changes.
+    const QString antes = QStringLiteral("SELECT 1 FROM RDB$DATABASE");
+    janela->RSQL->setPlainText(antes);
+    roteiro->limpar();
+    roteiro->cancelar();
+    acao->trigger();
+    EXPECT_EQ(janela->RSQL->toPlainText(), antes);
+
+    roteiro->limpar();
+    roteiro->digitar(modelo).entrarCom(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    roteiro->responderSim();
+    acao->trigger();
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(AguardeAtual(), nullptr);
+    const QString texto = janela->RSQL->toPlainText();
+    EXPECT_TRUE(texto.contains(QStringLiteral("CREATE TABLE \"Nota Fiscal\"")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QLatin1String("ALTER TABLE COUNTRY ADD CAPITAL VARCHAR(30) @")));
+    EXPECT_TRUE(texto.contains(QLatin1String("CREATE OR ALTER TRIGGER SET_EMP_NO")));
+    EXPECT_TRUE(texto.contains(
+        QLatin1String("GRANT UPDATE (CURRENCY) ON COUNTRY TO ANA WITH GRANT OPTION @")));
+    // One Ctrl+Z gives the old text back.
+    QTest::keyClick(janela->RSQL, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(janela->RSQL->toPlainText(), antes);
+
+    // Run in the editor, it leaves the connected database with the model's definition.
+    Servico<ServicoSQL>::obter().ExecutarSQL(QLatin1Char('%') + texto);
+    QStringList mensagens;
+    for (int i = 0; i < janela->LBMensagens->count(); ++i)
+        mensagens << janela->LBMensagens->item(i)->text();
+    EXPECT_FALSE(mensagens.join('\n').contains(QLatin1String("Erro")))
+        << mensagens.join('\n').toStdString();
+    janela->IBTransacao.commit();
+
+    // Nothing is left to do: the same two again say so, and leave the editor alone.
+    const QString agora = janela->RSQL->toPlainText();
+    roteiro->limpar();
+    roteiro->digitar(modelo).entrarCom(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    roteiro->responderSim();
+    acao->trigger();
+    EXPECT_TRUE(roteiro->textos().contains(
+        QStringLiteral("Os dois bancos têm a mesma definição: não há o que alterar.")))
+        << roteiro->relatorio().toStdString();
+    EXPECT_EQ(janela->RSQL->toPlainText(), agora);
+    roteiro->responderSim();
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    mesmasDefinicoes(modelo, alvo);
+}
+
 }  // namespace
