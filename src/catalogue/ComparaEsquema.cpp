@@ -122,6 +122,10 @@ public:
             novoOuMudado(c);
         }
         confirmar();
+        // What holds data goes last, once nothing that is kept reads it any more
+        // (a view altered not to read a column, a key dropped that referenced a table).
+        for (Comando& c : finais_) saida_.push_back(std::move(c));
+        confirmar();
         // Nothing but the stages' COMMITs: nothing to do.
         bool algo = false;
         for (const Comando& c : saida_) algo |= c.texto != QLatin1String("COMMIT WORK");
@@ -139,7 +143,8 @@ private:
         return o_.objetos.value(k).textos != d_.objetos.value(k).textos;
     }
 
-    // What the target has and the source does not, dependants first.
+    // What the target has and the source does not, dependants first; the
+    // tables, columns and sequences to the end (finais_).
     void removidos() {
         QSet<QString> tabelasRemovidas;
         for (const QString& k : d_.ordem)
@@ -172,7 +177,7 @@ private:
                 continue;
             }
             if (tipo == QLatin1String("TABLE")) {
-                perigoso(saida_, opcoes_.apagar,
+                perigoso(finais_, opcoes_.apagar,
                          QStringLiteral("a tabela ") + c->tabela +
                              QStringLiteral(" não existe na origem; apagá-la perde seus dados"),
                          QStringLiteral("DROP TABLE ") + n);
@@ -181,15 +186,15 @@ private:
                 const QString t = QStringLiteral("ALTER TABLE ") + ib::quoteIdentifier(c->tabela) +
                                   QStringLiteral(" DROP ") + ib::quoteIdentifier(c->coluna);
                 if (c->calculada)
-                    saida_.push_back(comando(t));
+                    finais_.push_back(comando(t));
                 else
-                    perigoso(saida_, opcoes_.apagar,
+                    perigoso(finais_, opcoes_.apagar,
                              QStringLiteral("a coluna ") + c->tabela + QLatin1Char('.') +
                                  c->coluna +
                                  QStringLiteral(" não existe na origem; apagá-la perde seus dados"),
                              t);
             } else if (tipo == QLatin1String("SEQUENCE")) {
-                perigoso(saida_, opcoes_.apagar,
+                perigoso(finais_, opcoes_.apagar,
                          QStringLiteral("a sequence ") + n +
                              QStringLiteral(" não existe na origem; apagá-la perde seu valor"),
                          QStringLiteral("DROP SEQUENCE ") + n);
@@ -425,7 +430,7 @@ private:
     const Indice o_, d_;
     const OpcoesComparacao& opcoes_;
     QSet<QString> refeitos_, recriadas_;
-    std::vector<Comando> saida_;
+    std::vector<Comando> saida_, finais_;
 };
 
 }  // namespace

@@ -79,6 +79,7 @@ CREATE TRIGGER CLIENTE_BI FOR CLIENTE ACTIVE BEFORE INSERT AS BEGIN NEW.NOME = U
 SET TERM ; ^
 CREATE VIEW V_CLIENTE AS SELECT ID, NOME FROM CLIENTE;
 CREATE VIEW V_TOTAL (N) AS SELECT N FROM P_TOTAL;
+CREATE VIEW V_VELHA (ID, VELHA) AS SELECT ID, VELHA FROM CLIENTE;
 COMMIT;
 )";
 
@@ -96,7 +97,10 @@ struct Mudanca {
 // Each change on its own, then all of them at once.
 const Mudanca kMudancas[] = {
     {"column added", "ALTER TABLE CLIENTE ADD EMAIL VARCHAR(60) DEFAULT 'nenhum@x' NOT NULL;"},
-    {"column dropped", "ALTER TABLE CLIENTE DROP VELHA;"},
+    // The view that read it no longer does: altered before the column goes.
+    {"column dropped",
+     "CREATE OR ALTER VIEW V_VELHA (ID) AS SELECT ID FROM CLIENTE; ALTER TABLE CLIENTE DROP "
+     "VELHA;"},
     {"column retyped", "ALTER TABLE CLIENTE ALTER NOME TYPE VARCHAR(50);"},
     // Firebird narrows no type in place: the column is made again.
     {"column narrowed", kEstreitar},
