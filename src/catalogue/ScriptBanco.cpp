@@ -132,6 +132,33 @@ QString regra(const QString& quando, const QString& acao) {
     return QStringLiteral(" ON ") + quando + QLatin1Char(' ') + a;
 }
 
+// The last line of a text holds a "--" comment: a terminator put after it
+// would be part of the comment.
+bool terminaEmComentario(const QString& texto) {
+    const QString ultima = texto.mid(texto.lastIndexOf(QLatin1Char('\n')) + 1);
+    return ultima.contains(QLatin1String("--"));
+}
+
+// A clause after a stored text that may end in a "--" comment goes on a line
+// of its own, or the comment would take it.
+void acrescentar(QString& t, const QString& clausula) {
+    if (clausula.isEmpty()) return;
+    if (terminaEmComentario(t)) t += QLatin1Char('\n');
+    t += clausula;
+}
+
+// Lines joined by ",\n" and closed by `fim`, so that a comment at the end of
+// one takes neither its comma nor the closing parenthesis.
+QString juntar(const QStringList& linhas, const QString& fim) {
+    QString t;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        if (i > 0) acrescentar(t, QStringLiteral(",\n"));
+        t += linhas[i];
+    }
+    if (terminaEmComentario(t)) t += QLatin1Char('\n');
+    return t + fim;
+}
+
 class Leitura {
 public:
     Leitura(ib::Database& banco, ib::Transaction& transacao,
@@ -875,10 +902,10 @@ private:
             QString t = QStringLiteral("CREATE DOMAIN ") + nome(n) + QStringLiteral(" AS ");
             if (!d.calculo.isEmpty()) continue;  // not a domain one can declare
             t += tipo(d);
-            if (!d.padrao.isEmpty()) t += QLatin1Char(' ') + d.padrao;
-            if (d.notNull) t += QStringLiteral(" NOT NULL");
-            if (!d.validacao.isEmpty()) t += QLatin1Char(' ') + d.validacao;
-            t += collate(d, d.collation);
+            if (!d.padrao.isEmpty()) acrescentar(t, QLatin1Char(' ') + d.padrao);
+            if (d.notNull) acrescentar(t, QStringLiteral(" NOT NULL"));
+            if (!d.validacao.isEmpty()) acrescentar(t, QLatin1Char(' ') + d.validacao);
+            acrescentar(t, collate(d, d.collation));
             por(QStringLiteral("DOMAIN ") + nome(n), t);
             comandos_.back().tipo = tipo(d) + collate(d, d.collation);
             comandos_.back().padrao = d.padrao;
@@ -942,16 +969,16 @@ private:
             return t;
         }
         const QString padrao = !c.padrao.isEmpty() ? c.padrao : doUsuario ? QString() : d.padrao;
-        if (!padrao.isEmpty()) t += QLatin1Char(' ') + padrao;
+        if (!padrao.isEmpty()) acrescentar(t, QLatin1Char(' ') + padrao);
         const bool notNull = c.notNull || (!doUsuario && d.notNull);
-        if (notNull) t += QStringLiteral(" NOT NULL");
+        if (notNull) acrescentar(t, QStringLiteral(" NOT NULL"));
         QString collation;
         if (doUsuario) {
             if (c.temCollation && c.collation != d.collation) collation = collate(d, c.collation);
         } else {
             collation = collate(d, c.temCollation ? c.collation : d.collation);
         }
-        t += collation;
+        acrescentar(t, collation);
         if (partes) {
             partes->padrao = padrao;
             partes->notNull = notNull;
@@ -981,8 +1008,7 @@ private:
                         nome(r.nome);
             if (!r.arquivoExterno.isEmpty())
                 t += QStringLiteral(" EXTERNAL FILE ") + LiteralSQL(r.arquivoExterno);
-            t +=
-                QStringLiteral(" (\n") + linhas.join(QStringLiteral(",\n")) + QStringLiteral("\n)");
+            t += QStringLiteral(" (\n") + juntar(linhas, QStringLiteral("\n)"));
             if (r.tipo == 4) t += QStringLiteral(" ON COMMIT PRESERVE ROWS");
             if (r.tipo == 5) t += QStringLiteral(" ON COMMIT DELETE ROWS");
             por(objeto, t);
@@ -1098,11 +1124,9 @@ private:
         QStringList entrada, saida;
         for (const Parametro& x : p.parametros) (x.saida ? saida : entrada) << parametro(x);
         QString t = QString::fromLatin1(verbo) + nome(p.nome);
-        if (!entrada.isEmpty())
-            t += QStringLiteral(" (\n") + entrada.join(QStringLiteral(",\n")) + QLatin1Char(')');
+        if (!entrada.isEmpty()) t += QStringLiteral(" (\n") + juntar(entrada, QStringLiteral(")"));
         if (!saida.isEmpty())
-            t += QStringLiteral("\nRETURNS (\n") + saida.join(QStringLiteral(",\n")) +
-                 QLatin1Char(')');
+            t += QStringLiteral("\nRETURNS (\n") + juntar(saida, QStringLiteral(")"));
         return t + QStringLiteral("\nAS\n");
     }
 
@@ -1124,7 +1148,7 @@ private:
         for (const Parametro& x : f.argumentos) argumentos << parametro(x);
         QString t = QString::fromLatin1(verbo) + nome(f.nome);
         if (!argumentos.isEmpty())
-            t += QStringLiteral(" (\n") + argumentos.join(QStringLiteral(",\n")) + QLatin1Char(')');
+            t += QStringLiteral(" (\n") + juntar(argumentos, QStringLiteral(")"));
         t += QStringLiteral("\nRETURNS ") + parametro(f.retorno);
         if (f.deterministica) t += QStringLiteral(" DETERMINISTIC");
         return t + QStringLiteral("\nAS\n");
@@ -1330,13 +1354,6 @@ private:
     QHash<QString, QStringList> dependencias_;
     std::vector<Comando> comandos_;
 };
-
-// The last line of a text holds a "--" comment: a terminator put after it
-// would be part of the comment.
-bool terminaEmComentario(const QString& texto) {
-    const QString ultima = texto.mid(texto.lastIndexOf(QLatin1Char('\n')) + 1);
-    return ultima.contains(QLatin1String("--"));
-}
 
 }  // namespace
 

@@ -296,6 +296,13 @@ void criarTortura(const QString& arquivo, const QString& externo, bool comArroba
                        "ENTRY_POINT 'f_param' MODULE_NAME 'udfs_da_casa'"),
         QStringLiteral("DECLARE FILTER F_TEXTO INPUT_TYPE 1 OUTPUT_TYPE -4 ENTRY_POINT "
                        "'desc_filter' MODULE_NAME 'filtros'"),
+        // Stored texts that end in a "--" comment: what follows must not be taken by it.
+        QStringLiteral(
+            "CREATE DOMAIN D_POSITIVO AS INTEGER NOT NULL CHECK (VALUE > 0) -- positivo"),
+        QStringLiteral("CREATE TABLE COMENTADA (A INTEGER DEFAULT 1 -- um\n NOT NULL, "
+                       "B VARCHAR(5) DEFAULT 'b' -- bê\n, C D_POSITIVO)"),
+        QStringLiteral("CREATE PROCEDURE P_COMENTADO (A INTEGER = 1 -- um\n, B INTEGER = 2 -- "
+                       "dois\n) RETURNS (C INTEGER) AS BEGIN C = A + B; SUSPEND; END"),
         QStringLiteral("CREATE ROLE GERENTE"),
         QStringLiteral("CREATE ROLE \"Leitor\""),
         QStringLiteral("CREATE SEQUENCE G_LOTE START WITH 10 INCREMENT BY 3"),
