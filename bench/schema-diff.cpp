@@ -121,10 +121,10 @@ int main(int argc, char** argv) {
 
         // Warm-up, which also checks that every change is found.
         const QString texto = nosso(origem, destino);
-        for (const char* esperado : {"ADD NOVA INTEGER", "TYPE VARCHAR(60)", "SET DEFAULT 1",
-                                     "DROP INDEX", "CREATE INDEX IX_V", "CREATE OR ALTER VIEW",
-                                     "ALTER PROCEDURE", "CREATE OR ALTER TRIGGER",
-                                     "CREATE TABLE NOVA"})
+        for (const char* esperado :
+             {"ADD NOVA INTEGER", "TYPE VARCHAR(60)", "SET DEFAULT 1", "DROP INDEX",
+              "CREATE INDEX IX_V", "CREATE OR ALTER VIEW", "ALTER PROCEDURE",
+              "CREATE OR ALTER TRIGGER", "CREATE TABLE NOVA"})
             if (!texto.contains(QLatin1String(esperado)))
                 throw std::runtime_error(std::string("the compare missed ") + esperado);
         if (!nosso(destino, destino).isEmpty())
