@@ -363,14 +363,14 @@ private:
         abrir(q,
               "SELECT RDB$USER, RDB$GRANTOR, RDB$PRIVILEGE, RDB$GRANT_OPTION, "
               "RDB$RELATION_NAME, RDB$FIELD_NAME, RDB$USER_TYPE, RDB$OBJECT_TYPE FROM "
-              "RDB$USER_PRIVILEGES ORDER BY RDB$RELATION_NAME, RDB$USER, RDB$PRIVILEGE, "
-              "RDB$FIELD_NAME");
+              "RDB$USER_PRIVILEGES WHERE RDB$USER <> RDB$GRANTOR ORDER BY RDB$RELATION_NAME, "
+              "RDB$USER, RDB$PRIVILEGE, RDB$FIELD_NAME");
         for (; !q.eof(); q.next()) {
             const QString usuario = l.nome(0), concedente = l.nome(1);
             const QString privilegio = l.nome(2), objeto = l.nome(4), campo = l.nome(5);
             const bool opcao = l.numero(3) != 0;
             const int tipoUsuario = int(l.numero(6)), tipoObjeto = int(l.numero(7));
-            if (usuario == concedente) continue;  // the owner's own
+            if (usuario == concedente) continue;  // the owner's own (also left out above)
             QString sobre;
             switch (tipoObjeto) {
                 case 0:
