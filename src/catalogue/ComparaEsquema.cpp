@@ -204,12 +204,7 @@ private:
                     comando(QStringLiteral("ALTER TABLE ") + ib::quoteIdentifier(c->tabela) +
                             QStringLiteral(" DROP CONSTRAINT ") + ib::quoteIdentifier(c->coluna)));
             } else if (tipo == QLatin1String("GRANT")) {
-                QString t = k;
-                t.replace(QRegularExpression(QStringLiteral(" WITH (GRANT|ADMIN) OPTION$")),
-                          QString());
-                const qsizetype para = t.lastIndexOf(QLatin1String(" TO "));
-                saida_.push_back(comando(QStringLiteral("REVOKE ") + t.mid(6, para - 6) +
-                                         QStringLiteral(" FROM ") + t.mid(para + 4)));
+                saida_.push_back(comando(c->desfazer));
             } else if (tipo == QLatin1String("COMMENT")) {
                 const QString sobre = nomeDe(k);
                 if (!comentavel(sobre)) continue;

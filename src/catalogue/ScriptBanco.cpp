@@ -430,11 +430,12 @@ private:
                 default:
                     continue;
             }
-            QString texto;
+            QString texto, revogar;
             if (privilegio == QLatin1String("M")) {
                 if (tipoObjeto != 13) continue;
                 texto = QStringLiteral("GRANT ") + nome(objeto) + QStringLiteral(" TO ") + a +
                         QLatin1String(opcao ? " WITH ADMIN OPTION" : "");
+                revogar = QStringLiteral("REVOKE ") + nome(objeto) + QStringLiteral(" FROM ") + a;
             } else {
                 static const QHash<QString, QString> palavras{
                     {QStringLiteral("S"), QStringLiteral("SELECT")},
@@ -447,13 +448,17 @@ private:
                 };
                 const QString p = palavras.value(privilegio);
                 if (p.isEmpty() || sobre.isEmpty()) continue;
-                texto = QStringLiteral("GRANT ") + p +
-                        (campo.isEmpty() ? QString()
-                                         : QStringLiteral(" (") + nome(campo) + QLatin1Char(')')) +
-                        sobre + QStringLiteral(" TO ") + a +
+                const QString oQue =
+                    p +
+                    (campo.isEmpty() ? QString()
+                                     : QStringLiteral(" (") + nome(campo) + QLatin1Char(')')) +
+                    sobre;
+                texto = QStringLiteral("GRANT ") + oQue + QStringLiteral(" TO ") + a +
                         QLatin1String(opcao ? " WITH GRANT OPTION" : "");
+                revogar = QStringLiteral("REVOKE ") + oQue + QStringLiteral(" FROM ") + a;
             }
             privilegios_.push_back(cmd(texto, texto));
+            privilegios_.back().desfazer = revogar;
         }
     }
 

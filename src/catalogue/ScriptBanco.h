@@ -44,7 +44,8 @@ struct ComandoEsquema {
     // is computed, its domain when it is the user's.
     QString tabela, coluna, tipo, padrao, dominio;
     bool notNull = false, calculada = false;
-    int posicao = 0;  // a column's, from 1
+    int posicao = 0;   // a column's, from 1
+    QString desfazer;  // a grant's REVOKE
 };
 
 struct EsquemaBanco {
