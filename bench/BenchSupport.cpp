@@ -159,15 +159,53 @@ void info(const char* format, ...) {
     std::fflush(stdout);
 }
 
+std::string ratioText(const std::vector<double>& ratios) {
+    if (ratios.empty()) return "0";
+    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%.3f [%.3f\u2013%.3f]", median(ratios), *lo, *hi);
+    return buffer;
+}
+
 void printResult(const Result& r) {
-    const double ratio = r.base > 0 ? r.ours / r.base : 0;
-    if (r.peakRssMb >= 0) {
-        std::printf("%s: ours=%.3f base=%.3f ratio=%.3f peak_rss_mb=%.0f\n", r.name.c_str(), r.ours,
-                    r.base, ratio, r.peakRssMb);
+    std::string ratio;
+    if (r.pairRatios.empty()) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.3f", r.base > 0 ? r.ours / r.base : 0);
+        ratio = buffer;
     } else {
-        std::printf("%s: ours=%.3f base=%.3f ratio=%.3f\n", r.name.c_str(), r.ours, r.base, ratio);
+        ratio = ratioText(r.pairRatios);
     }
+    std::printf("%s: ours=%.3f base=%.3f ratio=%s", r.name.c_str(), r.ours, r.base, ratio.c_str());
+    if (r.peakRssMb >= 0) std::printf(" peak_rss_mb=%.0f", r.peakRssMb);
+    if (!r.extra.empty()) std::printf(" %s", r.extra.c_str());
+    std::printf("\n");
     std::fflush(stdout);
+}
+
+Result paired(std::string name, const std::vector<double>& ours, const std::vector<double>& base,
+              double peakRssMb) {
+    if (ours.size() != base.size() || ours.empty())
+        throw std::logic_error(name + ": the two paths ran a different number of times");
+    Result r{std::move(name), median(ours), median(base), peakRssMb, {}};
+    for (size_t i = 0; i < ours.size(); ++i)
+        r.pairRatios.push_back(base[i] > 0 ? ours[i] / base[i] : 0);
+    return r;
+}
+
+Pairs runPairs(int pairs, const std::function<double()>& ours,
+               const std::function<double()>& base) {
+    Pairs p;
+    for (int i = 0; i < pairs; ++i) {
+        if (i % 2 == 0) {
+            p.ours.push_back(ours());
+            p.base.push_back(base());
+        } else {
+            p.base.push_back(base());
+            p.ours.push_back(ours());
+        }
+    }
+    return p;
 }
 
 void makeFetchTable(const QString& path, long rows) {

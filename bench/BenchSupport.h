@@ -4,6 +4,7 @@
 // process's memory as the kernel counts it, the private server that
 // scripts/bench.sh starts, and the result lines in the one format the runner
 // and the lead read.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,13 +75,37 @@ std::string runSelf(const std::vector<std::string>& args);
 // Informative line (stdout, flushed at once so a slow run shows progress).
 void info(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The closing line of one measurement.
+// The closing line of one measurement:
+//   NAME: ours=<s> base=<s> ratio=<r> [<min>–<max>] [peak_rss_mb=<mb>]
+// ours and base are the medians of each path's runs; ratio is the median of
+// the runs' own ratios (ours / base of the two runs of one pair, made back to
+// back), min and max the smallest and largest of them. A drift of the
+// machine's speed between pairs moves both runs of a pair, so it moves the
+// medians but hardly the pairs' ratios. Without pairs the ratio is that of the
+// medians and no range is printed.
 struct Result {
     std::string name;
     double ours = 0;
     double base = 0;
-    double peakRssMb = -1;  // < 0: not reported
+    double peakRssMb = -1;             // < 0: not reported
+    std::vector<double> pairRatios{};  // ours / base of each pair
+    std::string extra{};               // more "name=value" fields, appended
 };
+// "<median> [<min>–<max>]" of per-pair ratios.
+std::string ratioText(const std::vector<double>& ratios);
 void printResult(const Result& r);
+
+// A result from the two paths' times, run i of `ours` paired with run i of
+// `base` (the same number of each).
+Result paired(std::string name, const std::vector<double>& ours, const std::vector<double>& base,
+              double peakRssMb = -1);
+
+// Runs `pairs` pairs of the two paths, one right after the other, the path
+// that goes first alternating from pair to pair (A B, B A, A B, ...), so that
+// neither always finds the caches the other left. Each returns its seconds.
+struct Pairs {
+    std::vector<double> ours, base;
+};
+Pairs runPairs(int pairs, const std::function<double()>& ours, const std::function<double()>& base);
 
 }  // namespace bench

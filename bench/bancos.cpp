@@ -66,19 +66,27 @@ int main(int argc, char** argv) {
         platform::definirPastaPrograma(pasta);
         std::vector<double> nossos, bases;
         for (int r = 0; r < o.runs; ++r) {
-            const double t0 = bench::now();
-            auto janela = std::make_unique<TFPrincipal>();
-            const double t = bench::now() - t0;
-            if (janela->entradasBancos().size() != size_t(n))
-                throw std::runtime_error("entries lost");
-            janela.reset();
-            gravarBancos(pasta, n);  // the window wrote it back in its own order
-            nossos.push_back(t);
-            bases.push_back(base(pasta));
+            const auto nosso = [&] {
+                const double t0 = bench::now();
+                auto janela = std::make_unique<TFPrincipal>();
+                const double t = bench::now() - t0;
+                if (janela->entradasBancos().size() != size_t(n))
+                    throw std::runtime_error("entries lost");
+                janela.reset();
+                gravarBancos(pasta, n);  // the window wrote it back in its own order
+                nossos.push_back(t);
+            };
+            // The order turns around every run, so neither finds the other's caches always.
+            if (r % 2 == 0) {
+                nosso();
+                bases.push_back(base(pasta));
+            } else {
+                bases.push_back(base(pasta));
+                nosso();
+            }
             bench::info("run %d: ours %.3f s, base %.3f s", r + 1, nossos.back(), bases.back());
         }
-        bench::printResult(
-            {"bancos_" + std::to_string(n), bench::median(nossos), bench::median(bases), -1});
+        bench::printResult(bench::paired("bancos_" + std::to_string(n), nossos, bases));
         return 0;
     } catch (const std::exception& e) {
         std::fflush(stdout);

@@ -1,8 +1,11 @@
 // Opening the diagram of a large catalogue: the real diagram window built on
-// a real main window's connection, against the same catalogue queries (table
-// list, columns and triggers per table, indexes per table, referenced table per
-// index) with their rows thrown away plus the same widgets made bare (a title
-// edit and two list boxes per table, placed and shown on one surface).
+// a real main window's connection (the catalogue read in whole-database
+// queries on the worker, then the boxes and lines), against the way it read
+// the catalogue before: the table list, then columns and triggers per table,
+// indexes per table and the referenced table per index, on the interface
+// thread, then the same boxes and lines built by the same window. The base
+// leaves out the event dispatch the old load ran every 30 ms, so it is, if
+// anything, faster than the old load was.
 //
 //   diagram [--rows N] [--runs K]
 //
@@ -12,9 +15,6 @@
 // peak resident size is that of the diagram alone. Without a DISPLAY the
 // windows use Qt's offscreen platform.
 #include <QApplication>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QScrollArea>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -98,57 +98,55 @@ int filhoNosso(const QString& caminho) {
     return 0;
 }
 
-// The same questions, rows read and dropped, and the same controls made bare.
-int filhoBase(const QString& caminho) {
-    ib::Database db;
-    abrir(db, caminho);
-    ib::Transaction tr(&db);
-    ib::Query tabelas(&db, &tr), campos(&db, &tr), triggers(&db, &tr), indices(&db, &tr);
-    QScrollArea rolagem;
-    auto* superficie = new QWidget;
-    rolagem.setWidget(superficie);
-    rolagem.resize(740, 588);
-    bench::resetPeakRss();
-    const double t0 = bench::now();
-    rolagem.show();
+// The catalogue as the diagram read it before, table by table.
+std::vector<TabelaDER> lerPorTabela(ib::Database& db, ib::Transaction& tr) {
     TObjetos obj(&db, &tr);
-    long linhas = 0;
-    const auto descartar = [&](ib::Query& q) {
-        for (; !q.eof(); q.next()) ++linhas;
+    ib::Query tabelas(&db, &tr), campos(&db, &tr), triggers(&db, &tr), indices(&db, &tr);
+    const auto nomes = [](ib::Query& q, const char* coluna) {
+        QStringList l;
+        const int c = q.fieldIndexOrThrow(QLatin1String(coluna));
+        for (; !q.eof(); q.next()) l << q.asString(c).trimmed();
         q.close();
+        return l;
     };
-    obj.ListaTabelas(tabelas);
-    int n = 0;
-    for (; !tabelas.eof(); tabelas.next(), ++n) {
-        const QString t = tabelas.asString(0).trimmed();
-        obj.CamposTabela(campos, t);
-        descartar(campos);
-        obj.ListaTriggers(triggers, t);
-        descartar(triggers);
-        const int x = TFDER::kColunas[n % 4], y = (n / 4) * TFDER::kAlturaLinha;
-        superficie->resize(std::max(superficie->width(), x + 140), y + 210);
-        auto* titulo = new QLineEdit(superficie);
-        titulo->setGeometry(x, y + 16, 121, 21);
-        auto* lista1 = new QListWidget(superficie);
-        lista1->setGeometry(x, y + 37, 121, 116);
-        auto* lista2 = new QListWidget(superficie);
-        lista2->setGeometry(x, y + 153, 121, 41);
-        titulo->show();
-        lista1->show();
-        lista2->show();
-    }
-    tabelas.close();
+    std::vector<TabelaDER> r;
     obj.ListaTabelas(tabelas);
     for (; !tabelas.eof(); tabelas.next()) {
-        obj.ListaIndices(indices, tabelas.asString(0).trimmed());
-        for (; !indices.eof(); indices.next()) obj.TabelaReferenciada(indices.asString(0));
-        indices.close();
+        TabelaDER t;
+        t.nome = tabelas.asString(0).trimmed();
+        obj.CamposTabela(campos, t.nome);
+        t.campos = nomes(campos, "NOME_CAMPO");
+        obj.ListaTriggers(triggers, t.nome);
+        t.triggers = nomes(triggers, "NOME_TRIGGER");
+        r.push_back(std::move(t));
     }
     tabelas.close();
+    for (TabelaDER& t : r) {
+        obj.ListaIndices(indices, t.nome);
+        for (; !indices.eof(); indices.next()) {
+            const QString referida = obj.TabelaReferenciada(indices.asString(0)).trimmed();
+            if (!referida.isEmpty()) t.referidas << referida;
+        }
+        indices.close();
+    }
+    return r;
+}
+
+int filhoBase(const QString& caminho) {
+    TFsplash::duracaoMs() = 0;
+    platform::definirPastaPrograma(bench::workDir());
+    InstalarSubsistemas();
+    TFPrincipal principal;
+    abrir(principal.IBBanco, caminho);
+    TFDER der(principal, &principal);
+    bench::resetPeakRss();
+    const double t0 = bench::now();
+    der.show();  // its own load, posted for the first activation, finds it built
+    der.Montar(lerPorTabela(principal.IBBanco, principal.IBTransacao));
     QCoreApplication::processEvents();
     const double t = bench::now() - t0;
-    std::printf("resultado %.6f %ld %d %ld\n", t, bench::vmHwmKb(), n, linhas);
-    tr.commit();
+    std::printf("resultado %.6f %ld %zu %zu\n", t, bench::vmHwmKb(), der.caixas().size(),
+                der.Image1->linhas().size());
     return 0;
 }
 
@@ -184,22 +182,37 @@ int main(int argc, char** argv) {
         const long tabelas = o.rows > 0 ? o.rows : 1000;
         const QString caminho = caminhoBanco(tabelas);
         gerarBanco(caminho, tabelas);
-        std::vector<double> nossos, bases;
         long pico = 0;
-        for (int r = 0; r < o.runs; ++r) {
-            const Medida a = medir("--ours", caminho);
-            const Medida b = medir("--base", caminho);
-            if (a.caixas != tabelas || a.outro != tabelas + (tabelas + 1) / 2)
-                throw std::runtime_error("the diagram is not whole: " + std::to_string(a.caixas) +
-                                         " boxes, " + std::to_string(a.outro) + " lines");
-            nossos.push_back(a.segundos);
-            bases.push_back(b.segundos);
-            pico = std::max(pico, a.picoKb);
-            bench::info("run %d: ours %.3f s (peak %.1f MB), base %.3f s", r + 1, a.segundos,
-                        a.picoKb / 1024.0, b.segundos);
-        }
-        bench::printResult({"diagram_" + std::to_string(tabelas), bench::median(nossos),
-                            bench::median(bases), pico / 1024.0});
+        const auto inteiro = [&](const Medida& m, const char* qual) {
+            if (m.caixas != tabelas || m.outro != tabelas + (tabelas + 1) / 2)
+                throw std::runtime_error(std::string(qual) +
+                                         ": the diagram is not whole: " + std::to_string(m.caixas) +
+                                         " boxes, " + std::to_string(m.outro) + " lines");
+        };
+        int run = 0;
+        const bench::Pairs p = bench::runPairs(
+            o.runs,
+            [&] {
+                const Medida a = medir("--ours", caminho);
+                inteiro(a, "ours");
+                pico = std::max(pico, a.picoKb);
+                bench::info("pair %d: ours %.3f s (peak %.1f MB)", run++ / 2 + 1, a.segundos,
+                            a.picoKb / 1024.0);
+                return a.segundos;
+            },
+            [&] {
+                const Medida b = medir("--base", caminho);
+                inteiro(b, "base");
+                bench::info("pair %d: base %.3f s (peak %.1f MB)", run++ / 2 + 1, b.segundos,
+                            b.picoKb / 1024.0);
+                return b.segundos;
+            });
+        const bench::Result r =
+            bench::paired("diagram_" + std::to_string(tabelas), p.ours, p.base, pico / 1024.0);
+        if (bench::median(r.pairRatios) > 0.5)
+            bench::info("GOAL MISSED: diagram ratio %.3f > 0.5", bench::median(r.pairRatios));
+        if (pico / 1024.0 > 300) bench::info("GOAL MISSED: peak %.0f MB > 300 MB", pico / 1024.0);
+        bench::printResult(r);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "diagram: %s\n", e.what());
         return 1;

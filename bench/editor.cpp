@@ -129,23 +129,33 @@ long contarQuebras(const QString& texto) {
 bench::Result medirLexico(const QString& texto, const QStringList& tabelas, int runs) {
     const Lexico lexico(ListaReservadas(), tabelas);
     std::vector<Trecho> trechos;
-    std::vector<double> ours, base;
     long runsOut = 0, linhas = 0;
-    for (int i = 0; i < runs + 1; ++i) {
-        double t0 = bench::now();
+    const auto nosso = [&] {
+        const double t0 = bench::now();
         runsOut = lexar(lexico, texto, trechos);
-        const double o = bench::now() - t0;
-        t0 = bench::now();
+        return bench::now() - t0;
+    };
+    const auto base = [&] {
+        const double t0 = bench::now();
         linhas = contarQuebras(texto);
-        const double b = bench::now() - t0;
-        if (i == 0) continue;  // warm-up
-        ours.push_back(o);
-        base.push_back(b);
-    }
-    const double m = bench::median(ours);
-    bench::info("lexer: %ld lines, %ld runs, %.1f MB; %.0f million characters per second",
-                linhas + 1, runsOut, texto.size() * 2 / 1048576.0, texto.size() / m / 1e6);
-    return {"lexer_2mb", m, bench::median(base)};
+        return bench::now() - t0;
+    };
+    nosso();  // warm-up
+    base();
+    const bench::Pairs p = bench::runPairs(runs, nosso, base);
+    const double m = bench::median(p.ours);
+    const double melhor = *std::min_element(p.ours.begin(), p.ours.end());
+    bench::info(
+        "lexer: %ld lines, %ld runs, %.1f MB; %.0f million characters per second (median run), "
+        "%.0f (fastest run)",
+        linhas + 1, runsOut, texto.size() * 2 / 1048576.0, texto.size() / m / 1e6,
+        texto.size() / melhor / 1e6);
+    bench::Result r = bench::paired("lexer_2mb", p.ours, p.base);
+    char campos[96];
+    std::snprintf(campos, sizeof campos, "mchars_per_s=%.0f best=%.0f", texto.size() / m / 1e6,
+                  texto.size() / melhor / 1e6);
+    r.extra = campos;
+    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -171,7 +181,7 @@ double p95(std::vector<double> v) {
 // 50 rounds of: one letter typed in the middle of a line near the middle, then
 // Space, timed from its press to the end of its release.
 template <typename Editor>
-double espacoAposEdicao(Editor* e, int linhas) {
+std::vector<double> espacoAposEdicao(Editor* e, int linhas) {
     std::vector<double> tempos;
     for (int i = 0; i < 50; ++i) {
         QTextCursor c(e->document()->findBlockByNumber(linhas / 2 + i * 7));
@@ -182,7 +192,32 @@ double espacoAposEdicao(Editor* e, int linhas) {
         tecla(e, Qt::Key_Space, QStringLiteral(" "));
         tempos.push_back(bench::now() - t0);
     }
-    return p95(tempos);
+    return tempos;
+}
+
+// Pairs of 50 rounds with "Validar Palavras" ticked and 50 with it unticked, the
+// p95 of each; `todas` gets every key timed with colouring. Unticking it takes
+// the colours off; ticking it again, the next trigger key colours the whole
+// text anew: that key and its pass come before the keys are timed.
+bench::Pairs teclasEmPares(QCheckBox* validar, QPlainTextEdit* e, int linhas, int pares,
+                           std::vector<double>& todas) {
+    return bench::runPairs(
+        pares,
+        [&] {
+            if (!validar->isChecked()) {
+                validar->setChecked(true);
+                tecla(e, Qt::Key_Space, QStringLiteral(" "));
+                terminarPasse(e);
+            }
+            const std::vector<double> t = espacoAposEdicao(e, linhas);
+            todas.insert(todas.end(), t.begin(), t.end());
+            return p95(t);
+        },
+        [&] {
+            validar->setChecked(false);
+            QCoreApplication::processEvents();
+            return p95(espacoAposEdicao(e, linhas));
+        });
 }
 
 // One 5 MB line with no blank pasted into an empty editor with Ctrl+V, then one
@@ -296,7 +331,7 @@ bench::Result medirColagem(TFPrincipal& janela, const QString& texto) {
     return {"colour_after_paste_5mb", ours, base};
 }
 
-bench::Result medirTecla(const QString& texto, const QStringList& tabelas,
+bench::Result medirTecla(const QString& texto, const QStringList& tabelas, int runs,
                          std::vector<bench::Result>& resultados) {
     const QString banco = bench::workDir() + QStringLiteral("/editor.fdb");
     QFile::remove(banco);
@@ -329,9 +364,8 @@ bench::Result medirTecla(const QString& texto, const QStringList& tabelas,
     terminarPasse(janela.RSQL);
     bench::info("window: the first pass over the whole script took %.2f s (%.3f s in the key)",
                 bench::now() - t0, chave);
-    const double ours = espacoAposEdicao(janela.RSQL, linhas);
-    janela.CBValidar->setChecked(false);
-    const double base = espacoAposEdicao(janela.RSQL, linhas);
+    std::vector<double> todas;
+    const bench::Pairs teclas = teclasEmPares(janela.CBValidar, janela.RSQL, linhas, runs, todas);
     janela.CBValidar->setChecked(true);
 
     // The same pass on a plain-text editor, as a builder's editor may be.
@@ -348,16 +382,19 @@ bench::Result medirTecla(const QString& texto, const QStringList& tabelas,
     plano.installEventFilter(&filtro);
     tecla(&plano, Qt::Key_Space, QStringLiteral(" "));
     terminarPasse(&plano);
-    const double comPlano = espacoAposEdicao(&plano, linhas);
-    janela.CBValidar->setChecked(false);
-    const double semPlano = espacoAposEdicao(&plano, linhas);
+    std::vector<double> todasPlano;
+    const bench::Pairs teclasPlano = teclasEmPares(janela.CBValidar, &plano, linhas, 1, todasPlano);
+    janela.CBValidar->setChecked(true);
     bench::info("plain-text editor, same script: key with colouring p95 %.4f s, without %.4f s",
-                comPlano, semPlano);
+                teclasPlano.ours[0], teclasPlano.base[0]);
+    bench::Result tecla = bench::paired("colour_key_2mb", teclas.ours, teclas.base);
     bench::info(
-        "main window: key with colouring p95 %.4f s, without %.4f s (goal: <= 0.016 and <= base + "
-        "0.008)",
-        ours, base);
-    const bench::Result tecla = {"colour_key_2mb", ours, base};
+        "main window: key with colouring p95 %.4f s (median of %d rounds; %.4f s over all %zu "
+        "keys), without %.4f s (goal: <= 0.008)",
+        tecla.ours, runs, p95(todas), todas.size(), tecla.base);
+    char campos[64];
+    std::snprintf(campos, sizeof campos, "p95_all_keys=%.4f", p95(todas));
+    tecla.extra = campos;
     resultados.push_back(medirLinhaLonga(janela));
     resultados.push_back(medirColagem(janela, script(tabelas, 5 * 1024 * 1024)));
     janela.IBBanco.close();
@@ -493,7 +530,7 @@ int main(int argc, char** argv) {
         std::vector<bench::Result> resultados;
         resultados.push_back(medirLexico(texto, tabelas, opt.runs));
         std::vector<bench::Result> longa;
-        resultados.push_back(medirTecla(texto, tabelas, longa));
+        resultados.push_back(medirTecla(texto, tabelas, opt.runs, longa));
         resultados.insert(resultados.end(), longa.begin(), longa.end());
         const Anel conferido = medirAnel("--undo-check");
         bench::info("undo ring, 10 KB variant: %ld of 10000 restored texts differ from full copies",

@@ -172,7 +172,7 @@ void medirCopia(const QString& base, long rows, int runs) {
         throw std::runtime_error("a copy does not have every row: " + copiadas.toStdString());
     QFile::remove(alvoNosso);
     QFile::remove(alvoBruto);
-    bench::printResult({"copy_db", bench::median(ours), bench::median(raw)});
+    bench::printResult(bench::paired("copy_db", ours, raw));
     if (janela.IBTransacao.inTransaction()) janela.IBTransacao.commit();
     janela.SBCClick();
 }
@@ -201,38 +201,41 @@ int main(int argc, char** argv) {
     const double fetch = bench::now() - f0;
     bench::info("fetch of %ld rows: %.3f s", rows, fetch);
 
-    std::vector<double> ours, raw;
-    for (int i = 0; i < opt.runs; ++i) {
+    const auto txtNosso = [&] {
         FonteConsulta fonte(q);
         const double t0 = bench::now();
         TArqTxt::Gravar(fonte, QString::fromLatin1(kSelect), true, TArqTxt::Arquivo());
-        ours.push_back(bench::now() - t0);
+        return bench::now() - t0;
+    };
+    txtNosso();  // the file the raw path writes again
+    const bench::Pairs txt = bench::runPairs(opt.runs, txtNosso, [&] {
         QFile f(TArqTxt::Arquivo());
         f.open(QIODevice::ReadOnly);
-        raw.push_back(escreverBytes(f.readAll(), bench::workDir() + QStringLiteral("/raw.txt")));
-    }
-    const double oursTxt = bench::median(ours), rawTxt = bench::median(raw);
-    bench::info("text goal: ours %.3f <= fetch + 3 x raw write = %.3f", oursTxt,
-                fetch + 3 * rawTxt);
-    bench::printResult({"export_txt", oursTxt, rawTxt, bench::vmHwmKb() / 1024.0});
+        return escreverBytes(f.readAll(), bench::workDir() + QStringLiteral("/raw.txt"));
+    });
+    const bench::Result rtxt =
+        bench::paired("export_txt", txt.ours, txt.base, bench::vmHwmKb() / 1024.0);
+    bench::info("text goal: ours %.3f <= fetch + 3 x raw write = %.3f", rtxt.ours,
+                fetch + 3 * rtxt.base);
+    bench::printResult(rtxt);
 
-    ours.clear();
-    raw.clear();
     const long antes = bench::vmRssKb();
     bench::resetPeakRss();
-    for (int i = 0; i < opt.runs; ++i) {
-        FonteConsulta fonte(q);
-        const double t0 = bench::now();
-        {
-            TPlanilha p(fonte, QString::fromLatin1(kSelect));
-            QFile::remove(p.arquivo());
-        }
-        ours.push_back(bench::now() - t0);
-        raw.push_back(xlsxPuro(q, bench::workDir() + QStringLiteral("/raw.xlsx")));
-    }
+    const bench::Pairs xlsx = bench::runPairs(
+        opt.runs,
+        [&] {
+            FonteConsulta fonte(q);
+            const double t0 = bench::now();
+            {
+                TPlanilha p(fonte, QString::fromLatin1(kSelect));
+                QFile::remove(p.arquivo());
+            }
+            return bench::now() - t0;
+        },
+        [&] { return xlsxPuro(q, bench::workDir() + QStringLiteral("/raw.xlsx")); });
     const double crescimento = (bench::vmHwmKb() - antes) / 1024.0;
     bench::info("xlsx RSS growth over the fetched rows: %.1f MB", crescimento);
-    bench::printResult({"export_xlsx", bench::median(ours), bench::median(raw), crescimento});
+    bench::printResult(bench::paired("export_xlsx", xlsx.ours, xlsx.base, crescimento));
 
     tr.commit();
     db.close();

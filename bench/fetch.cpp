@@ -176,15 +176,15 @@ Memory measureMemory(const Target& t) {
 // One transport
 
 struct Measured {
-    double ours = 0;
-    double base = 0;
+    std::vector<double> ours, base;  // one pair per run
     Memory memory;
     TableFacts table;
 };
 
 Measured measure(const Target& t, int runs) {
     Measured r;
-    std::vector<double> ours, base;
+    std::vector<double>& ours = r.ours;
+    std::vector<double>& base = r.base;
     {
         ib::Database db;
         const double t0 = bench::now();
@@ -224,8 +224,6 @@ Measured measure(const Target& t, int runs) {
         }
         tr.commit();
     }  // detached: the embedded file must be free for the memory child
-    r.ours = bench::median(ours);
-    r.base = bench::median(base);
     r.memory = measureMemory(t);
     requireRows("the memory run", r.memory.rows, r.table.rows);
     return r;
@@ -274,8 +272,10 @@ int main(int argc, char** argv) {
             bench::info("%s: %ld rows, %lld nulls; packed size %.1f MB (%.1f bytes per row)",
                         t.name.c_str(), m.table.rows, m.table.nulls, packedMb,
                         double(m.table.packedBytes) / m.table.rows);
+            const bench::Result result =
+                bench::paired("fetch_all_" + t.name, m.ours, m.base, m.memory.peakKb / 1024.0);
             bench::info("%s: ours median %.3f s, base median %.3f s, %.0f rows/s ours",
-                        t.name.c_str(), m.ours, m.base, m.table.rows / m.ours);
+                        t.name.c_str(), result.ours, result.base, m.table.rows / result.ours);
             bench::info(
                 "%s: memory (own process): memoryUsed %.1f MB (%.2f x packed), "
                 "RSS before %.1f MB, peak during fetch %.1f MB (+%.1f MB%s), "
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
                 t.name.c_str(), usedMb, usedMb / packedMb, m.memory.beforeKb / 1024.0,
                 m.memory.fetchHwmKb / 1024.0, deltaMb,
                 m.memory.reset ? "" : ", peak not resettable", peakMb, limitMb);
-            const double ratio = m.ours / m.base;
+            const double ratio = bench::median(result.pairRatios);
             char line[256];
             if (ratio > 1.2) {
                 std::snprintf(line, sizeof line, "GOAL MISSED: fetch_all_%s ratio %.3f > 1.2",
@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
                               t.name.c_str(), deltaMb, limitMb);
                 missed.push_back(line);
             }
-            results.push_back({"fetch_all_" + t.name, m.ours, m.base, peakMb});
+            results.push_back(result);
         }
         for (const std::string& m : missed) bench::info("%s", m.c_str());
         for (const bench::Result& r : results) bench::printResult(r);

@@ -173,12 +173,10 @@ int main(int argc, char** argv) {
             bench::info("run %d: table window %.1f ms, grid first chunk %.1f ms", i + 1, o * 1000,
                         b * 1000);
         }
-        const bench::Result table{"table_window_open", bench::median(tableOurs),
-                                  bench::median(tableBase)};
-        const bench::Result first{"grid_first_chunk", bench::median(firstOurs),
-                                  bench::median(firstBase)};
-        const bench::Result all{"grid_count_all", bench::median(allOurs), bench::median(allBase),
-                                bench::vmHwmKb() / 1024.0};
+        const bench::Result table = bench::paired("table_window_open", tableOurs, tableBase);
+        const bench::Result first = bench::paired("grid_first_chunk", firstOurs, firstBase);
+        const bench::Result all =
+            bench::paired("grid_count_all", allOurs, allBase, bench::vmHwmKb() / 1024.0);
         // The window makes its widgets and reads the table's script besides.
         if (table.ours > table.base + 0.050)
             bench::info("GOAL MISSED: table_window_open %.1f ms > base + 50 ms (%.1f ms)",
@@ -186,8 +184,9 @@ int main(int argc, char** argv) {
         if (first.ours > first.base + 0.050)
             bench::info("GOAL MISSED: grid_first_chunk %.1f ms > base + 50 ms (%.1f ms)",
                         first.ours * 1000, first.base * 1000 + 50);
-        if (all.ours / all.base > 1.25)
-            bench::info("GOAL MISSED: grid_count_all ratio %.3f > 1.25", all.ours / all.base);
+        if (bench::median(all.pairRatios) > 1.15)
+            bench::info("GOAL MISSED: grid_count_all ratio %.3f > 1.15",
+                        bench::median(all.pairRatios));
         bench::printResult(table);
         bench::printResult(first);
         bench::printResult(all);

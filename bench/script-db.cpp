@@ -101,9 +101,10 @@ int main(int argc, char** argv) {
             }
             bench::info("run %d: ours %.3f s, isql %.3f s", i + 1, nossos.back(), bases.back());
         }
-        const double ours = bench::median(nossos), base = bench::median(bases);
-        if (ours / base > 1.0) bench::info("GOAL MISSED: script_db ratio %.3f > 1.0", ours / base);
-        bench::printResult({"script_db", ours, base, -1});
+        const bench::Result r = bench::paired("script_db", nossos, bases);
+        if (bench::median(r.pairRatios) > 1.0)
+            bench::info("GOAL MISSED: script_db ratio %.3f > 1.0", bench::median(r.pairRatios));
+        bench::printResult(r);
         return 0;
     } catch (const std::exception& e) {
         std::fflush(stdout);

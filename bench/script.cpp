@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -226,10 +227,12 @@ int main(int argc, char** argv) {
 
         std::vector<double> ours, base, isql;
         for (int i = 0; i < opt.runs; ++i) {
-            // The order turns around every run, so no path always finds warm caches.
-            const int order[3][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
+            // Ours runs between the other two, so that each of its ratios comes from
+            // runs made back to back; the order turns around every run, so no path
+            // always finds warm caches.
+            const int order[2][3] = {{1, 0, 2}, {2, 0, 1}};
             double t[3] = {};
-            for (int k : order[i % 3]) {
+            for (int k : order[i % 2]) {
                 recreateTable(path);
                 if (k == 0) t[0] = runOurs(path, s.arroba);
                 if (k == 1) t[1] = runBase(path, s.comandos);
@@ -243,13 +246,21 @@ int main(int argc, char** argv) {
                 "run %d: ours %.3f s, base %.3f s, isql %.3f s (%.1f / %.1f us per statement)",
                 i + 1, t[0], t[1], t[2], t[0] * 1e6 / n, t[1] * 1e6 / n);
         }
-        const double o = bench::median(ours), b = bench::median(base), q = bench::median(isql);
-        if (o / b > 1.1) bench::info("GOAL MISSED: script_10k ratio %.3f > 1.1", o / b);
-        if (o >= q)
-            bench::info("GOAL MISSED: script_10k ours %.3f s not faster than isql %.3f s", o, q);
+        bench::Result r = bench::paired("script_10k", ours, base);
+        const double q = bench::median(isql);
+        // ours / isql of each run: below 1 in every run is the goal.
+        std::vector<double> contraIsql;
+        for (size_t i = 0; i < ours.size(); ++i) contraIsql.push_back(ours[i] / isql[i]);
+        const double razao = bench::median(r.pairRatios);
+        if (razao > 1.1) bench::info("GOAL MISSED: script_10k ratio %.3f > 1.1", razao);
+        if (*std::max_element(contraIsql.begin(), contraIsql.end()) >= 1)
+            bench::info("GOAL MISSED: script_10k not faster than isql in every run");
         if (splitMs > 20) bench::info("GOAL MISSED: split %.2f ms > 20 ms", splitMs);
-        std::printf("script_10k: ours=%.3f base=%.3f ratio=%.3f isql=%.3f\n", o, b, o / b, q);
-        std::fflush(stdout);
+        char campos[160];
+        std::snprintf(campos, sizeof campos, "isql=%.3f ours_isql=%s", q,
+                      bench::ratioText(contraIsql).c_str());
+        r.extra = campos;
+        bench::printResult(r);
         return 0;
     } catch (const std::exception& e) {
         std::fflush(stdout);

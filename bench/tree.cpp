@@ -468,10 +468,11 @@ int main(int argc, char** argv) {
         const double ours = bench::median(nossos), base = bench::median(bases);
         bench::info("medians: ours %.3f s, base %.3f s (queries %.3f, tree %.3f)", ours, base,
                     bench::median(partesA), bench::median(partesB));
-        if (ours / base > 1.25)
-            bench::info("GOAL MISSED: tree_load ratio %.3f > 1.25", ours / base);
+        const bench::Result r = bench::paired("tree_load", nossos, bases);
+        if (bench::median(r.pairRatios) > 1.1)
+            bench::info("GOAL MISSED: tree_load ratio %.3f > 1.1", bench::median(r.pairRatios));
         janela.IBBanco.close();
-        bench::printResult({"tree_load", ours, base, -1});
+        bench::printResult(r);
         return 0;
     } catch (const std::exception& e) {
         std::fflush(stdout);

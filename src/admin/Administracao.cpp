@@ -1,9 +1,9 @@
 #include "admin/Administracao.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -12,6 +12,7 @@
 
 #include "admin/CorrigeBanco.h"
 #include "admin/CriarBanco.h"
+#include "admin/TrocaDoBanco.h"
 #include "admin/frmAdminToolU.h"
 #include "ib/Database.h"
 #include "ib/Error.h"
@@ -56,18 +57,6 @@ void ligarJanela(TFPrincipal& janela) {
     QObject::connect(janela.OpesConsole1, &QAction::triggered, j,
                      [j] { platform::protegido([j] { OpesConsole1Click(*j); }); });
 }
-
-// Removes the empty copy's backup file on every path out of the command.
-struct ArquivoTemporario {
-    QString caminho;
-    ~ArquivoTemporario() { QFile::remove(caminho); }
-};
-
-// Detaches the service on every path out, a failure included.
-struct Desligar {
-    ib::Service& servico;
-    ~Desligar() { servico.detach(); }
-};
 
 }  // namespace
 
@@ -118,18 +107,19 @@ void PedirLoginAoConectar(ib::Service& servico) {
     };
 }
 
-void AcompanharServico(ib::Service& servico, const std::function<void(const QString&)>& linha) {
-    // The service is read on the worker; its lines reach `linha` here, in order.
+void AcompanharServico(ib::Service& modelo, const QByteArray& bloco,
+                       const std::function<void(const QString&)>& linha) {
     // The run and its lines are the worker's own: on a server that does not
     // answer, "Cancelar" leaves the worker blocked in its query and lets the
-    // caller go, with `servico` detached.
+    // caller go.
     struct Leitura {
         ib::Service servico;
         std::mutex mutex;
         QStringList chegadas;
     };
+    modelo.confirmLogin();
     const auto leitura = std::make_shared<Leitura>();
-    servico.handOver(leitura->servico);
+    leitura->servico.copyLoginFrom(modelo);
     const auto entregar = [&] {
         QStringList lote;
         {
@@ -145,8 +135,10 @@ void AcompanharServico(ib::Service& servico, const std::function<void(const QStr
         // No call can be cancelled on a service: the worker asks for a line a second
         // at a time and, once the user asked to stop, detaches.
         ExecutarTrabalhoAbandonavel(
-            [leitura] {
+            [leitura, bloco] {
                 ib::Service& s = leitura->servico;
+                s.attach();
+                s.startService(bloco);
                 while (!s.eof()) {
                     if (CancelamentoPedido()) {
                         s.detach();
@@ -158,18 +150,18 @@ void AcompanharServico(ib::Service& servico, const std::function<void(const QStr
                         leitura->chegadas << *l;
                     }
                 }
+                s.detach();
             },
             {});
-    } catch (const TrabalhoAbandonado&) {
-        entregar();
-        throw;
     } catch (...) {
-        leitura->servico.handOver(servico);
         entregar();
         throw;
     }
-    leitura->servico.handOver(servico);
     entregar();
+}
+
+void NoServidor(std::function<void()> trabalho) {
+    ExecutarTrabalhoAbandonavel(std::move(trabalho), {});
 }
 
 bool FimDaRestauracao(const QString& linha) {
@@ -194,72 +186,89 @@ QString NomeLivre(const QString& base) {
     return nome;
 }
 
-QStringList RestaurarNoLugar(ib::RestoreService& r, const QList<ib::DatabaseFile>& arquivos,
-                             const QString& servidor, const QStringList& login,
-                             const QString& sufixoNovo, const QString& sufixoAntes,
-                             const std::function<void(const QString&)>& linha) {
-    QList<ib::DatabaseFile> novos = arquivos;
-    for (ib::DatabaseFile& f : novos) f.name += sufixoNovo;
-    auto removerNovos = [&novos] {
-        for (const ib::DatabaseFile& f : novos) QFile::remove(f.name);
-    };
-    removerNovos();
-    try {
-        r.databaseFiles = novos;
-        r.verbose = true;
-        r.start();
-        bool completa = false;
-        AcompanharServico(r, [&](const QString& l) {
-            completa = completa || FimDaRestauracao(l);
-            linha(l);
-        });
-        ConferirRestauracao(completa);
-        ib::Database restaurado;
-        restaurado.databaseName = servidor.isEmpty()
-                                      ? novos.first().name
-                                      : servidor + QLatin1Char(':') + novos.first().name;
-        restaurado.params = login;
-        restaurado.open();
-        restaurado.close();
-    } catch (...) {
-        removerNovos();
-        throw;
-    }
-    // Step the old files aside one by one; on a failure put back what moved.
-    QStringList guardados;
-    QList<QPair<QString, QString>> movidos;  // (name, where it went)
-    auto desfazer = [&] {
-        for (const auto& [nome, antes] : movidos) QFile::rename(antes, nome);
-        removerNovos();
-    };
-    for (const ib::DatabaseFile& f : arquivos) {
-        if (!QFile::exists(f.name)) continue;
-        const QString antes = NomeLivre(f.name + sufixoAntes);
-        if (!QFile::rename(f.name, antes)) {
-            desfazer();
-            throw ib::Error(QStringLiteral("O banco atual não pôde ser renomeado para %1; ele foi "
-                                           "mantido como estava.")
-                                .arg(antes));
-        }
-        movidos.append({f.name, antes});
-        guardados << antes;
-    }
-    for (qsizetype i = 0; i < arquivos.size(); ++i) {
-        if (!QFile::rename(novos[i].name, arquivos[i].name)) {
-            for (qsizetype j = 0; j < i; ++j) QFile::rename(arquivos[j].name, novos[j].name);
-            desfazer();
-            throw ib::Error(QStringLiteral("O banco restaurado não pôde tomar o lugar de %1; o "
-                                           "banco atual foi mantido como estava.")
-                                .arg(arquivos[i].name));
-        }
-    }
-    return guardados;
-}
-
 void CriarBancodedados1Click(TFPrincipal& janela) {
     TFCriarBanco dialogo(&janela);
     dialogo.exec();
 }
+
+namespace {
+
+// The copy on the server that holds its backup: a failed one leaves nothing
+// at the chosen name (a file that was there before is never touched: the
+// restore only creates).
+void restaurarCopia(TFPrincipal& janela, const QString& banco, const QString& backup,
+                    const QString& escolhido, const QStringList& inativosAntes) {
+    const LocalDoBanco origem = SepararBanco(banco);
+    const LocalDoBanco alvo = SepararBanco(escolhido);
+    if (alvo.temServidor && (!origem.temServidor || alvo.servidor != origem.servidor))
+        throw ib::Error(QStringLiteral("A cópia vazia é criada no servidor do banco (%1).")
+                            .arg(origem.servidor));
+    ib::RestoreService& r = janela.IBRestaura;
+    r.detach();
+    ApontarServico(r, banco);
+    r.databaseFiles = {{alvo.caminho, 0}};
+    r.backupFiles = {backup};
+    r.create = true;
+    r.replace = false;
+    // The database's own page size: a smaller one may not hold its keys.
+    r.pageSize = 0;
+    r.pageBuffers = 0;
+    r.verbose = true;
+    AlvoDoBanco destino;
+    destino.servidor = origem.temServidor ? origem.servidor : QString();
+    destino.caminho = alvo.caminho;
+    const bool nestaMaquina = !origem.temServidor || ServidorDestaMaquina(origem.servidor);
+    const bool existia = nestaMaquina && QFile::exists(alvo.caminho);
+    const QString titulo = QStringLiteral("Criar banco vazio");
+    const QString mensagem = QStringLiteral("Restaurando...");
+    MostrarAguarde(true, titulo, mensagem);
+    bool criou = false;
+    try {
+        bool completa = false;
+        AcompanharServico(r, r.startParameters(), [&](const QString& l) {
+            completa = completa || FimDaRestauracao(l);
+            MostrarAguarde(true, titulo, mensagem, l);
+        });
+        criou = true;
+        destino.login = r.params;
+        ConferirRestauracao(completa);
+        const EstadoDoBanco novo = LerEstadoDoBanco(destino, destino.caminho);
+        QStringList falhos;
+        for (const QString& i : novo.indicesInativos)
+            if (!inativosAntes.contains(i)) falhos << i;
+        if (!novo.online || !falhos.isEmpty())
+            throw ib::Error(
+                QStringLiteral("A cópia vazia foi restaurada, mas não pode ser usada (%1); ela foi "
+                               "removida.")
+                    .arg(!falhos.isEmpty()
+                             ? QStringLiteral("índices que não puderam ser ativados: ") +
+                                   falhos.join(QStringLiteral(", "))
+                             : QStringLiteral("ficou fora de uso (shutdown)")));
+    } catch (...) {
+        MostrarAguarde(false);
+        // Whatever the server left at the chosen name goes.
+        if (nestaMaquina) {
+            if (!existia) QFile::remove(alvo.caminho);
+        } else if (criou) {
+            try {
+                const QString nome = destino.conexao();
+                const QStringList login = destino.login;
+                NoServidor([nome, login] {
+                    ib::Database db;
+                    db.databaseName = nome;
+                    db.params = login;
+                    db.open();
+                    db.dropDatabase();
+                });
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    MostrarAguarde(false);
+}
+
+}  // namespace
 
 void Criarbancovazil1Click(TFPrincipal& janela) {
     platform::Dialogos& d = platform::dialogos();
@@ -270,26 +279,32 @@ void Criarbancovazil1Click(TFPrincipal& janela) {
     const QString titulo = QStringLiteral("Criar banco vazio");
     // The server writes the backup on its own disk: the file is reachable
     // here when that server is the embedded engine or runs on this machine.
-    const ArquivoTemporario temporario{LerConfiguracoesAdministracao().bancoZero};
-    QFile::remove(temporario.caminho);
+    // It lives in a folder of its own, owner-only, gone on every path out.
+    const QFileInfo configurado(LerConfiguracoesAdministracao().bancoZero);
+    const PastaDeTrabalho pasta(configurado.absolutePath());
+    const QString backup = pasta.arquivo(configurado.fileName());
     const QString banco = janela.EDBanco->text();
     const LocalDoBanco origem = SepararBanco(banco);
 
+    QStringList inativosAntes;
     {
         ib::BackupService& b = janela.IBBackup;
         b.detach();
-        const Desligar desligar{b};
         b.databaseName = ApontarServico(b, banco);
-        b.attach();
         b.metadataOnly = true;
-        b.backupFiles = {{temporario.caminho, 0}};
+        b.backupFiles = {{backup, 0}};
         b.verbose = true;
         const QString mensagem = QStringLiteral("Fazendo backup...");
         MostrarAguarde(true, titulo, mensagem);
         try {
-            b.start();
-            AcompanharServico(b,
+            AcompanharServico(b, b.startParameters(),
                               [&](const QString& l) { MostrarAguarde(true, titulo, mensagem, l); });
+            PastaDeTrabalho::SoDoDono(backup);
+            AlvoDoBanco original;
+            original.servidor = origem.temServidor ? origem.servidor : QString();
+            original.caminho = b.databaseName;
+            original.login = b.params;
+            inativosAntes = LerEstadoDoBanco(original, original.caminho).indicesInativos;
         } catch (...) {
             MostrarAguarde(false);
             throw;
@@ -298,39 +313,7 @@ void Criarbancovazil1Click(TFPrincipal& janela) {
     }
 
     const QString escolhido = d.escolherArquivoParaSalvar(janela.SaveDialog);
-    if (!escolhido.isEmpty()) {
-        // The backup lies on the database's server, so the copy is made there.
-        const LocalDoBanco alvo = SepararBanco(escolhido);
-        if (alvo.temServidor && (!origem.temServidor || alvo.servidor != origem.servidor))
-            throw ib::Error(QStringLiteral("A cópia vazia é criada no servidor do banco (%1).")
-                                .arg(origem.servidor));
-        ib::RestoreService& r = janela.IBRestaura;
-        r.detach();
-        const Desligar desligar{r};
-        ApontarServico(r, banco);
-        r.databaseFiles = {{alvo.caminho, 0}};
-        r.attach();
-        r.backupFiles = {temporario.caminho};
-        r.create = true;
-        r.pageSize = 4096;
-        r.pageBuffers = 0;
-        r.verbose = true;
-        const QString mensagem = QStringLiteral("Restaurando...");
-        MostrarAguarde(true, titulo, mensagem);
-        bool completa = false;
-        try {
-            r.start();
-            AcompanharServico(r, [&](const QString& l) {
-                completa = completa || FimDaRestauracao(l);
-                MostrarAguarde(true, titulo, mensagem, l);
-            });
-        } catch (...) {
-            MostrarAguarde(false);
-            throw;
-        }
-        MostrarAguarde(false);
-        ConferirRestauracao(completa);
-    }
+    if (!escolhido.isEmpty()) restaurarCopia(janela, banco, backup, escolhido, inativosAntes);
     cursor.restaurar();
     d.informar(QStringLiteral("Operação concluida"));
 }
@@ -339,8 +322,13 @@ void Corrigirbanco1Click(TFPrincipal& janela) {
     if (!platform::dialogos().confirmar(
             QStringLiteral("Este processo pode demorar! Desenha continuar?")))
         return;
-    // The restore replaces the file, which the connection holds open.
-    if (janela.IBBanco.connected()) janela.IBBanco.close();
+    // The restore replaces the file, which the connection holds open. It is
+    // closed as F2 closes it: uncommitted work is asked about first, and a
+    // "Cancelar" there keeps the connection and does no repair.
+    if (janela.IBBanco.connected()) {
+        janela.SBCClick();
+        if (janela.IBBanco.connected()) return;
+    }
     TFCorrigeBanco f(&janela);
     f.Banco = janela.EDBanco->text();
     f.Usuario = janela.EDUsuario->text();
@@ -351,21 +339,37 @@ void Corrigirbanco1Click(TFPrincipal& janela) {
 void ShutDownClick(TFPrincipal& janela, QMenu* entrada) {
     const QString banco = entrada->title();
     platform::CursorDeEspera cursor(Qt::BusyCursor);
-    QCoreApplication::processEvents();
     janela.definirPainel(1, QStringLiteral("CANCELANDO..."), true);
     if (platform::dialogos().confirmarAviso(
             QStringLiteral("Deseja realmente parar o banco de dados em \"") + banco +
             QStringLiteral("\" ?\rIsso ocasionará na súbita perda de conexão ao usuários que "
                            "estiverem conectados neste!"))) {
+        // The main window's uncommitted work is asked about while its
+        // connection still works: after the shutdown there is nothing to commit on.
+        if (janela.IBBanco.connected() && !janela.EncerrarAlteracoes()) {
+            janela.definirPainel(1, QString(), true);
+            return;
+        }
         ib::ConfigService& c = janela.IBConfigService1;
         bool parou = false;
         try {
             c.detach();
-            const Desligar desligar{c};
-            c.databaseName = ApontarServico(c, banco);
-            c.attach();
-            c.shutdownDatabase(ib::ConfigService::Shutdown::Forced, 0);
+            const QString caminho = ApontarServico(c, banco);
+            c.confirmLogin();
+            auto copia = std::make_shared<ib::ConfigService>();
+            copia->copyLoginFrom(c);
+            copia->databaseName = caminho;
+            c.databaseName = caminho;
+            NoServidor([copia] {
+                copia->attach();
+                copia->shutdownDatabase(ib::ConfigService::Shutdown::Forced, 0);
+                copia->detach();
+            });
             parou = true;
+        } catch (const TrabalhoAbandonado&) {
+            platform::dialogos().erro(QStringLiteral(
+                "Erro ao parar o banco. \rO servidor não respondeu. O pedido foi deixado com "
+                "ele, que ainda pode parar o banco quando voltar a responder."));
         } catch (...) {
             platform::dialogos().erro(QStringLiteral("Erro ao parar o banco. \r") +
                                       platform::mensagemDaExcecao(std::current_exception()));
@@ -379,7 +383,6 @@ void OpesConsole1Click(TFPrincipal& janela) {
     std::unique_ptr<TfrmAdminTool> console;
     {
         platform::CursorDeEspera cursor(Qt::BusyCursor);
-        QCoreApplication::processEvents();
         console = AbrirConsole(janela);
     }
     console->exec();

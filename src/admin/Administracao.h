@@ -37,9 +37,17 @@ QString ApontarServico(ib::Service& servico, const QString& banco);
 // The platform's database login prompt before each attach, filled with what
 // the service holds; what the user confirms is kept for the next attach.
 void PedirLoginAoConectar(ib::Service& servico);
-// Runs the started service to its end, handing each output line to `linha`
-// and letting pending window messages run between lines.
-void AcompanharServico(ib::Service& servico, const std::function<void(const QString&)>& linha);
+// Runs the service `modelo` describes (its server, protocol and login; the
+// prompt, if any, is asked here) on the worker: a copy of its own attaches,
+// starts `bloco` (the service's startParameters()) and reads the output to its
+// end, handing each line to `linha` here, in order. "Cancelar" stops reading;
+// on a server that does not answer it lets the caller go while the call ends
+// on its own thread. `modelo` itself is never attached.
+void AcompanharServico(ib::Service& modelo, const QByteArray& bloco,
+                       const std::function<void(const QString&)>& linha);
+// Runs `trabalho` (which owns all it uses: copies, values, shared objects) on
+// the worker, with the wait window and "Cancelar", as AcompanharServico does.
+void NoServidor(std::function<void()> trabalho);
 
 // Firebird's restore can meet the end of a damaged backup file, say so only
 // in its messages, and still report success with a database half restored;
@@ -53,18 +61,6 @@ void ConferirRestauracao(bool completa);
 bool ServidorDestaMaquina(const QString& servidor);
 // `base`, or base.1, base.2, ... : the first name no file has.
 QString NomeLivre(const QString& base);
-
-// Restores with `r` (attached, its options set, verbose) into new files named
-// after `arquivos` plus `sufixoNovo`. Only when the restore has run to its end
-// and the new database opens (on `servidor`, empty for the embedded engine,
-// with `login`) do the files step aside, kept as name + `sufixoAntes` (.1, .2,
-// ... when taken), and the new ones take their names. A failure removes the
-// new files and leaves the old ones as they were. Returns where each old file
-// that existed was kept.
-QStringList RestaurarNoLugar(ib::RestoreService& r, const QList<ib::DatabaseFile>& arquivos,
-                             const QString& servidor, const QStringList& login,
-                             const QString& sufixoNovo, const QString& sufixoAntes,
-                             const std::function<void(const QString&)>& linha);
 
 void CriarBancodedados1Click(TFPrincipal& janela);
 void Criarbancovazil1Click(TFPrincipal& janela);

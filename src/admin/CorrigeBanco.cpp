@@ -3,9 +3,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "admin/Administracao.h"
 #include "ib/Database.h"
@@ -14,13 +17,7 @@
 #include "platform/Dialogos.h"
 #include "workspace/Aguarde.h"
 #include "workspace/Rotinas.h"
-
-namespace {
-
-// Firebird 3 makes 4096 of anything smaller; the smallest size it keeps.
-constexpr int kPaginaReparo = 4096;
-
-}  // namespace
+#include "workspace/Trabalho.h"
 
 TFCorrigeBanco::TFCorrigeBanco(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -105,6 +102,28 @@ bool TFCorrigeBanco::passo(const QString& prefixo, const std::function<void()>& 
     }
 }
 
+void TFCorrigeBanco::verificar(const QString& legenda, const QString& nome, bool varredura) {
+    etapa(legenda);
+    IBVa.validateDb = !varredura;
+    IBVa.sweepDb = varredura;
+    try {
+        AcompanharServico(IBVa, IBVa.startParameters(), [this](const QString& l) {
+            mostrarLinha(l);
+            Achados << l.trimmed();
+        });
+    } catch (const TrabalhoCancelado&) {
+        throw;
+    } catch (...) {
+        // Damage a backup and restore can mend is reported here too: shown,
+        // and the repair goes on.
+        const QString m = platform::mensagemDaExcecao(std::current_exception());
+        for (const QString& l :
+             m.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
+            Achados << nome + QStringLiteral(": ") + l.trimmed();
+        mostrarLinha(Achados.last());
+    }
+}
+
 void TFCorrigeBanco::reparar() {
     Animate1->iniciar();
     etapa(QStringLiteral("Preparando..."));
@@ -115,78 +134,83 @@ void TFCorrigeBanco::reparar() {
         throw ib::Error(QStringLiteral("O reparo troca o arquivo do banco e só é feito em bancos "
                                        "desta máquina; execute-o no servidor %1.")
                             .arg(local.servidor));
-    const QString backup = LerConfiguracoesAdministracao().correcao;
+    // The backup lives in a folder of the program's own, owner-only, which
+    // goes with whatever is in it (a partial backup too) on every path out.
+    const QFileInfo configurado(LerConfiguracoesAdministracao().correcao);
+    const PastaDeTrabalho pasta(configurado.absolutePath());
+    const QString backup = pasta.arquivo(configurado.fileName());
     IBVa.detach();
     const QString caminho = ApontarServico(IBVa, Banco);
     IBVa.databaseName = caminho;
     IBVa.params = login();
+    AlvoDoBanco alvo;
+    alvo.servidor = local.temServidor ? local.servidor : QString();
+    alvo.caminho = caminho;
+    alvo.login = login();
+    alvo.servico = &IBVa;
     auto linha = [this](const QString& l) { mostrarLinha(l); };
+    Achados.clear();
+
+    // Nobody else may work on the database from here to the swap: what they
+    // committed would stay only in the file set aside. With anyone attached
+    // the repair is refused, saying who; otherwise the database is one
+    // attachment's at a time (each service of the run in turn) and comes back
+    // online at the end, whatever happens.
+    const EstadoDoBanco antes = LerEstadoDoBanco(alvo, caminho);
+    if (!antes.outras.isEmpty()) throw ib::Error(TextoDasConexoes(antes.outras));
+    const QStringList inativosAntes = antes.indicesInativos;
 
     // Each service is waited for to its end: the next one must not start on
-    // a database the previous one still works on.
-    if (!passo(QStringLiteral("Erro na validação"), [&] {
-            IBVa.detach();
-            IBVa.sweepDb = false;
-            IBVa.validateDb = true;
-            etapa(QStringLiteral("Validação..."));
-            IBVa.attach();
-            IBVa.start();
-            AcompanharServico(IBVa, linha);
-        }))
-        return;
-    if (!passo(QStringLiteral("Erro na Varedura"), [&] {
-            IBVa.detach();
-            IBVa.validateDb = false;
-            IBVa.sweepDb = true;
-            etapa(QStringLiteral("Varedura..."));
-            IBVa.attach();
-            IBVa.start();
-            AcompanharServico(IBVa, linha);
-            IBVa.detach();
-        }))
-        return;
+    // a database the previous one still works on. Validation and sweep run
+    // before the database goes out of use: they decide nothing, and the
+    // shorter the time in single-user maintenance the better.
+    verificar(QStringLiteral("Validação..."), QStringLiteral("Validação"), false);
+    verificar(QStringLiteral("Varedura..."), QStringLiteral("Varredura"), true);
+    std::optional<BancoForaDeUso> foraDeUso;
+    foraDeUso.emplace(alvo, true);
     if (!passo(QStringLiteral("Erro fazendo Backup"), [&] {
             ib::BackupService b;
             etapa(QStringLiteral("Fazendo backup"));
-            ApontarServico(b, Banco);
+            b.copyLoginFrom(IBVa);
             b.databaseName = caminho;
             b.backupFiles = {{backup, 0}};
-            b.params = login();
             b.verbose = true;
-            b.attach();
-            b.start();
-            AcompanharServico(b, linha);
+            bool fim = false;
+            AcompanharServico(b, b.startParameters(), [&](const QString& l) {
+                fim = fim || l.contains(QLatin1String("closing file, committing, and finishing"));
+                linha(l);
+            });
+            PastaDeTrabalho::SoDoDono(backup);
+            if (!fim) throw ib::Error(QStringLiteral("O backup não chegou ao fim."));
         }))
         return;
     if (depoisDoBackup) depoisDoBackup(backup);
     if (!passo(QStringLiteral("Erro restaurando Backup"), [&] {
             etapa(QStringLiteral("Restaurando backup"));
-            restaurar(backup, caminho);
+            // From here no attachment at all: the backup has what the file holds.
+            foraDeUso->exclusivo();
+            ib::RestoreService r;
+            r.copyLoginFrom(IBVa);
+            r.pageSize = TamanhoDePagina;
+            r.backupFiles = {backup};
+            Substituicao s;
+            s.sufixoNovo = QStringLiteral(".novo-do-reparo");
+            s.sufixoAntes = QStringLiteral(".antes-do-reparo");
+            s.sufixoFalho = QStringLiteral(".reparo-falhou");
+            s.inativosAntes = inativosAntes;
+            const QStringList antes =
+                RestaurarNoLugar(r, {{caminho, 0}}, alvo, s, &*foraDeUso, linha);
+            BancoAnterior = antes.value(0);
         }))
         return;
+    // The file set aside comes back online before the run says it is done.
+    foraDeUso.reset();
     etapa(QStringLiteral("Concluido"));
     Animate1->parar();
+    for (const QString& a : Achados)
+        if (!a.isEmpty()) Memo1->appendPlainText(a);
     Memo1->appendPlainText(QStringLiteral("Banco anterior guardado em ") + BancoAnterior);
     Memo1->appendPlainText(QStringLiteral("2 Segundo para fechar."));
     QCoreApplication::processEvents();
     Timer1->start();
-}
-
-// The backup goes into a new file beside the database; only once that file
-// is complete and opens does the old one step aside (kept) and the new one
-// take its name. A restore that fails leaves the database as it was.
-void TFCorrigeBanco::restaurar(const QString& backup, const QString& caminho) {
-    const LocalDoBanco local = SepararBanco(Banco);
-    ib::RestoreService r;
-    ApontarServico(r, Banco);
-    r.params = login();
-    r.attach();
-    r.create = true;
-    r.pageSize = kPaginaReparo;
-    r.backupFiles = {backup};
-    const QStringList antes =
-        RestaurarNoLugar(r, {{caminho, 0}}, local.temServidor ? local.servidor : QString(), login(),
-                         QStringLiteral(".novo-do-reparo"), QStringLiteral(".antes-do-reparo"),
-                         [this](const QString& l) { mostrarLinha(l); });
-    BancoAnterior = antes.value(0);
 }

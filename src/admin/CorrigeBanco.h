@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+#include "admin/TrocaDoBanco.h"
 #include "ib/Services.h"
 
 class Animacao;
@@ -29,10 +30,14 @@ public:
     // Runs between the backup and the restore with the backup file's path
     // (tests spoil the file here to make the restore fail).
     std::function<void(const QString& backup)> depoisDoBackup;
+    // The restored database's page size; 0 keeps the database's own.
+    int TamanhoDePagina = 0;
+    // What validation and sweep reported: shown, not fatal; the backup and
+    // the restore decide.
+    QStringList Achados;
     // Where the database as it was before the repair was kept, once a run has
     // put the restored one in its place.
     QString BancoAnterior;
-    bool executando() const { return executando_; }
 
     // The repair run; once per opening of the window.
     void FormActivate();
@@ -49,7 +54,8 @@ private:
     // Runs one step under its own guard; on an error shows the step's prefix,
     // CR and the message, and answers false.
     bool passo(const QString& prefixo, const std::function<void()>& trabalho);
-    void restaurar(const QString& backup, const QString& caminho);
+    // Runs a validation or sweep; what it reports is noted, not fatal.
+    void verificar(const QString& legenda, const QString& nome, bool varredura);
     QStringList login() const;
 
     bool ativado_ = false;

@@ -10,27 +10,18 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include "ib/Identifier.h"
 #include "platform/CamposTexto.h"
-#include "workspace/Principal.h"
-
-namespace {
-
-// Inside a quoted literal the quote character itself is doubled, so a path or
-// password holding one stays one value.
-QString entre(QChar aspa, const QString& texto) {
-    QString dobrado = texto;
-    dobrado.replace(aspa, QString(2, aspa));
-    return aspa + dobrado + aspa;
-}
-
-}  // namespace
+#include "workspace/Servico.h"
+#include "workspace/ServicoConexao.h"
+#include "workspace/Trabalho.h"
 
 QString ComandoCriarBanco(const QString& banco, const QString& usuario, const QString& senha,
                           const QString& pagina) {
     const QString fim = QStringLiteral("\r\n");
-    return QStringLiteral("CREATE DATABASE ") + entre(QLatin1Char('\''), banco) + QLatin1Char(' ') +
-           QStringLiteral("USER ") + entre(QLatin1Char('"'), usuario) + fim +
-           QStringLiteral("PASSWORD ") + entre(QLatin1Char('"'), senha) + fim +
+    return QStringLiteral("CREATE DATABASE ") + ib::quoteLiteral(banco) + QLatin1Char(' ') +
+           QStringLiteral("USER ") + ib::quoteLiteral(usuario, QLatin1Char('"')) + fim +
+           QStringLiteral("PASSWORD ") + ib::quoteLiteral(senha, QLatin1Char('"')) + fim +
            QStringLiteral("PAGE_SIZE ") + pagina + fim;
 }
 
@@ -115,23 +106,28 @@ void TFCriarBanco::SBCClick() {
                            << QStringLiteral("PASSWORD \"") + EDSenha->text() + QLatin1Char('"')
                            << QStringLiteral("PAGE_SIZE ") + CBPagina->currentText();
         Banco = {EDBanco->text(), EDUsuario->text(), EDSenha->text()};
-        ib::Database::createDatabase(ComandoCriarBanco(IBDatabase1.databaseName, EDUsuario->text(),
-                                                       EDSenha->text(), CBPagina->currentText()),
-                                     IBDatabase1.sqlDialect);
+        // On the worker: the statement is all it uses, and nothing can stop it on
+        // the server, so on a server that does not answer "Cancelar" leaves it
+        // to end on its own thread.
+        ExecutarTrabalhoAbandonavel(
+            [comando = ComandoCriarBanco(IBDatabase1.databaseName, EDUsuario->text(),
+                                         EDSenha->text(), CBPagina->currentText()),
+             dialeto = IBDatabase1.sqlDialect] { ib::Database::createDatabase(comando, dialeto); },
+            {});
         // The parameter lines are not connection parameters: they went into
         // the statement, and must not reach an attach.
         IBDatabase1.params.clear();
-        TFPrincipal* principal = FPrincipal();
-        if (CBRegistrar->isChecked()) {
-            if (principal) {
-                principal->EDBanco->setText(EDBanco->text());
-                principal->EDUsuario->setText(EDUsuario->text());
-                principal->EDSenha->setText(EDSenha->text());
-                principal->SBCClick();
-            }
-        } else if (principal) {
-            principal->RegistrarBanco(Banco);
-        }
+        ServicoConexao& conexao = Servico<ServicoConexao>::obter();
+        if (CBRegistrar->isChecked())
+            conexao.Conectar(Banco);
+        else
+            conexao.RegistrarBanco(Banco);
+    } catch (const TrabalhoAbandonado&) {
+        IBDatabase1.params.clear();
+        platform::dialogos().erro(
+            QStringLiteral("Não criado. O servidor não respondeu; ele ainda pode criar o banco "
+                           "quando voltar a responder."));
+        return;
     } catch (...) {
         IBDatabase1.params.clear();
         platform::dialogos().erro(QStringLiteral("Não criado."));

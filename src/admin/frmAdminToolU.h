@@ -41,8 +41,6 @@ public:
     bool logado() const { return logado_; }
     // A service run is under way: every command waits for it.
     bool ocupado() const { return ocupado_; }
-    // The client library is usable; when not, the console closes as soon as shown.
-    bool clienteDisponivel() const { return clienteOk_; }
     ib::Protocol protocolo() const { return protocolo_; }
 
     QMenuBar* MainMenu;
@@ -58,8 +56,6 @@ public:
     ib::StatisticsService srvStats;
     ib::ConfigService srvConfig;
     ib::LogService srvLog;
-    ib::Database dbProperties;
-    ib::Transaction trProperties{&dbProperties};
 
     // Usuários
     QTreeWidget* lstUsers;
@@ -171,7 +167,7 @@ private:
     void emServico(const std::function<void()>& trabalho);
     // Reads a started service to its end; the lines go to `saida` while it is
     // open, and to `linha` always.
-    void acompanhar(ib::Service& servico, TfrmVerbose* saida,
+    void acompanhar(ib::Service& servico, const QByteArray& bloco, TfrmVerbose* saida,
                     const std::function<void(const QString&)>& linha = {});
     TfrmVerbose* novaSaida();
     // Tells the end of a run whose output window was closed before it.

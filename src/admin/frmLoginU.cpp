@@ -4,8 +4,32 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QVBoxLayout>
+
+namespace {
+
+class EstiloDeSenha : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint dica, const QStyleOption* opcao, const QWidget* widget,
+                  QStyleHintReturn* retorno) const override {
+        if (dica == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(dica, opcao, widget, retorno);
+    }
+};
+
+}  // namespace
+
+void SenhaComAsteriscos(QLineEdit* campo) {
+    campo->setEchoMode(QLineEdit::Password);
+    // The proxy owns its base style; the field owns the proxy.
+    auto* estilo = new EstiloDeSenha(QStyleFactory::create(campo->style()->name()));
+    estilo->setParent(campo);
+    campo->setStyle(estilo);
+}
 
 TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmLogin"));
@@ -23,7 +47,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
     edtUserName->setObjectName(QStringLiteral("edtUserName"));
     edtPassword = new QLineEdit(this);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setEchoMode(QLineEdit::Password);
+    SenhaComAsteriscos(edtPassword);
     campos->addRow(QStringLiteral("Servidor"), edtServer);
     campos->addRow(QStringLiteral("Protocolo"), cbxProtocol);
     campos->addRow(QStringLiteral("Nome do Usuário"), edtUserName);

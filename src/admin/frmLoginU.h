@@ -18,3 +18,6 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancelar;
 };
+
+// Password fields show "*" for each character, whatever the style's own mark.
+void SenhaComAsteriscos(QLineEdit* campo);

@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
+#include "admin/Administracao.h"
+#include "admin/frmLoginU.h"
 #include "ib/Error.h"
 #include "platform/Aplicacao.h"
 
@@ -15,11 +18,6 @@ namespace {
 
 // What the security database keeps of a name.
 constexpr int kTamanhoMaximo = 31;
-
-struct Desligar {
-    ib::Service& servico;
-    ~Desligar() { servico.detach(); }
-};
 
 }  // namespace
 
@@ -42,9 +40,9 @@ TfrmUserInformation::TfrmUserInformation(QWidget* owner, ib::SecurityService& se
     auto* f1 = new QFormLayout(obrigatorias);
     edtUser = campo("edtUser");
     edtPassword = campo("edtPassword");
-    edtPassword->setEchoMode(QLineEdit::Password);
+    SenhaComAsteriscos(edtPassword);
     edtConfirmPassword = campo("edtConfirmPassword");
-    edtConfirmPassword->setEchoMode(QLineEdit::Password);
+    SenhaComAsteriscos(edtConfirmPassword);
     f1->addRow(QStringLiteral("Nome do usuário"), edtUser);
     f1->addRow(QStringLiteral("senha"), edtPassword);
     f1->addRow(QStringLiteral("Confirme a senha"), edtConfirmPassword);
@@ -78,11 +76,19 @@ TfrmUserInformation::TfrmUserInformation(QWidget* owner, ib::SecurityService& se
 }
 
 void TfrmUserInformation::Configurar(const QString& usuario) {
-    servico_.attach();
-    const Desligar desligar{servico_};
     if (!usuario.isEmpty()) {
-        servico_.userName = usuario;
-        const QList<ib::UserRecord> r = servico_.displayUser();
+        // Asked on the worker by a copy of the service that the work owns.
+        servico_.confirmLogin();
+        const auto s = std::make_shared<ib::SecurityService>();
+        s->copyLoginFrom(servico_);
+        s->userName = usuario;
+        const auto lidos = std::make_shared<QList<ib::UserRecord>>();
+        NoServidor([s, lidos] {
+            s->attach();
+            *lidos = s->displayUser();
+            s->detach();
+        });
+        const QList<ib::UserRecord>& r = *lidos;
         if (r.isEmpty())
             throw ib::Error(
                 QStringLiteral("The user name specified was not found in the "
@@ -122,18 +128,24 @@ void TfrmUserInformation::OkExecute() {
     platform::protegido([this] {
         if (edtPassword->text() != edtConfirmPassword->text())
             throw ib::Error(QStringLiteral("Passwords do not match"));
-        servico_.userName = edtUser->text();
+        servico_.confirmLogin();
+        const auto s = std::make_shared<ib::SecurityService>();
+        s->copyLoginFrom(servico_);
+        s->userName = edtUser->text();
         // An empty password on modify is left out by the service, so the
         // stored one stays: Firebird 3 would store one nobody can log in with.
-        servico_.password = edtPassword->text();
-        servico_.firstName = edtFirstName->text();
-        servico_.middleName = edtMiddleName->text();
-        servico_.lastName = edtLastName->text();
-        servico_.attach();
-        const Desligar desligar{servico_};
-        if (pedido_ == Pedido::Modificar)
-            servico_.modifyUser();
-        else
-            servico_.addUser();
+        s->password = edtPassword->text();
+        s->firstName = edtFirstName->text();
+        s->middleName = edtMiddleName->text();
+        s->lastName = edtLastName->text();
+        const bool modificar = pedido_ == Pedido::Modificar;
+        NoServidor([s, modificar] {
+            s->attach();
+            if (modificar)
+                s->modifyUser();
+            else
+                s->addUser();
+            s->detach();
+        });
     });
 }

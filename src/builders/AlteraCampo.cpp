@@ -1,7 +1,6 @@
 #include "builders/AlteraCampo.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +11,7 @@
 #include "ib/Error.h"
 #include "ib/Identifier.h"
 #include "ib/Query.h"
+#include "platform/GravacaoSegura.h"
 #include "platform/Shell.h"
 #include "workspace/Principal.h"
 
@@ -181,13 +181,12 @@ void TFAlteraCampo::salvarScript() {
     const QString escolhido = platform::dialogos().escolherArquivoParaSalvar(SaveDialog);
     if (escolhido.isEmpty()) return;
     const QString caminho = ArquivoDoScript(escolhido);
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        arquivo.write((Script + QStringLiteral("\r\n")).toUtf8()) < 0) {
-        platform::dialogos().erro(QStringLiteral("Não foi possível gravar o arquivo ") + caminho);
+    QString erro;
+    if (!platform::gravarArquivo(caminho, (Script + QStringLiteral("\r\n")).toUtf8(),
+                                 platform::AcessoArquivo::Padrao, &erro)) {
+        platform::dialogos().erro(erro);
         return;
     }
-    arquivo.close();
     platform::abrirArquivo(caminho);
 }
 

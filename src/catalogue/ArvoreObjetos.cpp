@@ -246,16 +246,35 @@ void expandirIndice(TFPrincipal* w, QTreeWidgetItem* indiceNo) {
         i = legenda.left(abre).trimmed();
         t = legenda.mid(abre + 1, legenda.indexOf(QLatin1Char(')'), abre) - abre - 1).trimmed();
     }
-    TObjetos obj(&w->IBBanco, &w->IBTransacao);
-    const QString r = obj.TabelaReferenciada(i);
-    if (!r.isEmpty() && !legenda.contains(QLatin1String("Ref")))
-        indiceNo->setText(0, legenda + QStringLiteral(" - Ref( ") + r + QStringLiteral(" )"));
-    obj.SegmentosIndice(w->QObj2, i);
-    for (const int c = w->QObj2.fieldIndexOrThrow(QStringLiteral("NOME_CAMPO")); !w->QObj2.eof();
-         w->QObj2.next()) {
-        const QString f = w->QObj2.asString(c).trimmed();
-        indiceNo->addChild(NovoNo(f, obj.ImagemTipoCampo(f, t), f, t));
+    // Read on the worker, shown here once read: what was read before a failure
+    // or a cancel stays.
+    QString referenciada;
+    std::vector<RamoTabela::No> campos;
+    std::exception_ptr falha;
+    try {
+        ExecutarTrabalho(
+            [&] {
+                TObjetos obj(&w->IBBanco, &w->IBTransacao);
+                referenciada = obj.TabelaReferenciada(i);
+                ib::Query& q = w->QObj2;
+                obj.SegmentosIndice(q, i);
+                for (const int c = q.fieldIndexOrThrow(QStringLiteral("NOME_CAMPO")); !q.eof();
+                     q.next()) {
+                    if (CancelamentoPedido()) throw TrabalhoCancelado();
+                    const QString f = q.asString(c).trimmed();
+                    InformarProgresso(QStringLiteral("Montando campos..."), f);
+                    campos.push_back({f, obj.ImagemTipoCampo(f, t)});
+                }
+            },
+            CancelamentoDoBanco(w->IBBanco));
+    } catch (...) {
+        falha = std::current_exception();
     }
+    if (!referenciada.isEmpty() && !legenda.contains(QLatin1String("Ref")))
+        indiceNo->setText(
+            0, legenda + QStringLiteral(" - Ref( ") + referenciada + QStringLiteral(" )"));
+    for (const RamoTabela::No& f : campos) indiceNo->addChild(NovoNo(f.nome, f.imagem, f.nome, t));
+    if (falha) std::rethrow_exception(falha);
 }
 
 class FiltroArvore : public QObject {

@@ -9,10 +9,12 @@
 #include "catalogue/ComparaEsquema.h"
 #include "catalogue/ScriptBanco.h"
 #include "ib/Database.h"
+#include "ib/Error.h"
 #include "platform/Aplicacao.h"
 #include "platform/Dialogos.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
+#include "workspace/ServicoConexao.h"
 #include "workspace/ServicoEditor.h"
 #include "workspace/Trabalho.h"
 
@@ -36,6 +38,8 @@ void porNoEditor(TFPrincipal& janela, const QString& texto) {
     QTextCursor c(janela.RSQL->document());
     c.select(QTextCursor::Document);
     c.insertText(texto);
+    // The script is read on the "SQL" page, whatever page the window was on.
+    janela.PageControl2->setCurrentIndex(0);
     janela.RSQL->moveCursor(QTextCursor::Start);
     janela.RSQL->setFocus();
 }
@@ -92,25 +96,30 @@ void ScriptDoBancoClick(TFPrincipal& janela) {
     if (!janela.IBBanco.connected()) return;
     if (!podeSubstituir(janela, "script do banco")) return;
     QString script;
-    // A transaction of its own: the user's work in the main one is left alone.
-    ib::Transaction leitura(&janela.IBBanco);
-    ExecutarTrabalho(
-        [&] {
-            avisarParte(QString());
-            try {
-                script = ScriptBanco(janela.IBBanco, leitura, FormaScript::Arroba, avisarParte);
-                leitura.commit();
-            } catch (...) {
-                // Ended here, on the worker, not by its destructor.
-                if (leitura.inTransaction()) try {
-                        leitura.rollback();
-                    } catch (...) {
-                    }
-                throw;
-            }
-        },
-        CancelamentoDoBanco(janela.IBBanco));
-    porNoEditor(janela, script);
+    bool lido = false;
+    // A lost connection takes the window to the disconnected state; a cancel says nothing.
+    ProtegidoNaConexao([&] {
+        // A transaction of its own: the user's work in the main one is left alone.
+        ib::Transaction leitura(&janela.IBBanco);
+        ExecutarTrabalho(
+            [&] {
+                avisarParte(QString());
+                try {
+                    script = ScriptBanco(janela.IBBanco, leitura, FormaScript::Arroba, avisarParte);
+                    leitura.commit();
+                } catch (...) {
+                    // Ended here, on the worker, not by its destructor.
+                    if (leitura.inTransaction()) try {
+                            leitura.rollback();
+                        } catch (...) {
+                        }
+                    throw;
+                }
+            },
+            CancelamentoDoBanco(janela.IBBanco));
+        lido = true;
+    });
+    if (lido) porNoEditor(janela, script);
 }
 
 void CompararBancoClick(TFPrincipal& janela) {
@@ -143,21 +152,33 @@ void CompararBancoClick(TFPrincipal& janela) {
                                  doModelo.desistir();
                              }};
     QString script;
-    ExecutarTrabalho(
-        [&] {
-            // Whatever happens, the other database is let go here, on the worker.
-            Encerrar fim{leitura, leituraModelo, modelo};
-            InformarProgresso(QStringLiteral("Lendo o banco modelo..."), modelo.databaseName);
-            modelo.open();
-            const EsquemaBanco origem = LerEsquema(modelo, leituraModelo);
-            leituraModelo.commit();
-            modelo.close();
-            InformarProgresso(QStringLiteral("Lendo o banco conectado..."), QString());
-            const EsquemaBanco destino = LerEsquema(janela.IBBanco, leitura);
-            leitura.commit();
-            script = ScriptComparacao(origem, destino, {}, FormaScript::Arroba);
-        },
-        ambos);
+    bool lido = false;
+    ProtegidoNaConexao([&] {
+        ExecutarTrabalho(
+            [&] {
+                // Whatever happens, the other database is let go here, on the worker.
+                Encerrar fim{leitura, leituraModelo, modelo};
+                InformarProgresso(QStringLiteral("Lendo o banco modelo..."), modelo.databaseName);
+                EsquemaBanco origem;
+                try {
+                    modelo.open();
+                    origem = LerEsquema(modelo, leituraModelo);
+                    leituraModelo.commit();
+                    modelo.close();
+                } catch (const ib::Error& e) {
+                    // The model's connection gone is no loss of the window's own.
+                    if (!e.isConnectionLost()) throw;
+                    throw ib::Error(QStringLiteral("O banco modelo não respondeu: ") + e.message());
+                }
+                InformarProgresso(QStringLiteral("Lendo o banco conectado..."), QString());
+                const EsquemaBanco destino = LerEsquema(janela.IBBanco, leitura);
+                leitura.commit();
+                script = ScriptComparacao(origem, destino, {}, FormaScript::Arroba);
+            },
+            ambos);
+        lido = true;
+    });
+    if (!lido) return;
     if (script.isEmpty()) {
         platform::dialogos().informar(
             QStringLiteral("Os dois bancos têm a mesma definição: não há o que alterar."));

@@ -18,6 +18,7 @@
 #include "platform/Dialogos.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
+#include "workspace/ServicoConexao.h"
 #include "workspace/ServicoConstrutores.h"
 #include "workspace/ServicoSQL.h"
 
@@ -180,9 +181,17 @@ void LocalizarINTEG1Click() {
     QString nome = resposta.value_or(QString()).toUpper().trimmed();
     if (nome.isEmpty()) return;
     if (!nome.contains(QLatin1String("INTEG_"))) nome.prepend(QLatin1String("INTEG_"));
-    TFPrincipal* w = FPrincipal();
-    TObjetos obj(&w->IBBanco, &w->IBTransacao);
-    platform::dialogos().mensagem(obj.DescreverConstraint(nome));
+    ServicoConexao& conexao = Servico<ServicoConexao>::obter();
+    QString descricao;
+    ProtegidoNaConexao([&] {
+        ExecutarTrabalho(
+            [&] {
+                TObjetos obj(&conexao.Banco(), &conexao.Transacao());
+                descricao = obj.DescreverConstraint(nome);
+            },
+            CancelamentoDoBanco(conexao.Banco()), 300);
+        platform::dialogos().mensagem(descricao);
+    });
 }
 
 QWidget* AbrirObjeto(int tipo, const QString& legenda) {

@@ -2,12 +2,15 @@
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QToolButton>
 
 #include "ib/Database.h"
+#include "ib/Error.h"
 #include "platform/Aplicacao.h"
 #include "platform/Dialogos.h"
+#include "workspace/Principal.h"
 #include "workspace/Trabalho.h"
 
 ModeloTabela::ModeloTabela(ib::Table* tabela, bool editavel, QObject* parent)
@@ -128,13 +131,30 @@ void ModeloTabela::avisarMudancas(bool celulas) {
     emit dadosMudaram();
 }
 
+void ModeloTabela::mostrarFalha(std::exception_ptr falha) const {
+    try {
+        std::rethrow_exception(falha);
+    } catch (const ib::Error& e) {
+        // A connection that is gone puts the main window in the disconnected
+        // state (which closes this window and drops the row in edit) instead
+        // of showing the client library's text alone.
+        TFPrincipal* principal = FPrincipal();
+        if (e.isConnectionLost() && principal && tabela_->database() == &principal->IBBanco)
+            principal->ConexaoPerdida(e.message());
+        else
+            platform::mostrarExcecao(falha);
+    } catch (...) {
+        platform::mostrarExcecao(falha);
+    }
+}
+
 template <class F>
 bool ModeloTabela::tentar(F&& comando) {
     try {
         comando();
         return true;
     } catch (...) {
-        platform::mostrarExcecao(std::current_exception());
+        mostrarFalha(std::current_exception());
         return false;
     }
 }
@@ -263,7 +283,20 @@ NavegadorDados::NavegadorDados(ModeloTabela* modelo, QTableView* grade, QWidget*
                 if (!atual.isValid() || atual.row() == modelo_->tabela()->recNo()) return;
                 if (!modelo_->irPara(atual.row())) irPara(modelo_->tabela()->recNo());
             });
+    // Ctrl+End in the grid is "Último": the last row of the whole table.
+    grade_->installEventFilter(this);
     atualizar();
+}
+
+bool NavegadorDados::eventFilter(QObject* alvo, QEvent* evento) {
+    if (alvo == grade_ && evento->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() == Qt::Key_End && (tecla->modifiers() & Qt::ControlModifier)) {
+            if (botoes_[Ultimo]->isEnabled()) clicar(Ultimo);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(alvo, evento);
 }
 
 void NavegadorDados::irPara(int linha) {
@@ -311,7 +344,7 @@ void NavegadorDados::clicar(Botao b) {
                 try {
                     modelo_->recarregar([&t] { t.open(); });
                 } catch (...) {
-                    platform::mostrarExcecao(std::current_exception());
+                    modelo_->mostrarFalha(std::current_exception());
                 }
             }
             break;

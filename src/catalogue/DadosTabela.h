@@ -5,6 +5,7 @@
 // cursor; every value is edited as text, which the server converts.
 #include <QAbstractTableModel>
 #include <QWidget>
+#include <exception>
 
 #include "ib/Table.h"
 
@@ -55,6 +56,9 @@ public:
     // error box and leaves the row as it was. False when the command failed.
     bool irPara(int linha);
     bool irParaUltimo();  // reads the rest of the table
+    // Shows a command's failure; a lost main connection goes through the main
+    // window's lost-connection path.
+    void mostrarFalha(std::exception_ptr falha) const;
     bool inserir();
     bool excluir();
     bool editar();
@@ -108,6 +112,9 @@ public:
     QToolButton* botao(Botao b) const { return botoes_[b]; }
     void clicar(Botao b);
     void atualizar();  // the buttons' states from the data set's state
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:
     void irPara(int linha);

@@ -126,11 +126,6 @@ QString PadraoExato(const QString& nome) {
     return r;
 }
 
-QString LiteralSQL(const QString& texto) {
-    return QLatin1Char('\'') + QString(texto).replace(QLatin1Char('\''), QStringLiteral("''")) +
-           QLatin1Char('\'');
-}
-
 QString EventosTrigger(qint64 tipo) {
     static const char* const classicos[] = {"",
                                             "BEFORE INSERT",
@@ -260,10 +255,10 @@ QString IndicePorCampos(ib::Database* conexao, ib::Transaction* transacao,
     for (qsizetype i = 0; i < campos.size(); ++i)
         l << (i == 0 ? QStringLiteral("          ISE.RDB$FIELD_NAME = ")
                      : QStringLiteral("          OR ISE.RDB$FIELD_NAME = ")) +
-                 LiteralSQL(campos[i]);
+                 ib::quoteLiteral(campos[i]);
     l << QStringLiteral("       )")
       << QStringLiteral("   AND IDC.RDB$SEGMENT_COUNT = ") + QString::number(campos.size())
-      << QStringLiteral("   AND IDC.RDB$RELATION_NAME = ") + LiteralSQL(tabela)
+      << QStringLiteral("   AND IDC.RDB$RELATION_NAME = ") + ib::quoteLiteral(tabela)
       << QStringLiteral(" GROUP BY IDC.RDB$INDEX_NAME")
       << QStringLiteral("HAVING COUNT(*)=") + QString::number(campos.size());
     q.setSql(l.join(QLatin1Char('\n')));
@@ -543,7 +538,7 @@ void TObjetos::ListaChavePrimaria(ib::Query& q, const QString& tabela) {
                QStringLiteral(" WHERE RC.RDB$CONSTRAINT_TYPE LIKE 'PRIMARY%' "),
                QStringLiteral("   AND RC.RDB$INDEX_NAME = ISM.RDB$INDEX_NAME   "),
                QStringLiteral("   AND RC.RDB$RELATION_NAME = ") +
-                   LiteralSQL(CompletarNome31(tabela.trimmed())),
+                   ib::quoteLiteral(CompletarNome31(tabela.trimmed())),
            }));
     q.open();
 }
@@ -869,7 +864,7 @@ QString TObjetos::DescreverConstraint(const QString& nome) {
     preparar(q, linhas({
                     QStringLiteral("SELECT RDB$CONSTRAINT_NAME, RDB$INDEX_NAME   "),
                     QStringLiteral("  FROM RDB$RELATION_CONSTRAINTS              "),
-                    QStringLiteral(" WHERE RDB$CONSTRAINT_NAME = ") + LiteralSQL(nome),
+                    QStringLiteral(" WHERE RDB$CONSTRAINT_NAME = ") + ib::quoteLiteral(nome),
                 }));
     q.open();
     const QString indice = texto(q, 1).trimmed();
@@ -922,7 +917,7 @@ QString TObjetos::TextoProcurarEmTriggers(const QString& palavra) {
     return QStringLiteral(
                "SELECT RDB$TRIGGER_NAME AS NOME_TRIGGER, RDB$RELATION_NAME AS NOME_TABELA  FROM "
                "RDB$TRIGGERS  WHERE RDB$TRIGGER_SOURCE LIKE ") +
-           LiteralSQL(QLatin1Char('%') + palavra.toUpper().trimmed() + QLatin1Char('%')) +
+           ib::quoteLiteral(QLatin1Char('%') + palavra.toUpper().trimmed() + QLatin1Char('%')) +
            QStringLiteral("ORDER BY RDB$RELATION_NAME");
 }
 

@@ -21,8 +21,6 @@ QString CompletarNome30(const QString& nome);
 // One exact name as a LIKE pattern (ESCAPE '\'): padded like CompletarNome31,
 // with "_", "%" and "\" taken literally.
 QString PadraoExato(const QString& nome);
-// A text as an SQL string literal: single quotes, inner quotes doubled.
-QString LiteralSQL(const QString& texto);
 // An expression between parentheses, as COMPUTED BY and CHECK take it; one that
 // is already a single parenthesised whole stays as it is.
 QString entreParenteses(const QString& expressao);

@@ -317,8 +317,8 @@ private:
                     QStringLiteral("DECLARE FILTER ") + nome(n) + QStringLiteral(" INPUT_TYPE ") +
                         QString::number(l.numero(1)) + QStringLiteral(" OUTPUT_TYPE ") +
                         QString::number(l.numero(2)) + QStringLiteral(" ENTRY_POINT ") +
-                        LiteralSQL(l.texto(4).trimmed()) + QStringLiteral(" MODULE_NAME ") +
-                        LiteralSQL(l.texto(3).trimmed())));
+                        ib::quoteLiteral(l.texto(4).trimmed()) + QStringLiteral(" MODULE_NAME ") +
+                        ib::quoteLiteral(l.texto(3).trimmed())));
             comentar(QStringLiteral("FILTER ") + nome(n), l.texto(5));
         }
     }
@@ -663,7 +663,7 @@ private:
             nomesExcecoes_ << n;
             comandosExcecoes_.push_back(cmd(QStringLiteral("EXCEPTION ") + nome(n),
                                             QStringLiteral("CREATE EXCEPTION ") + nome(n) +
-                                                QLatin1Char(' ') + LiteralSQL(l.texto(1))));
+                                                QLatin1Char(' ') + ib::quoteLiteral(l.texto(1))));
             comentar(QStringLiteral("EXCEPTION ") + nome(n), l.texto(2));
         }
     }
@@ -828,7 +828,7 @@ private:
         if (descricao.isEmpty()) return;
         comentarios_.push_back(cmd(QStringLiteral("COMMENT ") + objeto,
                                    QStringLiteral("COMMENT ON ") + objeto + QStringLiteral(" IS ") +
-                                       LiteralSQL(descricao)));
+                                       ib::quoteLiteral(descricao)));
     }
 
     void por(const QString& objeto, const QString& texto, bool psql = false) {
@@ -851,7 +851,8 @@ private:
             if (baseConhecida)
                 t += QStringLiteral(" FROM ") + nome(c.base);
             else if (!c.base.isEmpty())
-                t += QStringLiteral(" FROM EXTERNAL (") + LiteralSQL(c.base) + QLatin1Char(')');
+                t += QStringLiteral(" FROM EXTERNAL (") + ib::quoteLiteral(c.base) +
+                     QLatin1Char(')');
             const auto difere = [&](int bit) {
                 return baseAtributos < 0 || ((c.atributos ^ baseAtributos) & bit) != 0;
             };
@@ -861,7 +862,7 @@ private:
             if (difere(4))
                 t += QLatin1String(c.atributos & 4 ? " ACCENT INSENSITIVE" : " ACCENT SENSITIVE");
             if (!c.atributosEspecificos.isEmpty())
-                t += QLatin1Char(' ') + LiteralSQL(c.atributosEspecificos);
+                t += QLatin1Char(' ') + ib::quoteLiteral(c.atributosEspecificos);
             por(QStringLiteral("COLLATION ") + nome(c.nome), t);
             comentar(QStringLiteral("COLLATION ") + nome(c.nome), c.descricao);
         }
@@ -896,7 +897,8 @@ private:
                          ? QString()
                          : QLatin1Char(' ') + argumentos.join(QStringLiteral(", "))) +
                     QStringLiteral("\nRETURNS ") + retorno + QStringLiteral("\nENTRY_POINT ") +
-                    LiteralSQL(e.entrada) + QStringLiteral(" MODULE_NAME ") + LiteralSQL(e.modulo));
+                    ib::quoteLiteral(e.entrada) + QStringLiteral(" MODULE_NAME ") +
+                    ib::quoteLiteral(e.modulo));
             comentar(QStringLiteral("EXTERNAL FUNCTION ") + nome(e.nome), e.descricao);
         }
     }
@@ -1012,7 +1014,7 @@ private:
                                                                  : "CREATE TABLE ") +
                         nome(r.nome);
             if (!r.arquivoExterno.isEmpty())
-                t += QStringLiteral(" EXTERNAL FILE ") + LiteralSQL(r.arquivoExterno);
+                t += QStringLiteral(" EXTERNAL FILE ") + ib::quoteLiteral(r.arquivoExterno);
             t += QStringLiteral(" (\n") + juntar(linhas, QStringLiteral("\n)"));
             if (r.tipo == 4) t += QStringLiteral(" ON COMMIT PRESERVE ROWS");
             if (r.tipo == 5) t += QStringLiteral(" ON COMMIT DELETE ROWS");
@@ -1428,7 +1430,7 @@ QString TextoScript(const EsquemaBanco& esquema, const std::vector<ComandoEsquem
         texto += QStringLiteral("SET SQL DIALECT ") + QString::number(esquema.dialeto) +
                  QStringLiteral(";\nSET NAMES UTF8;\n\n");
         if (!opcoes.criarBanco.isEmpty()) {
-            texto += QStringLiteral("CREATE DATABASE ") + LiteralSQL(opcoes.criarBanco);
+            texto += QStringLiteral("CREATE DATABASE ") + ib::quoteLiteral(opcoes.criarBanco);
             if (esquema.tamanhoPagina > 0)
                 texto += QStringLiteral(" PAGE_SIZE ") + QString::number(esquema.tamanhoPagina);
             if (!esquema.charset.isEmpty()) {

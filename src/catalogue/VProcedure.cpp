@@ -6,14 +6,20 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/Objetos.h"
-#include "workspace/Principal.h"
+#include "platform/Aplicacao.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoConexao.h"
+#include "workspace/Trabalho.h"
 
 TFVProcedure::TFVProcedure(QWidget* parent)
-    : QWidget(parent, Qt::Window), Qry(&FPrincipal()->IBBanco, &FPrincipal()->IBTransacao) {
+    : QWidget(parent, Qt::Window),
+      Qry(&Servico<ServicoConexao>::obter().Banco(),
+          &Servico<ServicoConexao>::obter().Transacao()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(NomeUnicoDeJanela(QStringLiteral("FVProcedure")));
     setWindowTitle(QStringLiteral("Procedure"));
@@ -56,26 +62,52 @@ void TFVProcedure::changeEvent(QEvent* evento) {
 }
 
 void TFVProcedure::FormActivate() {
-    TFPrincipal* principal = FPrincipal();
-    TObjetos obj(&principal->IBBanco, &principal->IBTransacao);
+    if (lendo_) return;
+    // Work on the connection is under way: the texts are read when it ends.
+    if (TrabalhoEmAndamento()) {
+        QTimer::singleShot(200, this, [this] {
+            if (isActiveWindow()) FormActivate();
+        });
+        return;
+    }
+    // Without the connection (it was lost) the texts stay as they were.
+    if (!Qry.database() || !Qry.database()->connected()) return;
     const QString titulo = windowTitle();
     const QString p = CompletarNome31(titulo.mid(titulo.indexOf(QLatin1Char('-')) + 1).trimmed());
-    obj.ListaProcedures(Qry, p);
-    const int corpo = Qry.fieldIndexOrThrow(QStringLiteral("CORPO_PROCEDURE"));
-    MProc->setPlainText(Qry.eof() || Qry.isNull(corpo) ? QString() : Qry.asString(corpo));
-    const auto nomes = [this] {
-        QString texto;
-        const int c = Qry.fieldIndexOrThrow(QStringLiteral("NOME_PARAMETRO"));
-        for (; !Qry.eof(); Qry.next()) texto += Qry.asString(c).trimmed() + QStringLiteral(", ");
-        texto = texto.trimmed();
-        texto.chop(1);
-        return texto;
-    };
-    obj.ParametrosEntrada(Qry, p);
-    EDParametro->setText(nomes());
-    obj.ParametrosSaida(Qry, p);
-    EDRetorno->setText(nomes());
-    Qry.close();
+    lendo_ = true;
+    ProtegidoNaConexao([&] {
+        struct Fim {
+            bool& lendo;
+            ~Fim() { lendo = false; }
+        } fim{lendo_};
+        QString corpo, entrada, saida;
+        // On the worker, with "Cancelar"; the widgets are filled here afterwards.
+        ExecutarTrabalho(
+            [&] {
+                TObjetos obj(Qry.database(), Qry.transaction());
+                obj.ListaProcedures(Qry, p);
+                const int c = Qry.fieldIndexOrThrow(QStringLiteral("CORPO_PROCEDURE"));
+                corpo = Qry.eof() || Qry.isNull(c) ? QString() : Qry.asString(c);
+                const auto nomes = [this] {
+                    QString texto;
+                    const int n = Qry.fieldIndexOrThrow(QStringLiteral("NOME_PARAMETRO"));
+                    for (; !Qry.eof(); Qry.next())
+                        texto += Qry.asString(n).trimmed() + QStringLiteral(", ");
+                    texto = texto.trimmed();
+                    texto.chop(1);
+                    return texto;
+                };
+                obj.ParametrosEntrada(Qry, p);
+                entrada = nomes();
+                obj.ParametrosSaida(Qry, p);
+                saida = nomes();
+                Qry.close();
+            },
+            CancelamentoDoBanco(*Qry.database()), 300);
+        MProc->setPlainText(corpo);
+        EDParametro->setText(entrada);
+        EDRetorno->setText(saida);
+    });
     CoresDoEditor(MProc);
 }
 

@@ -24,4 +24,7 @@ protected:
     void showEvent(QShowEvent* evento) override;
     void changeEvent(QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+
+private:
+    bool lendo_ = false;  // an activation while the worker reads waits for it
 };

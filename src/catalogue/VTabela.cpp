@@ -29,6 +29,7 @@
 #include "platform/Dialogos.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
+#include "workspace/ServicoConexao.h"
 #include "workspace/ServicoConstrutores.h"
 #include "workspace/ServicoExportacao.h"
 #include "workspace/Trabalho.h"
@@ -84,9 +85,9 @@ void protegidoNaConexao(F&& comando) {
 
 TFVTabela::TFVTabela(QWidget* parent)
     : QWidget(parent, Qt::Window),
-      IBTransacao(&FPrincipal()->IBBanco),
-      IBTabela(&FPrincipal()->IBBanco, &IBTransacao),
-      Qry(&FPrincipal()->IBBanco, &IBTransacao) {
+      IBTransacao(&Servico<ServicoConexao>::obter().Banco()),
+      IBTabela(IBTransacao.database(), &IBTransacao),
+      Qry(IBTransacao.database(), &IBTransacao) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(NomeUnicoDeJanela(QStringLiteral("FVTabela")));
     setWindowTitle(QStringLiteral("Tabela"));
@@ -121,7 +122,18 @@ TFVTabela::TFVTabela(QWidget* parent)
     ferramentas->addWidget(SBCriar);
     ferramentas->addStretch(1);
     raiz->addLayout(ferramentas);
+    criarPaginas();
+    raiz->addWidget(PageControl1, 1);
+    ligar();
 
+    // FormCreate: the data page first, nothing built yet.
+    PageControl1->setCurrentIndex(0);
+    AtualizarBotoes();
+}
+
+// The pages: "Dados" (the grid and the memo panel), "Estrutura", "SQL",
+// "Indices" and "Triggers".
+void TFVTabela::criarPaginas() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     auto* dados = new QWidget();
@@ -174,8 +186,9 @@ TFVTabela::TFVTabela(QWidget* parent)
     colunaTriggers->addWidget(TVTriggers);
     colunaTriggers->addWidget(RETrigger, 1);
     PageControl1->addTab(paginaTriggers, QStringLiteral("Triggers"));
-    raiz->addWidget(PageControl1, 1);
+}
 
+void TFVTabela::ligar() {
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     connect(DSTabela, &ModeloTabela::dadosMudaram, this, [this] {
         AtualizarBotoes();
@@ -216,10 +229,6 @@ TFVTabela::TFVTabela(QWidget* parent)
             [this](const QPoint& p) { PopupGrade->popup(GridDados->viewport()->mapToGlobal(p)); });
     connect(Criarplanilha1, &QAction::triggered, this,
             [this] { protegido([this] { Criarplanilha1Click(); }); });
-
-    // FormCreate: the data page first, nothing built yet.
-    PageControl1->setCurrentIndex(0);
-    AtualizarBotoes();
 }
 
 TFVTabela::~TFVTabela() {
@@ -265,13 +274,13 @@ void TFVTabela::reabrirTabela(const std::function<void()>& antes) {
 }
 
 void TFVTabela::construir() {
-    TObjetos obj(&FPrincipal()->IBBanco, &IBTransacao);
+    TObjetos obj(IBTransacao.database(), &IBTransacao);
     RSQL->clear();
     RETrigger->clear();
     TVTriggers->clear();
     platform::CursorDeEspera cursor(Qt::BusyCursor);
     EsperaDoTrabalho espera;
-    const Cancelamento cancelamento = CancelamentoDoBanco(FPrincipal()->IBBanco);
+    const Cancelamento cancelamento = CancelamentoDoBanco(*IBTransacao.database());
 
     ScriptTabela script;
     try {
@@ -357,7 +366,7 @@ void TFVTabela::TVTriggersChange() {
     RETrigger->clear();
     QTreeWidgetItem* no = TVTriggers->currentItem();
     if (!no) return;
-    TObjetos obj(&FPrincipal()->IBBanco, &IBTransacao);
+    TObjetos obj(IBTransacao.database(), &IBTransacao);
     RETrigger->setPlainText(obj.FonteTrigger(NomeDoNo(no), IBTabela.tableName.trimmed()));
 }
 

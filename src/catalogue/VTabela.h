@@ -77,6 +77,8 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
+    void criarPaginas();
+    void ligar();
     void construir();
     // The grids, the trigger tree and the script text from what was read.
     void mostrarScript(const ScriptTabela& script);

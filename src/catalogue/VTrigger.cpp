@@ -9,7 +9,9 @@
 #include "catalogue/ComandosObjetos.h"
 #include "catalogue/Objetos.h"
 #include "platform/Aplicacao.h"
-#include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoConexao.h"
+#include "workspace/Trabalho.h"
 
 TFVTrigger::TFVTrigger(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -29,13 +31,20 @@ TFVTrigger::TFVTrigger(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void TFVTrigger::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
-    platform::protegido([this] { FormShow(); });
+    ProtegidoNaConexao([this] { FormShow(); });
 }
 
 void TFVTrigger::FormShow() {
-    TFPrincipal* principal = FPrincipal();
-    TObjetos obj(&principal->IBBanco, &principal->IBTransacao);
-    MTrigger->setPlainText(obj.ScriptTrigger(NomeTrigger).join(QLatin1Char('\n')));
+    ServicoConexao& conexao = Servico<ServicoConexao>::obter();
+    // Read on the worker, with "Cancelar"; shown here afterwards.
+    QStringList script;
+    ExecutarTrabalho(
+        [&] {
+            TObjetos obj(&conexao.Banco(), &conexao.Transacao());
+            script = obj.ScriptTrigger(NomeTrigger);
+        },
+        CancelamentoDoBanco(conexao.Banco()), 300);
+    MTrigger->setPlainText(script.join(QLatin1Char('\n')));
     CoresDoEditor(MTrigger);
 }
 

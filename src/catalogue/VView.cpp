@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "catalogue/ComandosObjetos.h"
@@ -15,8 +16,10 @@
 #include "catalogue/Objetos.h"
 #include "ib/Identifier.h"
 #include "platform/Aplicacao.h"
-#include "platform/CursorDeEspera.h"
 #include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoConexao.h"
+#include "workspace/Trabalho.h"
 
 void CoresDoEditor(QWidget* alvo) {
     const TFPrincipal* principal = FPrincipal();
@@ -30,8 +33,10 @@ void CoresDoEditor(QWidget* alvo) {
 
 TFVView::TFVView(QWidget* parent)
     : QWidget(parent, Qt::Window),
-      TIBView(&FPrincipal()->IBBanco, &FPrincipal()->IBTransacao),
-      QCamposView(&FPrincipal()->IBBanco, &FPrincipal()->IBTransacao) {
+      TIBView(&Servico<ServicoConexao>::obter().Banco(),
+              &Servico<ServicoConexao>::obter().Transacao()),
+      QCamposView(&Servico<ServicoConexao>::obter().Banco(),
+                  &Servico<ServicoConexao>::obter().Transacao()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(NomeUnicoDeJanela(QStringLiteral("FVView")));
     setWindowTitle(QStringLiteral("FVView"));
@@ -63,7 +68,7 @@ TFVView::TFVView(QWidget* parent)
     // FormCreate: the script page first.
     PageControl1->setCurrentIndex(0);
     connect(PageControl1, &QTabWidget::currentChanged, this,
-            [this] { platform::protegido([this] { PageControl1Change(); }); });
+            [this] { ProtegidoNaConexao([this] { PageControl1Change(); }); });
 }
 
 void TFVView::showEvent(QShowEvent* evento) {
@@ -77,10 +82,40 @@ void TFVView::changeEvent(QEvent* evento) {
 }
 
 void TFVView::FormActivate() {
+    if (lendo_) return;
+    // Work on the connection is under way: the window is built when it ends.
+    if (TrabalhoEmAndamento()) {
+        QTimer::singleShot(200, this, [this] {
+            if (isActiveWindow()) FormActivate();
+        });
+        return;
+    }
+    // Without the connection (it was lost) there is nothing to read: the window
+    // is built on an activation once connected again.
+    if (!construida_ && QCamposView.database() && QCamposView.database()->connected()) {
+        lendo_ = true;
+        ProtegidoNaConexao([this] {
+            struct Fim {
+                bool& lendo;
+                ~Fim() { lendo = false; }
+            } fim{lendo_};
+            const LeituraView leitura = lerView();
+            RView->clear();
+            RView->setPlainText(leitura.script);
+            LKDependentes->clear();
+            LKDependentes->addItems(leitura.dependentes);
+            construida_ = true;
+        });
+    }
+    CoresDoEditor(RView);
+}
+
+TFVView::LeituraView TFVView::lerView() {
     const QString v = TIBView.tableName.trimmed();
-    {
-        platform::CursorDeEspera cursor(Qt::BusyCursor);
-        if (!construida_) {
+    LeituraView r;
+    // On the worker, with "Cancelar"; the widgets are filled by the caller.
+    ExecutarTrabalho(
+        [&] {
             // The columns in their declared order: the script names them in that order.
             QCamposView.close();
             QCamposView.setSql(
@@ -102,12 +137,11 @@ void TFVView::FormActivate() {
             QCamposView.open();
             const QString fonte =
                 QCamposView.eof() || QCamposView.isNull(0) ? QString() : QCamposView.asString(0);
-            RView->clear();
-            RView->setPlainText(QStringList{
-                QStringLiteral("CREATE VIEW ") + ib::quoteIdentifier(v) + QStringLiteral(" (") +
-                    campos.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                QStringLiteral("AS "), fonte + QStringLiteral(" @")}
-                                    .join(QLatin1Char('\n')));
+            r.script = QStringList{QStringLiteral("CREATE VIEW ") + ib::quoteIdentifier(v) +
+                                       QStringLiteral(" (") + campos.join(QStringLiteral(", ")) +
+                                       QLatin1Char(')'),
+                                   QStringLiteral("AS "), fonte + QStringLiteral(" @")}
+                           .join(QLatin1Char('\n'));
             QCamposView.close();
             QCamposView.setSql(
                 QStringLiteral("SELECT RDB$RELATION_NAME, RDB$VIEW_CONTEXT \n"
@@ -116,21 +150,21 @@ void TFVView::FormActivate() {
                                "ORDER BY RDB$VIEW_CONTEXT "));
             QCamposView.paramByName(QStringLiteral("TABELA")).setValue(v);
             QCamposView.open();
-            LKDependentes->clear();
-            for (; !QCamposView.eof(); QCamposView.next())
-                LKDependentes->addItem(QCamposView.asString(0));
+            for (; !QCamposView.eof(); QCamposView.next()) r.dependentes << QCamposView.asString(0);
             QCamposView.close();
-            construida_ = true;
-        }
-    }
-    CoresDoEditor(RView);
+        },
+        CancelamentoDoBanco(*QCamposView.database()), 300);
+    return r;
 }
 
 void TFVView::PageControl1Change() {
     if (PageControl1->currentIndex() != 1) return;
-    platform::CursorDeEspera cursor(Qt::BusyCursor);
     if (!TIBView.active()) {
-        DSTIBView->recarregar([this] { TIBView.open(); });
+        // The rows are read on the worker; the model's cells wait for it.
+        DSTIBView->recarregar([this] {
+            ExecutarTrabalho([this] { TIBView.open(); }, CancelamentoDoBanco(*TIBView.database()),
+                             300);
+        });
     }
 }
 

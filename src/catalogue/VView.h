@@ -36,5 +36,12 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
+    struct LeituraView {
+        QString script;
+        QStringList dependentes;
+    };
+    LeituraView lerView();
+
     bool construida_ = false;
+    bool lendo_ = false;  // an activation while the worker reads waits for it
 };

@@ -10,10 +10,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "catalogue/Objetos.h"
+#include "ib/Error.h"
 #include "platform/Dialogos.h"
 #include "workspace/Aguarde.h"
 #include "workspace/Principal.h"
+#include "workspace/Trabalho.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ const QString kTituloAguarde = QStringLiteral("Vandrel - Carregando");
 const QColor kFundo(81, 81, 81);
 // Room left around the last boxes and lines.
 constexpr int kMargem = 16;
-// Events are run at most this often while the diagram is built.
-constexpr int kIntervaloDespachoMs = 30;
 
 // Shows the wait window for the scope and removes it on every way out.
 struct Espera {
@@ -32,15 +31,70 @@ struct Espera {
     Espera& operator=(const Espera&) = delete;
 };
 
-QStringList nomes(ib::Query& q, const QString& coluna) {
-    QStringList l;
-    const int c = q.fieldIndexOrThrow(coluna);
-    for (; !q.eof(); q.next()) l << q.asString(c).trimmed();
-    q.close();
-    return l;
+void pararSePedido() {
+    if (CancelamentoPedido()) throw TrabalhoCancelado();
 }
 
 }  // namespace
+
+std::vector<TabelaDER> LerCatalogoDER(ib::Query& q1, ib::Query& q2, ib::Query& q3) {
+    // The same tables, columns, triggers and keys as the per-table questions of
+    // the catalogue (TObjetos), asked once each for the whole database.
+    std::vector<TabelaDER> tabelas;
+    QHash<QString, size_t> indice;
+    InformarProgresso(QStringLiteral("tabelas..."), QString());
+    q1.close();
+    q1.setSql(QStringLiteral(
+        "SELECT R.RDB$RELATION_NAME, F.RDB$FIELD_NAME FROM RDB$RELATIONS R "
+        "LEFT JOIN RDB$RELATION_FIELDS F ON F.RDB$RELATION_NAME = R.RDB$RELATION_NAME "
+        "WHERE R.RDB$VIEW_SOURCE IS NULL AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+        "ORDER BY R.RDB$RELATION_NAME, F.RDB$FIELD_ID"));
+    q1.open();
+    for (; !q1.eof(); q1.next()) {
+        const QString nome = q1.asString(0).trimmed();
+        if (tabelas.empty() || tabelas.back().nome != nome) {
+            indice.insert(nome, tabelas.size());
+            tabelas.push_back({nome, {}, {}, {}});
+        }
+        if (!q1.isNull(1)) tabelas.back().campos << q1.asString(1).trimmed();
+    }
+    q1.close();
+    pararSePedido();
+
+    // Triggers with a "$" in the name and those flagged the system's (CHECK_n)
+    // are the server's own.
+    q2.close();
+    q2.setSql(QStringLiteral(
+        "SELECT RDB$RELATION_NAME, RDB$TRIGGER_NAME FROM RDB$TRIGGERS "
+        "WHERE RDB$RELATION_NAME IS NOT NULL AND NOT RDB$TRIGGER_NAME LIKE '%$%' "
+        "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$RELATION_NAME, RDB$TRIGGER_NAME"));
+    q2.open();
+    for (; !q2.eof(); q2.next()) {
+        const auto i = indice.constFind(q2.asString(0).trimmed());
+        if (i != indice.constEnd()) tabelas[*i].triggers << q2.asString(1).trimmed();
+    }
+    q2.close();
+    pararSePedido();
+
+    InformarProgresso(QStringLiteral("Relacionamentos..."), QString());
+    q3.close();
+    q3.setSql(
+        QStringLiteral("SELECT I.RDB$RELATION_NAME, R.RDB$RELATION_NAME FROM RDB$INDICES I "
+                       "JOIN RDB$INDICES R ON R.RDB$INDEX_NAME = I.RDB$FOREIGN_KEY "
+                       "ORDER BY I.RDB$RELATION_NAME, I.RDB$INDEX_NAME"));
+    q3.open();
+    for (; !q3.eof(); q3.next()) {
+        const QString tabela = q3.asString(0).trimmed(), referida = q3.asString(1).trimmed();
+        const auto i = indice.constFind(tabela);
+        if (i == indice.constEnd() || referida.isEmpty()) continue;
+        tabelas[*i].referidas << referida;
+        InformarProgresso(
+            QStringLiteral("Relacionamentos..."),
+            QStringLiteral("Tabela: ") + tabela + QStringLiteral("\rIndice: ") + referida);
+    }
+    q3.close();
+    return tabelas;
+}
 
 // ---------------------------------------------------------------------------
 
@@ -88,11 +142,9 @@ void SuperficieDER::paintEvent(QPaintEvent* evento) {
 TFDER::TFDER(TFPrincipal& principal, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      QObj(&principal.IBBanco, &principal.IBTransacao),
-      QObj2(&principal.IBBanco, &principal.IBTransacao),
-      QTriggers(&principal.IBBanco, &principal.IBTransacao),
       QTabelas(&principal.IBBanco, &principal.IBTransacao),
-      QIndicesTabela(&principal.IBBanco, &principal.IBTransacao),
+      QTriggers(&principal.IBBanco, &principal.IBTransacao),
+      QChaves(&principal.IBBanco, &principal.IBTransacao),
       principal_(principal) {
     setObjectName(QStringLiteral("FDER"));
     setWindowTitle(QStringLiteral("FDER"));
@@ -132,8 +184,8 @@ void TFDER::FormCreate() {
 
 void TFDER::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
-    // Built once the window is on the screen, so the user sees it grow; a
-    // window system that never reports the activation still gets it.
+    // Built once the window is on the screen, so the wait window stands over
+    // it; a window system that never reports the activation still gets it.
     QTimer::singleShot(0, this, &TFDER::FormActivate);
 }
 
@@ -145,106 +197,85 @@ void TFDER::changeEvent(QEvent* evento) {
 
 void TFDER::FormActivate() {
     if (!naoConstruido_) return;
-    // Cleared first: the events run while building may activate the window again.
+    // Cleared first: the events run while reading may activate the window again.
     naoConstruido_ = false;
-    Espera espera;
-    alturaBase_ = 0;
-    contadorColuna_ = 0;
-    montarCaixas();
+    std::vector<TabelaDER> tabelas;
+    try {
+        Espera espera;
+        ExecutarTrabalho([&] { tabelas = LerCatalogoDER(QTabelas, QTriggers, QChaves); },
+                         CancelamentoDoBanco(principal_.IBBanco));
+    } catch (const TrabalhoCancelado&) {
+        // The user's choice: there is nothing to show.
+        close();
+        return;
+    } catch (const ib::Error& e) {
+        close();
+        if (!e.isConnectionLost()) throw;
+        principal_.ConexaoPerdida(e.message());
+        return;
+    }
+    // Closed by the program while the catalogue was read.
     if (!isVisible()) return;
-    MostrarAguarde(true, kTituloAguarde, QStringLiteral("Relacionamentos..."), QString());
-    montarLinhas();
-    Image1->update();
+    Montar(tabelas);
 }
 
-bool TFDER::despachar(bool agora) {
-    if (agora || !ultimoDespacho_.isValid() || ultimoDespacho_.elapsed() >= kIntervaloDespachoMs) {
-        QCoreApplication::processEvents();
-        ultimoDespacho_.start();
-    }
-    return isVisible();
-}
-
-void TFDER::novaCaixa(TObjetos& obj, const QString& tabela) {
-    const int esquerda = kColunas[contadorColuna_];
-    auto* titulo = new QLineEdit(Image1);
-    titulo->setReadOnly(true);
-    titulo->setText(tabela);
-    titulo->setCursorPosition(0);
-    if (alturaTitulo_ == 0) alturaTitulo_ = titulo->sizeHint().height();
-    titulo->setGeometry(esquerda, alturaBase_ + 16, 121, alturaTitulo_);
-
-    auto* campos = new QListWidget(Image1);
-    campos->setGeometry(esquerda, alturaBase_ + 37, 121, 116);
-    obj.CamposTabela(QObj2, tabela);
-    campos->addItems(nomes(QObj2, QStringLiteral("NOME_CAMPO")));
-
-    auto* triggers = new QListWidget(Image1);
-    triggers->setGeometry(esquerda, alturaBase_ + 153, 121, 41);
-    obj.ListaTriggers(QTriggers, tabela);
-    triggers->addItems(nomes(QTriggers, QStringLiteral("NOME_TRIGGER")));
-
-    Image1->cobrir(QRect(esquerda, alturaBase_, 121, 153 + 41));
-    titulo->show();
-    campos->show();
-    triggers->show();
-    primeiraComTitulo_.insert(tabela.toCaseFolded(), static_cast<int>(caixas_.size()));
-    caixas_.push_back({titulo, campos, triggers});
-}
-
-void TFDER::montarCaixas() {
-    TObjetos obj(&principal_.IBBanco, &principal_.IBTransacao);
-    obj.ListaTabelas(QObj);
-    const int coluna = QObj.fieldIndexOrThrow(QStringLiteral("NOME_TABELA"));
-    int quantas = 0;
-    for (; !QObj.eof(); QObj.next()) {
-        novaCaixa(obj, QObj.asString(coluna).trimmed());
-        if (++contadorColuna_ == 4) {
-            contadorColuna_ = 0;
-            alturaBase_ += kAlturaLinha;
-        }
-        ++quantas;
-        setWindowTitle(QStringLiteral("DER    ") + QString::number(quantas) +
+void TFDER::Montar(const std::vector<TabelaDER>& tabelas) {
+    naoConstruido_ = false;
+    for (size_t n = 0; n < tabelas.size(); ++n)
+        novaCaixa(tabelas[n], kColunas[n % 4], static_cast<int>(n / 4) * kAlturaLinha);
+    if (!tabelas.empty())
+        setWindowTitle(QStringLiteral("DER    ") + QString::number(tabelas.size()) +
                        QStringLiteral(" Tabela(s) "));
-        if (!despachar(quantas == 1)) return;
-    }
-    QObj.close();
-    despachar(true);
-}
-
-void TFDER::montarLinhas() {
-    TObjetos obj(&principal_.IBBanco, &principal_.IBTransacao);
-    obj.ListaTabelas(QTabelas);
-    const int coluna = QTabelas.fieldIndexOrThrow(QStringLiteral("NOME_TABELA"));
-    for (; !QTabelas.eof(); QTabelas.next()) {
-        const QString tabela = QTabelas.asString(coluna).trimmed();
+    for (const TabelaDER& t : tabelas) {
+        // Each key of a table starts 7 pixels below the one before.
         int deslocamento = 0;
-        obj.ListaIndices(QIndicesTabela, tabela);
-        const int indice = QIndicesTabela.fieldIndexOrThrow(QStringLiteral("NOME_INDICE"));
-        for (; !QIndicesTabela.eof(); QIndicesTabela.next()) {
-            const QString referida =
-                obj.TabelaReferenciada(QIndicesTabela.asString(indice)).trimmed();
-            MostrarAguarde(
-                true, kTituloAguarde, QStringLiteral("Relacionamentos..."),
-                QStringLiteral("Tabela: ") + tabela + QStringLiteral("\rIndice: ") + referida);
-            if (referida.isEmpty()) continue;
-            const std::optional<QPoint> inicio = Ancora(tabela);
-            const std::optional<QPoint> fim = Ancora(referida);
+        const std::optional<QPoint> inicio = ancora(comNome_.value(t.nome, -1));
+        for (const QString& referida : t.referidas) {
+            const std::optional<QPoint> fim = ancora(comNome_.value(referida, -1));
             // A table with no box has no anchor: nothing to join.
             if (inicio && fim)
                 Image1->adicionarLinha(QLine(*inicio + QPoint(0, deslocamento), *fim));
             deslocamento += 7;
         }
-        QIndicesTabela.close();
-        if (!despachar()) return;
     }
-    QTabelas.close();
+    Image1->update();
+}
+
+void TFDER::novaCaixa(const TabelaDER& tabela, int esquerda, int topo) {
+    auto* titulo = new QLineEdit(Image1);
+    titulo->setReadOnly(true);
+    titulo->setText(tabela.nome);
+    titulo->setCursorPosition(0);
+    if (alturaTitulo_ == 0) alturaTitulo_ = titulo->sizeHint().height();
+    titulo->setGeometry(esquerda, topo + 16, 121, alturaTitulo_);
+
+    auto* campos = new QListWidget(Image1);
+    campos->setGeometry(esquerda, topo + 37, 121, 116);
+    campos->addItems(tabela.campos);
+
+    auto* triggers = new QListWidget(Image1);
+    triggers->setGeometry(esquerda, topo + 153, 121, 41);
+    triggers->addItems(tabela.triggers);
+
+    Image1->cobrir(QRect(esquerda, topo, 121, 153 + 41));
+    titulo->show();
+    campos->show();
+    triggers->show();
+    const int n = static_cast<int>(caixas_.size());
+    const QString dobrado = tabela.nome.toCaseFolded();
+    if (!primeiraComTitulo_.contains(dobrado)) primeiraComTitulo_.insert(dobrado, n);
+    // Lines join the table of that very name: "abc" and "ABC" are two tables.
+    comNome_.insert(tabela.nome, n);
+    caixas_.push_back({titulo, campos, triggers});
 }
 
 std::optional<QPoint> TFDER::Ancora(const QString& nome) const {
-    const auto i = primeiraComTitulo_.constFind(nome.toCaseFolded());
-    if (i == primeiraComTitulo_.constEnd()) return std::nullopt;
-    const QRect g = caixas_[static_cast<size_t>(*i)].campos->geometry();
+    return ancora(primeiraComTitulo_.value(nome.toCaseFolded(), -1));
+}
+
+std::optional<QPoint> TFDER::ancora(int caixa) const {
+    if (caixa < 0) return std::nullopt;
+    const QRect g = caixas_[static_cast<size_t>(caixa)].campos->geometry();
     return QPoint(g.left() + g.width() / 2, g.top());
 }
 

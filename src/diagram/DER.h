@@ -3,10 +3,10 @@
 // table (name, columns, triggers), four to a row, and a blue line from each
 // table to every table one of its foreign keys refers to.
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QLine>
 #include <QPen>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -18,7 +18,19 @@ class QListWidget;
 class QMenuBar;
 class QScrollArea;
 class TFPrincipal;
-class TObjetos;
+
+// What the diagram shows of one user table: its columns in their order, its
+// triggers by name, and the tables its foreign keys refer to, in the order of
+// the keys' index names.
+struct TabelaDER {
+    QString nome;
+    QStringList campos, triggers, referidas;
+};
+
+// The user tables by name, read in three whole-database queries (tables with
+// their columns, triggers, foreign keys) on `q1`..`q3`, each left closed.
+// Made for a worker: it says how far it got through InformarProgresso.
+std::vector<TabelaDER> LerCatalogoDER(ib::Query& q1, ib::Query& q2, ib::Query& q3);
 
 // Where the boxes stand and the relationship lines are painted. The lines are
 // painted for the exposed area only: one picture of a whole large diagram
@@ -60,7 +72,7 @@ public:
     QAction* Localizar1;
     QScrollArea* Rolagem;
     SuperficieDER* Image1;
-    ib::Query QObj, QObj2, QTriggers, QTabelas, QIndicesTabela;
+    ib::Query QTabelas, QTriggers, QChaves;
 
     const std::vector<Caixa>& caixas() const { return caixas_; }
     bool construido() const { return !naoConstruido_; }
@@ -70,8 +82,13 @@ public:
     std::optional<QPoint> Ancora(const QString& nome) const;
 
     void FormCreate();
-    // Builds the diagram on the first activation only.
+    // Builds the diagram on the first activation only: the catalogue is read on
+    // the worker (with "Cancelar"), the boxes and lines made afterwards. A
+    // cancelled or failed read closes the window.
     void FormActivate();
+    // The boxes and lines of `tabelas`, in their order, on an empty surface;
+    // the diagram counts as built from here on.
+    void Montar(const std::vector<TabelaDER>& tabelas);
     void Localizar1Click();
 
     // The left edges of the four boxes of a row, and the height of a row.
@@ -83,22 +100,16 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
-    void montarCaixas();
-    void montarLinhas();
-    void novaCaixa(TObjetos& obj, const QString& tabela);
-    // Runs the pending events, at most every few milliseconds, so the window
-    // grows visibly and stays responsive; false once the user closed it.
-    bool despachar(bool agora = false);
+    void novaCaixa(const TabelaDER& tabela, int esquerda, int topo);
+    // The top middle of box `caixa`'s columns list; none for -1.
+    std::optional<QPoint> ancora(int caixa) const;
 
     TFPrincipal& principal_;
     bool naoConstruido_ = true;
-    bool construindo_ = false;
-    int alturaBase_ = 0;
-    int contadorColuna_ = 0;
     int alturaTitulo_ = 0;
     std::vector<Caixa> caixas_;
-    QHash<QString, int> primeiraComTitulo_;  // case-folded title -> box
-    QElapsedTimer ultimoDespacho_;
+    QHash<QString, int> primeiraComTitulo_;  // case-folded title -> its first box
+    QHash<QString, int> comNome_;            // table name -> its box
 };
 
 // "Opções" / "DER": a new diagram window, shown modally and freed when it closes.

@@ -4,9 +4,75 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "editor/Texto.h"
 
 TCtrlZ::TCtrlZ(QWidget* editor) : editor_(editor), ligacoes_(kSlots), posicoes_(kSlots, 0) {}
+
+TCtrlZ::~TCtrlZ() {
+    QObject::disconnect(mudancas_);
+}
+
+void TCtrlZ::acompanhar(QTextDocument* doc) {
+    QObject::disconnect(mudancas_);
+    documento_ = doc;
+    acompanhado_ = -1;
+    if (doc)
+        mudancas_ = QObject::connect(doc, &QTextDocument::contentsChange, doc,
+                                     [this](int p, int r, int a) { anotar(p, r, a); });
+}
+
+void TCtrlZ::anotar(int posicao, int removidos, int acrescentados) {
+    variacao_ += acrescentados - removidos;
+    if (sujoAte_ < 0) {
+        sujoDe_ = posicao;
+        sujoAte_ = posicao + acrescentados;
+        return;
+    }
+    // The stretch already changed, where it ends after this change, joined to it.
+    qsizetype ate = sujoAte_;
+    if (ate >= posicao + removidos)
+        ate += acrescentados - removidos;
+    else if (ate > posicao)
+        ate = posicao + acrescentados;
+    sujoDe_ = std::min<qsizetype>(sujoDe_, posicao);
+    sujoAte_ = std::max<qsizetype>(ate, posicao + acrescentados);
+}
+
+void TCtrlZ::sincronizar(int slot) {
+    acompanhado_ = documento_ ? slot : -1;
+    sujoDe_ = 0;
+    sujoAte_ = -1;
+    variacao_ = 0;
+}
+
+bool TCtrlZ::diferencaAnotada(editor::Diferenca& d) {
+    QTextDocument* doc = editor::documento(editor_);
+    if (doc != documento_) {
+        acompanhar(doc);
+        return false;
+    }
+    if (!doc || acompanhado_ != slot_) return false;
+    const qsizetype n = std::max(0, doc->characterCount() - 1);
+    // A change it was not told of: the lengths do not add up.
+    if (n - atual_.size() != variacao_) return false;
+    if (sujoAte_ < 0) {
+        d = {};
+        return true;
+    }
+    // Changes that reach the closing paragraph mark count up to the text's end.
+    const qsizetype de = std::min(sujoDe_, n), ate = std::clamp(sujoAte_, de, n);
+    const qsizetype ateAntes = ate - variacao_;
+    if (ateAntes < de || ateAntes > atual_.size()) return false;
+    QTextCursor c(doc);
+    c.setPosition(static_cast<int>(de));
+    c.setPosition(static_cast<int>(ate), QTextCursor::KeepAnchor);
+    const editor::Diferenca parte =
+        editor::diferenca(atual_.mid(de, ateAntes - de), c.selectedText());
+    d = {de + parte.inicio, parte.tamanhoAntes, parte.depois};
+    return true;
+}
 
 void TCtrlZ::Ligacao::definir(int i, QStringView a, QStringView d) {
     inicio = i;
@@ -85,39 +151,49 @@ void TCtrlZ::recompor(Ligacao& l, bool outroAntes, int difInicio, int difAntes,
 
 void TCtrlZ::Guardar() {
     if (!editor_) return;
-    QString texto = editor::textoBruto(editor_);
     const int w = indice_;
     const int antes = anterior(w);
-    if (quebra_ < 0 || quebra_ == antes) {
-        // The slot after the newest: it joins the chain behind it, and its old
-        // neighbour ahead (the oldest snapshot) is let go of.
-        irPara(antes);
+    // The slot after the newest joins the chain behind it, and its old
+    // neighbour ahead (the oldest snapshot) is let go of.
+    const bool encadear = quebra_ < 0 || quebra_ == antes;
+    irPara(encadear ? antes : w);
+    editor::Diferenca d;
+    QString texto;
+    const bool anotada = diferencaAnotada(d);
+    if (!anotada) {
+        texto = editor::textoBruto(editor_);
+        d = editor::diferenca(atual_, texto);
+    }
+    const auto mudarAtual = [&] {
+        if (anotada)
+            trocar(static_cast<int>(d.inicio), d.tamanhoAntes, d.depois);
+        else
+            atual_ = std::move(texto);
+    };
+    if (encadear) {
         Ligacao& l = ligacoes_[static_cast<size_t>(antes)];
-        if (atual_.isEmpty() && !texto.isEmpty()) {
+        // From the empty text, the difference is the whole new one.
+        if (atual_.isEmpty() && !d.depois.isEmpty()) {
             l = Ligacao{};
             l.preguicosa = true;
         } else {
-            const editor::Diferenca d = editor::diferenca(atual_, texto);
             l.preguicosa = false;
             l.definir(static_cast<int>(d.inicio), QStringView(atual_).mid(d.inicio, d.tamanhoAntes),
                       d.depois);
         }
         ligacoes_[static_cast<size_t>(w)] = Ligacao{};
         quebra_ = w;
-        atual_ = std::move(texto);
+        mudarAtual();
         slot_ = w;
-    } else {
-        irPara(w);
-        const editor::Diferenca d = editor::diferenca(atual_, texto);
-        if (!d.vazia()) {
-            const int di = static_cast<int>(d.inicio), da = static_cast<int>(d.tamanhoAntes);
-            Ligacao& la = ligacoes_[static_cast<size_t>(antes)];
-            // An empty slot before stays joined lazily to whatever this one holds.
-            if (quebra_ != antes && !la.preguicosa) recompor(la, true, di, da, d.depois);
-            if (quebra_ != w) recompor(ligacoes_[static_cast<size_t>(w)], false, di, da, d.depois);
-            atual_ = std::move(texto);
-        }
+    } else if (!d.vazia()) {
+        const int di = static_cast<int>(d.inicio), da = static_cast<int>(d.tamanhoAntes);
+        Ligacao& la = ligacoes_[static_cast<size_t>(antes)];
+        // An empty slot before stays joined lazily to whatever this one holds.
+        if (quebra_ != antes && !la.preguicosa) recompor(la, true, di, da, d.depois);
+        if (quebra_ != w) recompor(ligacoes_[static_cast<size_t>(w)], false, di, da, d.depois);
+        mudarAtual();
     }
+    sincronizar(w);
     posicoes_[static_cast<size_t>(w)] = editor::cursor(editor_).position();
     indice_ = seguinte(w);
 }
@@ -127,6 +203,7 @@ void TCtrlZ::Desfazer() {
     if (!editor_) return;
     irPara(indice_);
     editor::substituirTexto(editor_, atual_);
+    sincronizar(indice_);
     QTextCursor c = editor::cursor(editor_);
     const int fim = editor::documento(editor_)->characterCount() - 1;
     c.setPosition(std::clamp(posicoes_[static_cast<size_t>(indice_)], 0, fim));

@@ -3,10 +3,14 @@
 // taken before each key. The slots hold what a plain ring of full copies would
 // hold, but the ring keeps one full text and, between neighbouring slots, only
 // the part where they differ.
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
+#include <QTextDocument>
 #include <string>
 #include <vector>
+
+#include "editor/Texto.h"
 
 class QWidget;
 
@@ -15,6 +19,9 @@ public:
     static constexpr int kSlots = 10000;
 
     explicit TCtrlZ(QWidget* editor);
+    ~TCtrlZ();
+    TCtrlZ(const TCtrlZ&) = delete;
+    TCtrlZ& operator=(const TCtrlZ&) = delete;
 
     // Stores the editor's text and caret in the current slot and moves on.
     void Guardar();
@@ -54,6 +61,16 @@ private:
     void recompor(Ligacao& l, bool outroAntes, int difInicio, int difAntes, const QString& depois);
     void trocar(int inicio, qsizetype tamanho, QStringView por);
 
+    // A snapshot reads only what changed: the document tells of every change,
+    // and outside the stretch that changed it still holds the text of slot
+    // `acompanhado_` (-1: not known, the whole text is read).
+    void acompanhar(QTextDocument* doc);
+    void anotar(int posicao, int removidos, int acrescentados);
+    void sincronizar(int slot);
+    // atual_ against the document, from the changed stretch alone; false when
+    // that is not known.
+    bool diferencaAnotada(editor::Diferenca& d);
+
     QPointer<QWidget> editor_;
     std::vector<Ligacao> ligacoes_;  // ligacoes_[s] joins s and s + 1
     std::vector<int> posicoes_;
@@ -61,4 +78,9 @@ private:
     int slot_ = 0;
     int quebra_ = -1;  // the one link not kept, or -1
     int indice_ = 0;
+    QPointer<QTextDocument> documento_;
+    QMetaObject::Connection mudancas_;
+    int acompanhado_ = -1;
+    qsizetype sujoDe_ = 0, sujoAte_ = -1;  // in the document; -1: nothing changed
+    qsizetype variacao_ = 0;               // the document's length minus that slot's
 };

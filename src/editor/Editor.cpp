@@ -137,6 +137,16 @@ TEditorPrincipal::TEditorPrincipal(TFPrincipal& j) : QObject(&j), janela(j) {
         connect(barra, &QScrollBar::valueChanged, this, [this] { AcompanharRolagem(); });
         connect(barra, &QScrollBar::rangeChanged, this, [this] { AcompanharRolagem(); });
     }
+    // A page step of the scroll bar (a click in its trough) moves the editor
+    // with the bar's signals held back: the text's own scroll says it, and a
+    // step's value is read once the step is over.
+    connect(rsql, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+        if (dy != 0) AcompanharRolagem();
+    });
+    connect(rsql->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { AcompanharRolagem(); }, Qt::QueuedConnection);
+    });
     // Lines wrapped anew (the editor resized, the column widened) change their
     // count with no change of the text: the numbers follow once layout is done.
     connect(rsql->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
@@ -171,6 +181,9 @@ bool TEditorPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
     if (alvo == rsql_ && EditorPrincipal() == this) {
         if (evento->type() == QEvent::KeyPress && !reenviando_) {
             auto* k = static_cast<QKeyEvent*>(evento);
+            // The release of a key pressed elsewhere (the Enter that closed the
+            // open dialog) is no key of the editor's: it colours nothing.
+            teclaPressionada_ = k->key();
             if (RSQLKeyDown(k)) return true;
             if (RSQLKeyPress(k)) return true;
         } else if (evento->type() == QEvent::KeyRelease) {
@@ -254,8 +267,11 @@ bool TEditorPrincipal::RSQLKeyPress(QKeyEvent* e) {
 void TEditorPrincipal::RSQLKeyUp(QKeyEvent* e) {
     const int tecla = e->key();
     const bool ctrl = (e->modifiers() & Qt::ControlModifier) || tecla == Qt::Key_Control;
-    if (!ctrl && (tecla == Qt::Key_Backspace || tecla == Qt::Key_Return || tecla == Qt::Key_Enter ||
-                  tecla == Qt::Key_Space)) {
+    const bool pressionadaAqui = tecla == teclaPressionada_;
+    teclaPressionada_ = 0;
+    if (!ctrl && pressionadaAqui &&
+        (tecla == Qt::Key_Backspace || tecla == Qt::Key_Return || tecla == Qt::Key_Enter ||
+         tecla == Qt::Key_Space)) {
         const int posicao = janela.RSQL->textCursor().position();
         ColorirEditor(janela.RSQL);
         if (janela.RSQL->textCursor().position() != posicao) {

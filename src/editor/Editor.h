@@ -73,6 +73,7 @@ private:
     void ajustarColuna();
 
     bool acompanhando_ = false;
+    int teclaPressionada_ = 0;  // the last key pressed in the editor
     int alturaItem_ = 16;
     QFont fonteDaAltura_;
     bool recontagem_ = false;

@@ -1,5 +1,6 @@
 #include "editor/Lexico.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -46,11 +47,17 @@ const Tabelas& tab() {
     return t;
 }
 
-constexpr std::uint32_t kFnvBase = 2166136261u;
-constexpr std::uint32_t kFnvPrimo = 16777619u;
+// A word's hash, taken as it is scanned: a rotation and an exclusive or for
+// each character (two steps the processor cannot overlap, where a multiply
+// would be four), and one multiply at the end to spread the bits.
+constexpr std::uint64_t kHashBase = 0;
 
-inline std::uint32_t misturar(std::uint32_t h, char c) {
-    return (h ^ static_cast<std::uint8_t>(c)) * kFnvPrimo;
+inline std::uint64_t misturar(std::uint64_t h, char c) {
+    return std::rotl(h, 5) ^ static_cast<std::uint8_t>(c);
+}
+
+inline std::uint32_t fechar(std::uint64_t h) {
+    return static_cast<std::uint32_t>((h * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
 inline bool ehDigito(const QChar* p, qsizetype i, qsizetype n) {
@@ -78,6 +85,20 @@ inline qsizetype fimDoComentario(const QChar* p, qsizetype de, qsizetype n) {
 
 }  // namespace
 
+inline const Lexico::Entrada* Lexico::procurar(const QChar* p, qsizetype n,
+                                               std::uint32_t hash) const {
+    const Tabelas& tb = tab();
+    for (std::uint32_t i = hash & mascara_;; i = (i + 1) & mascara_) {
+        const Entrada& e = tabela_[i];
+        if (e.tamanho == 0) return nullptr;
+        if (e.hash != hash || e.tamanho != n) continue;
+        const char* k = chaves_.data() + e.inicio;
+        qsizetype j = 0;
+        while (j < n && tb.maiuscula[p[j].unicode()] == k[j]) ++j;
+        if (j == n) return &e;
+    }
+}
+
 Lexico::Lexico(const QStringList& reservadas, const QStringList& tabelas) {
     std::uint32_t tamanho = 64;
     while (tamanho < 2 * static_cast<std::uint32_t>(reservadas.size() + tabelas.size()) + 2)
@@ -94,11 +115,12 @@ void Lexico::inserir(const QString& palavra, Classe classe) {
     // Only what the rules can make a word can ever match one.
     const Tabelas& tb = tab();
     if (t[0].unicode() >= 128 || tb.tipo[t[0].unicode()] != Letra) return;
-    std::uint32_t h = kFnvBase;
+    std::uint64_t m = kHashBase;
     for (QChar c : t) {
         if (c.unicode() >= 128 || !tb.palavra[c.unicode()]) return;
-        h = misturar(h, tb.maiuscula[c.unicode()]);
+        m = misturar(m, tb.maiuscula[c.unicode()]);
     }
+    const std::uint32_t h = fechar(m);
     if (procurar(t.constData(), t.size(), h)) return;  // the first entry wins
     Entrada e;
     e.hash = h;
@@ -112,25 +134,12 @@ void Lexico::inserir(const QString& palavra, Classe classe) {
     if (t.size() > maiorChave_) maiorChave_ = t.size();
 }
 
-const Lexico::Entrada* Lexico::procurar(const QChar* p, qsizetype n, std::uint32_t hash) const {
-    const Tabelas& tb = tab();
-    for (std::uint32_t i = hash & mascara_;; i = (i + 1) & mascara_) {
-        const Entrada& e = tabela_[i];
-        if (e.tamanho == 0) return nullptr;
-        if (e.hash != hash || e.tamanho != n) continue;
-        const char* k = chaves_.data() + e.inicio;
-        qsizetype j = 0;
-        while (j < n && tb.maiuscula[p[j].unicode()] == k[j]) ++j;
-        if (j == n) return &e;
-    }
-}
-
 Classe Lexico::classeDaPalavra(const QChar* p, qsizetype n) const {
     if (n > maiorChave_) return Classe::Palavra;
     const Tabelas& tb = tab();
-    std::uint32_t h = kFnvBase;
+    std::uint64_t h = kHashBase;
     for (qsizetype i = 0; i < n; ++i) h = misturar(h, tb.maiuscula[p[i].unicode()]);
-    const Entrada* e = procurar(p, n, h);
+    const Entrada* e = procurar(p, n, fechar(h));
     return e ? e->classe : Classe::Palavra;
 }
 
@@ -153,7 +162,7 @@ Lexico::Estado Lexico::linha(const QChar* p, qsizetype n, Estado estado,
         switch (tipo) {
             case Letra: {
                 // The hash is taken as the word is scanned: no second pass.
-                std::uint32_t h = misturar(kFnvBase, tb.maiuscula[c]);
+                std::uint64_t h = misturar(kHashBase, tb.maiuscula[c]);
                 qsizetype j = i + 1;
                 while (j < n) {
                     const char16_t d = p[j].unicode();
@@ -163,7 +172,7 @@ Lexico::Estado Lexico::linha(const QChar* p, qsizetype n, Estado estado,
                 }
                 Classe classe = Classe::Palavra;
                 if (j - i <= maiorChave_)
-                    if (const Entrada* e = procurar(p + i, j - i, h)) classe = e->classe;
+                    if (const Entrada* e = procurar(p + i, j - i, fechar(h))) classe = e->classe;
                 emitir(saida, i, j, classe);
                 i = j;
                 continue;

@@ -1,6 +1,5 @@
 #include "execution/ArqTxt.h"
 
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <algorithm>
 #include <stdexcept>
@@ -8,6 +7,7 @@
 
 #include "execution/FonteDados.h"
 #include "platform/Dialogos.h"
+#include "platform/GravacaoSegura.h"
 #include "platform/PastaPrograma.h"
 #include "platform/Shell.h"
 #include "workspace/Rotinas.h"
@@ -49,10 +49,8 @@ namespace {
 // held whole in memory as text.
 class Saida {
 public:
-    explicit Saida(const QString& caminho) : arquivo_(caminho) {
-        if (!arquivo_.open(QIODevice::WriteOnly) ||
-            !arquivo_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            falhar();
+    explicit Saida(const QString& caminho) : arquivo_(caminho, platform::AcessoArquivo::SoDono) {
+        if (!arquivo_.abrir()) falhar();
         bloco_.reserve(kBloco + 4096);
     }
     QString& bloco() { return bloco_; }
@@ -62,7 +60,7 @@ public:
     }
     void fechar() {
         descarregar();
-        if (!arquivo_.commit()) falhar();
+        if (!arquivo_.concluir()) falhar();
     }
 
 private:
@@ -71,21 +69,29 @@ private:
         if (bloco_.isEmpty()) return;
         const QByteArray bytes = codificador_.encode(bloco_);
         bloco_.clear();
-        if (arquivo_.write(bytes) != bytes.size()) falhar();
+        if (!arquivo_.escrever(bytes)) falhar();
     }
     [[noreturn]] void falhar() {
-        const QString motivo = arquivo_.errorString();
-        arquivo_.cancelWriting();
-        throw std::runtime_error((QStringLiteral("Não foi possível gravar o arquivo ") +
-                                  arquivo_.fileName() + QStringLiteral(": ") + motivo)
-                                     .toStdString());
+        arquivo_.desistir();
+        throw std::runtime_error(arquivo_.mensagem().toStdString());
     }
 
-    QSaveFile arquivo_;
+    platform::GravacaoSegura arquivo_;
     // The system's code page is the locale's encoding.
     QStringEncoder codificador_{QStringConverter::System};
     QString bloco_;
 };
+
+// A title typed over several lines keeps them, each ended as the file's are.
+QString linhasDoTitulo(const QString& titulo) {
+    QString t = titulo;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return t;
+}
 
 }  // namespace
 
@@ -94,6 +100,7 @@ void TArqTxt::Gravar(FonteDados& dados, const QString& titulo, bool blobs, const
         int campo;
         int largura;
     };
+    ExigirResultado(dados);
     std::vector<Coluna> colunas;
     for (int i = 0; i < dados.campos(); ++i) {
         const ib::FieldInfo& f = dados.campo(i);
@@ -103,7 +110,7 @@ void TArqTxt::Gravar(FonteDados& dados, const QString& titulo, bool blobs, const
     Saida saida(caminho);
     QString& linha = saida.bloco();
     linha += QStringLiteral("RESULTADO OBTIDO PELO SQL: ");
-    linha += titulo;
+    linha += linhasDoTitulo(titulo);
     saida.fimDeLinha();
     for (const Coluna& c : colunas)
         AcrescentarAjustado(linha, dados.campo(c.campo).name, c.largura);
@@ -112,6 +119,10 @@ void TArqTxt::Gravar(FonteDados& dados, const QString& titulo, bool blobs, const
         for (const Coluna& c : colunas) {
             if (dados.nulo(c.campo))
                 AcrescentarAjustado(linha, QStringView(), c.largura);
+            else if (dados.campo(c.campo).kind == ib::FieldKind::Blob)
+                // Bytes are no text of the file's encoding: "(BLOB)", as the
+                // grid and the spreadsheet show it.
+                AcrescentarAjustado(linha, dados.valor(c.campo).toString(), c.largura);
             else
                 AcrescentarAjustado(linha, dados.texto(c.campo), c.largura);
         }
@@ -121,6 +132,7 @@ void TArqTxt::Gravar(FonteDados& dados, const QString& titulo, bool blobs, const
 }
 
 TArqTxt::TArqTxt(FonteDados& dados, const QString& titulo) {
+    ExigirResultado(dados);
     auto& d = platform::dialogos();
     const bool blobs = d.confirmar(QStringLiteral("Deseja incluir os blobs?"));
     Gravar(dados, titulo, blobs, Arquivo());

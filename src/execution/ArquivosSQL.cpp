@@ -5,12 +5,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPlainTextEdit>
-#include <QSaveFile>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
 
 #include "platform/Codificacao.h"
 #include "platform/Dialogos.h"
+#include "platform/GravacaoSegura.h"
 #include "platform/PastaPrograma.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
@@ -23,11 +24,24 @@ QString caminhoDe(const QString& arquivo) {
                                        : arquivo;
 }
 
-// The encoding each file was last read in, so that saving it again writes the
-// bytes it came with (a Windows-1252 file stays Windows-1252).
-QHash<QString, platform::Codificacao>& codificacoesLidas() {
-    static QHash<QString, platform::Codificacao> lidas;
-    return lidas;
+// The encoding and line ends each file was last read or written in, so that
+// saving it again writes the bytes it came with (a Windows-1252 file with CR LF
+// lines stays so).
+struct Formato {
+    platform::Codificacao codificacao = platform::Codificacao::Utf8;
+    platform::FimDeLinha fim = platform::FimDeLinha::CrLf;
+};
+
+QHash<QString, Formato>& formatosLidos() {
+    static QHash<QString, Formato> lidos;
+    return lidos;
+}
+
+// The format of the file the editor's text came from: "Salvar como" writes
+// the text the way it was read.
+Formato& formatoDoEditor() {
+    static Formato formato;
+    return formato;
 }
 
 QString chaveDe(const QString& caminho) {
@@ -42,18 +56,11 @@ bool naPastaDoPrograma(const QString& caminho) {
 
 }  // namespace
 
-bool GravarArquivoDoPrograma(QSaveFile& arquivo, const QByteArray& bytes) {
-    if (!arquivo.open(QIODevice::WriteOnly)) return false;
-    if (naPastaDoPrograma(arquivo.fileName()) &&
-        !arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        arquivo.cancelWriting();
-        return false;
-    }
-    if (arquivo.write(bytes) != bytes.size()) {
-        arquivo.cancelWriting();
-        return false;
-    }
-    return arquivo.commit();
+bool GravarArquivoDoPrograma(const QString& caminho, const QByteArray& bytes, QString* erro) {
+    return platform::gravarArquivo(caminho, bytes,
+                                   naPastaDoPrograma(caminho) ? platform::AcessoArquivo::SoDono
+                                                              : platform::AcessoArquivo::Padrao,
+                                   erro);
 }
 
 QString AvisoSQLNaoSalvo() {
@@ -74,23 +81,34 @@ bool CarregarSQL(QPlainTextEdit* editor, const QString& arquivo) {
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return false;
-    platform::Codificacao lida;
-    const QString texto = platform::decodificar(bytes, &lida);
-    codificacoesLidas().insert(chaveDe(f.fileName()), lida);
+    Formato lido;
+    lido.fim = platform::fimDeLinhaDe(bytes);
+    const QString texto =
+        platform::lerLinhas(platform::decodificar(bytes, &lido.codificacao), lido.fim);
+    formatosLidos().insert(chaveDe(f.fileName()), lido);
+    formatoDoEditor() = lido;
     editor->setPlainText(texto);
     Servico<ServicoEditor>::obter().AplicarCores();
+    if (TFPrincipal* janela = FPrincipal(); janela && editor == janela->RSQL) {
+        // What fills the editor shows it, and the caret's place is the new one.
+        janela->PageControl2->setCurrentIndex(0);
+        janela->PosicaoCursor();
+    }
     return true;
 }
 
-bool SalvarSQL(const QString& texto, const QString& arquivo) {
+bool SalvarSQL(const QString& texto, const QString& arquivo, bool comoOEditor) {
     const QString caminho = caminhoDe(arquivo);
-    // Renaming over a write-protected file would replace it all the same.
-    const QFileInfo info(caminho);
-    if (info.exists() && (!info.isFile() || !info.isWritable())) return false;
-    QSaveFile f(caminho);
-    const auto codificacao =
-        codificacoesLidas().value(chaveDe(caminho), platform::Codificacao::Utf8);
-    return GravarArquivoDoPrograma(f, platform::codificar(texto, codificacao));
+    const QString chave = chaveDe(caminho);
+    const auto conhecido = formatosLidos().constFind(chave);
+    const Formato formato = comoOEditor                           ? formatoDoEditor()
+                            : conhecido != formatosLidos().cend() ? *conhecido
+                                                                  : Formato{};
+    const QString linhas = platform::escreverLinhas(texto, formato.fim);
+    if (!GravarArquivoDoPrograma(caminho, platform::codificar(linhas, formato.codificacao)))
+        return false;
+    formatosLidos().insert(chave, formato);
+    return true;
 }
 
 void SBAbrirClick(TFPrincipal& janela) {
@@ -101,7 +119,7 @@ void SBAbrirClick(TFPrincipal& janela) {
 
 void SBSalvarClick(TFPrincipal& janela) {
     const QString arquivo = platform::dialogos().escolherArquivoParaSalvar(janela.Salvar);
-    if (!arquivo.isEmpty() && !SalvarSQL(TextoDoEditor(janela.RSQL), arquivo))
+    if (!arquivo.isEmpty() && !SalvarSQL(TextoDoEditor(janela.RSQL), arquivo, true))
         janela.definirPainel(1, AvisoSQLNaoSalvo(), true);
     janela.AtualizarEstados();
 }

@@ -5,7 +5,6 @@
 #include <QString>
 
 class QPlainTextEdit;
-class QSaveFile;
 class TFPrincipal;
 
 // The file's contents replace the editor's text (UTF-8 when they are valid
@@ -14,13 +13,14 @@ class TFPrincipal;
 // A missing or unreadable file leaves the editor as it was; false then.
 bool CarregarSQL(QPlainTextEdit* editor, const QString& arquivo);
 
-// Writes `texto` exactly, nothing added, in the encoding the file was last read
-// in (UTF-8, the system's code page, for a file never read or when a character
-// has no byte in that encoding). An empty name means ULT.SQL, and every file
-// in the program's folder is readable by its owner only. The text goes to a temporary file that
-// then replaces the old one, so a failed save never leaves the old file cut short. False when the
-// file could not be written.
-bool SalvarSQL(const QString& texto, const QString& arquivo);
+// Writes `texto` exactly, nothing added, in the encoding and with the line
+// ends the file was last read in (UTF-8, the system's code page, and CR LF for
+// a file never read; UTF-8 when a character has no byte in that encoding);
+// with `comoOEditor`, in those of the file the editor's text was last loaded
+// from ("Salvar como"). An empty name means ULT.SQL, and every file in the
+// program's folder is readable by its owner only. A failed save (full disk,
+// read-only folder or file) leaves the old file as it was; false then.
+bool SalvarSQL(const QString& texto, const QString& arquivo, bool comoOEditor = false);
 
 // The editor's whole text exactly as typed (no-break spaces stay what they are).
 QString TextoDoEditor(const QPlainTextEdit* editor);
@@ -30,9 +30,10 @@ void SBAbrirClick(TFPrincipal& janela);
 void SBSalvarClick(TFPrincipal& janela);
 void SpeedButton1Click(TFPrincipal& janela);
 
-// Writes and commits `bytes` through `arquivo` (not yet open); a file in the
-// program's folder gets mode 0600. False on any failure, the old file whole.
-bool GravarArquivoDoPrograma(QSaveFile& arquivo, const QByteArray& bytes);
+// Writes `bytes` as the whole file; a file in the program's folder gets mode
+// 0600. False on any failure (the message in `erro`), the old file whole.
+bool GravarArquivoDoPrograma(const QString& caminho, const QByteArray& bytes,
+                             QString* erro = nullptr);
 
 // The text shown in status panel 1 when the editor's text could not be saved.
 QString AvisoSQLNaoSalvo();

@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
@@ -568,6 +567,7 @@ void ConectarExecucao(TFPrincipal& janela) {
     auto* modelo = new ModeloResultado(janela.QSQL, &janela);
     modelo->setObjectName(QStringLiteral("ModeloGridSQL"));
     janela.GridSQL->setModel(modelo);
+    LigarUltimaLinha(janela.GridSQL, modelo);
     // The grid's current row is the query's, so a click on a blob shows that row's.
     QObject::connect(janela.GridSQL->selectionModel(), &QItemSelectionModel::currentRowChanged,
                      &janela, [&janela](const QModelIndex& atual) {
@@ -576,7 +576,11 @@ void ConectarExecucao(TFPrincipal& janela) {
                          protegido([&] { janela.QSQL.moveTo(atual.row()); });
                      });
     // The connection took QSQL's rows with it when it closed.
+    QObject::connect(&janela, &TFPrincipal::desconectando, modelo, &ModeloResultado::soltar);
     QObject::connect(&janela, &TFPrincipal::desconectado, modelo, &ModeloResultado::recarregar);
+    // The message list speaks of the database it was written for: a new
+    // connection starts with an empty one.
+    QObject::connect(&janela, &TFPrincipal::conectado, janela.LBMensagens, &QListWidget::clear);
     QObject::connect(modelo, &ModeloResultado::falhaAoBuscar, &janela,
                      [&janela](const QString& mensagem, bool perdida) {
                          if (!perdida) {
@@ -618,7 +622,12 @@ public:
     bool ExecutarSQL(const QString& texto) override { return ::ExecutarSQL(janela(), texto); }
     void Executar() override { SBExecutarClick(janela()); }
     void CarregarUltimoSQL() override { CarregarSQL(janela().RSQL, QString()); }
-    bool SalvarUltimoSQL() override { return SalvarSQL(TextoDoEditor(janela().RSQL), QString()); }
+    bool SalvarUltimoSQL() override {
+        // Whoever asked (Ctrl+S, the disconnect) finds the failure told in panel 1.
+        if (SalvarSQL(TextoDoEditor(janela().RSQL), QString())) return true;
+        janela().definirPainel(1, AvisoSQLNaoSalvo(), true);
+        return false;
+    }
 
 private:
     static TFPrincipal& janela() {
@@ -706,13 +715,35 @@ void terminarTransacao(TFPrincipal& janela, bool confirmar) {
         }
     } recarga{janela};
     try {
-        if (janela.IBTransacao.inTransaction()) {
-            if (confirmar)
-                janela.IBTransacao.commit();
-            else
-                janela.IBTransacao.rollback();
+        // On the worker, with "Cancelar": a server that stops answering costs
+        // the connection, not the window. A rollback on a connection that was
+        // cut reports success (the server undoes it anyway): the cut itself
+        // says the connection is gone.
+        bool cortada = false;
+        Cancelamento cancelamento = CancelamentoDoBanco(janela.IBBanco);
+        cancelamento.desistir = [desistir = cancelamento.desistir, &cortada] {
+            cortada = true;
+            if (desistir) desistir();
+        };
+        ExecutarTrabalho(
+            [&] {
+                if (!janela.IBTransacao.inTransaction()) return;
+                if (confirmar)
+                    janela.IBTransacao.commit();
+                else
+                    janela.IBTransacao.rollback();
+            },
+            cancelamento);
+        if (cortada) {
+            janela.ConexaoPerdida(QStringLiteral("O servidor não respondeu."));
+            return;
         }
         janela.TransacaoAlterada = false;
+    } catch (const TrabalhoCancelado&) {
+        // The transaction is as it was: still open, its work still pending.
+        janela.definirPainel(1, confirmar ? QStringLiteral("COMMIT CANCELADO")
+                                          : QStringLiteral("ROLLBACK CANCELADO"));
+        return;
     } catch (const ib::Error& e) {
         if (!e.isConnectionLost()) throw;
         janela.ConexaoPerdida(e.message());
@@ -766,9 +797,7 @@ void CriarArquivo1Click(TFPrincipal& janela) {
         texto += linhasDe(janela.LBMensagens->item(i)->text()).join(QStringLiteral("\r\n"));
         texto += QStringLiteral("\r\n");
     }
-    QSaveFile arquivo(caminho);
-    if (!GravarArquivoDoPrograma(arquivo, texto.toLocal8Bit()))
-        throw std::runtime_error((QStringLiteral("Não foi possível gravar o arquivo ") + caminho +
-                                  QStringLiteral(": ") + arquivo.errorString())
-                                     .toStdString());
+    QString erro;
+    if (!GravarArquivoDoPrograma(caminho, texto.toLocal8Bit(), &erro))
+        throw std::runtime_error(erro.toStdString());
 }

@@ -3,6 +3,22 @@
 #include "ib/Query.h"
 #include "ib/Table.h"
 
+#include <stdexcept>
+
+void ExigirResultado(const FonteDados& dados) {
+    if (!dados.viva())
+        throw std::runtime_error(
+            "Não há resultado para exportar: a consulta não está aberta (um COMMIT, um ROLLBACK, "
+            "outro comando ou uma falha a fechou). Execute a consulta novamente.");
+}
+
+bool FonteConsulta::viva() const {
+    return q_.active() && q_.fieldCount() > 0;
+}
+bool FonteTabela::viva() const {
+    return t_.active() && t_.fieldCount() > 0;
+}
+
 int FonteConsulta::campos() const {
     return q_.fieldCount();
 }

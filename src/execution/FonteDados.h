@@ -15,6 +15,9 @@ class Table;
 class FonteDados {
 public:
     virtual ~FonteDados() = default;
+    // There is a result to read: the query or table is open with its columns
+    // (a commit, a statement or a failed run leaves none).
+    virtual bool viva() const = 0;
     virtual int campos() const = 0;
     virtual const ib::FieldInfo& campo(int i) const = 0;
     virtual void primeiro() = 0;
@@ -30,9 +33,13 @@ public:
     virtual QString nomeTabela() const { return {}; }
 };
 
+// Throws, with a message for the user, when `dados` has no result to export.
+void ExigirResultado(const FonteDados& dados);
+
 class FonteConsulta final : public FonteDados {
 public:
     explicit FonteConsulta(ib::Query& consulta) : q_(consulta) {}
+    bool viva() const override;
     int campos() const override;
     const ib::FieldInfo& campo(int i) const override;
     void primeiro() override;
@@ -49,6 +56,7 @@ private:
 class FonteTabela final : public FonteDados {
 public:
     explicit FonteTabela(ib::Table& tabela) : t_(tabela) {}
+    bool viva() const override;
     int campos() const override;
     const ib::FieldInfo& campo(int i) const override;
     void primeiro() override;

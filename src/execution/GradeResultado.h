@@ -7,6 +7,8 @@
 
 #include "ib/Query.h"
 
+class QTableView;
+
 class ModeloResultado : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -16,6 +18,9 @@ public:
     // or nothing when it is closed. Called after every run and whenever the
     // query's result may have gone (commit, rollback, disconnect).
     void recarregar();
+    // Shows nothing, without asking the query anything: before the worker
+    // takes the query's rows away (a disconnect).
+    void soltar();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -26,6 +31,11 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
     ib::Query& consulta() const { return consulta_; }
+
+    // Reads the rest of the result on the worker, behind the wait window: a
+    // "Cancelar" keeps the rows read so far (the cursor stays open for more).
+    // Returns the index of the last row held, -1 for none.
+    int lerAteOFim();
 
 signals:
     // Fetching on failed (a lost connection, a row the server refused to give);
@@ -40,7 +50,13 @@ private:
     int linhas_ = 0;
     int colunas_ = 0;
     bool falhou_ = false;
+    // The worker is adding rows: the view's questions wait for it.
+    bool ocupado_ = false;
     // A change is being announced: whoever reacts to it by asking for more rows
     // waits for the next scroll, instead of fetching everything in a cascade.
     bool mudando_ = false;
 };
+
+// Ctrl+End in `grade` goes to the last row of the whole result (read on to it
+// with lerAteOFim), in the current column.
+void LigarUltimaLinha(QTableView* grade, ModeloResultado* modelo);

@@ -21,6 +21,7 @@ QString LetrasColuna(int i) {
 }
 
 TPlanilha::TPlanilha(FonteDados& dados, const QString& titulo, long linhasPorPlanilha) {
+    ExigirResultado(dados);
     platform::AutomacaoPlanilha excel(QString(), linhasPorPlanilha);
     try {
         excel.definirVisivel(true);

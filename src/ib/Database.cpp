@@ -50,16 +50,6 @@ Database::~Database() {
     transactions_.clear();
 }
 
-QString Database::paramValue(const QString& name) const {
-    for (const QString& line : params) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return {};
-}
-
 QByteArray Database::buildDpb() const {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
@@ -128,6 +118,19 @@ void Database::open() {
     if (afterConnect) afterConnect();
 }
 
+void Database::adopt(Database& attached) {
+    if (connected()) throw Error(QStringLiteral("O banco de dados já está conectado."));
+    if (!attached.connected()) throw Error(QStringLiteral("O banco de dados não está conectado."));
+    if (!attached.transactions_.empty() || !attached.statements_.empty())
+        throw Error(QStringLiteral("A conexão já está em uso."));
+    {
+        std::scoped_lock lock(handleMutex_, attached.handleMutex_);
+        handle_ = attached.handle_;
+        attached.handle_ = 0;
+    }
+    if (afterConnect) afterConnect();
+}
+
 void Database::releaseEverything(bool rollback) {
     // Statements first: their handles belong to the attachment.
     for (Statement* s : std::vector<Statement*>(statements_)) s->databaseClosing();
@@ -145,13 +148,17 @@ void Database::releaseEverything(bool rollback) {
 }
 
 void Database::close() {
+    close({});
+}
+
+void Database::close(const std::function<void(const std::function<void()>&)>& calls) {
     if (!connected()) return;
     if (beforeDisconnect) beforeDisconnect();
     lastCloseError_.clear();
-    releaseEverything(true);
     const Api& a = api();
     Status status;
-    {
+    const auto detach = [&] {
+        releaseEverything(true);
         // A cancel from another thread uses the handle under the same lock.
         std::lock_guard lock(handleMutex_);
         a.isc_detach_database(&status, &handle_);
@@ -161,6 +168,16 @@ void Database::close() {
             if (handle_) a.isc_detach_database(&again, &handle_);
             handle_ = 0;
         }
+    };
+    if (calls) {
+        try {
+            calls(detach);
+        } catch (...) {
+            // Closing never leaves a handle behind, whatever the caller's way failed.
+        }
+        if (connected()) detach();
+    } else {
+        detach();
     }
     if (status.failed()) lastCloseError_ = Error::fromStatus(status.vector).message();
     if (afterDisconnect) afterDisconnect();

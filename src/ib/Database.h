@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "ib/Parameters.h"
+
 namespace ib {
 
 class Transaction;
@@ -42,10 +44,18 @@ public:
     // Rolls back every active transaction, then detaches. Closing never leaves a
     // handle behind: when the server refuses the detach the connection is dropped.
     void close();
+    // The same, with its client calls (the rollbacks and the detach) made
+    // through `calls`, for a caller that runs them on another thread; the
+    // callbacks run on this one.
+    void close(const std::function<void(const std::function<void()>&)>& calls);
     bool connected() const { return handle_ != 0; }
+    // For an attach made on another thread, where nothing of this one's may
+    // run: `attached`, a Database of its own with no transaction or statement
+    // yet, gives its attachment to this one, which then calls afterConnect.
+    void adopt(Database& attached);
 
     // The user and password of the parameter lines (the text after the first "=").
-    QString paramValue(const QString& name) const;
+    QString paramValue(const QString& name) const { return ib::paramValue(params, name); }
 
     // Runs a CREATE DATABASE statement; the new database is left detached.
     static void createDatabase(const QString& statementText, int dialect = 3);

@@ -78,4 +78,16 @@ QString quoteIdentifier(const QString& name) {
     return quoted;
 }
 
+QString quoteLiteral(const QString& text, QChar quote) {
+    QString quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += quote;
+    for (const QChar c : text) {
+        if (c == quote) quoted += quote;
+        quoted += c;
+    }
+    quoted += quote;
+    return quoted;
+}
+
 }  // namespace ib

@@ -1,5 +1,5 @@
 #pragma once
-// How a name of the catalogue is written in a statement.
+// How a name of the catalogue, and a string value, are written in a statement.
 #include <QString>
 
 namespace ib {
@@ -14,5 +14,11 @@ bool isReservedWord(const QString& word);
 // quotes with inner double quotes doubled. The name is taken as it is (not
 // trimmed): catalogue names come padded and their callers trim them.
 QString quoteIdentifier(const QString& name);
+
+// A string literal as a statement must write it: between `quote` with the
+// quote character inside doubled, so that a value holding one stays one value.
+// Statements take single quotes; the client library's own CREATE DATABASE
+// also reads a double-quoted user and password as strings.
+QString quoteLiteral(const QString& text, QChar quote = QLatin1Char('\''));
 
 }  // namespace ib

@@ -168,4 +168,14 @@ TranslatedParameters translateParameters(const QString& s) {
     return out;
 }
 
+QString paramValue(const QStringList& lines, const QString& name) {
+    for (const QString& line : lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
 }  // namespace ib

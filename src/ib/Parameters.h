@@ -17,4 +17,9 @@ struct TranslatedParameters {
 
 TranslatedParameters translateParameters(const QString& sql);
 
+// The value of `name` in "name=value" lines (a connection's or a service's
+// parameters): the text after the first "=" of the first line of that name, in
+// any letter case; empty when there is none.
+QString paramValue(const QStringList& lines, const QString& name);
+
 }  // namespace ib

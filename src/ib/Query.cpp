@@ -96,6 +96,9 @@ void Query::readFields() {
 }
 
 void Query::dropResult() {
+    // The columns go with the rows: what reads fields() after a commit, another
+    // statement or a failed run must not find the last result's columns.
+    fields_.clear();
     rows_.clear();
     active_ = false;
     resetCursor();

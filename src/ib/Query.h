@@ -45,7 +45,6 @@ public:
     // With parameter checking on, ":NAME" markers are parameters; off, the text
     // goes to the server as written.
     void setParamCheck(bool on);
-    bool paramCheck() const { return paramCheck_; }
     int paramCount() const { return static_cast<int>(params_.size()); }
     Param& param(int i);
     Param& paramByName(const QString& name);  // throws for an unknown name
@@ -55,7 +54,6 @@ public:
     // Prepares the text and describes its columns without running it: fields()
     // then says what a run would return, and no row is read.
     void describe();
-    bool isPrepared() const { return Statement::prepared(); }
     StatementType statementType();
 
     // Runs the query and fetches its first thousand rows. A statement that

@@ -97,8 +97,13 @@ void RowStore::append(const XSQLDA* da) {
     if (count_ % kChunkRows == 0) {
         // One allocation per chunk: sized from the chunk before, whose rows are
         // the best guess at these; a full chunk gives back what it did not use.
-        size_t reserve = static_cast<size_t>(kChunkRows) * (fixedSize_ + 32);
+        // The first grows as its rows come: most results of the catalogue have
+        // a few rows, and a whole chunk's room for each would go to the system
+        // and back every time.
+        size_t reserve = static_cast<size_t>(kPrimeirasLinhas) * (fixedSize_ + 32);
+        size_t starts = kPrimeirasLinhas;
         if (!chunks_.empty()) {
+            starts = kChunkRows;
             Chunk& previous = chunks_.back();
             reserve = previous.data.size() + previous.data.size() / 16;
             if (previous.data.capacity() - previous.data.size() > previous.data.capacity() / 8)
@@ -106,7 +111,7 @@ void RowStore::append(const XSQLDA* da) {
         }
         chunks_.emplace_back();
         Chunk& c = chunks_.back();
-        c.starts.reserve(kChunkRows);
+        c.starts.reserve(starts);
         c.data.reserve(reserve);
     }
     Chunk& c = chunks_.back();

@@ -17,6 +17,8 @@ namespace ib {
 class RowStore {
 public:
     static constexpr int kChunkRows = 1000;
+    // The first chunk's room at first, in rows; it grows as they come.
+    static constexpr int kPrimeirasLinhas = 16;
 
     void reset(const std::vector<FieldInfo>& fields);
     void clear();

@@ -135,16 +135,6 @@ QString Service::serviceName() const {
     return manager;
 }
 
-QString Service::paramValue(const QString& name) const {
-    for (const QString& line : params) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return {};
-}
-
 QByteArray Service::attachParameters() const {
     QByteArray spb;
     spb.append(char(isc_spb_version));
@@ -167,28 +157,39 @@ QByteArray Service::attachParameters() const {
     return spb;
 }
 
+void Service::confirmLogin() {
+    if (!loginPrompt || !onLogin) return;
+    QString user = paramValue(QStringLiteral("user_name"));
+    if (user.isEmpty()) user = paramValue(QStringLiteral("user"));
+    QString password = paramValue(QStringLiteral("password"));
+    if (!onLogin(serverName, user, password)) throw Error(QStringLiteral("Login cancelado."));
+    QStringList kept;
+    for (const QString& line : params) {
+        const QString n = lineName(line);
+        if (n != QLatin1String("user_name") && n != QLatin1String("user") &&
+            n != QLatin1String("password"))
+            kept << line;
+    }
+    params =
+        QStringList{QStringLiteral("user_name=") + user, QStringLiteral("password=") + password} +
+        kept;
+}
+
+void Service::copyLoginFrom(const Service& other) {
+    serverName = other.serverName;
+    protocol = other.protocol;
+    params = other.params;
+    loginPrompt = false;
+    onLogin = nullptr;
+}
+
 void Service::attach() {
     if (attached()) return;
     if (!protocolAvailable(protocol))
         throw Error(QStringLiteral("O protocolo %1 não está disponível nesta plataforma.")
                         .arg(protocolName(protocol)));
+    confirmLogin();
     const Api& a = api();
-    if (loginPrompt && onLogin) {
-        QString user = paramValue(QStringLiteral("user_name"));
-        if (user.isEmpty()) user = paramValue(QStringLiteral("user"));
-        QString password = paramValue(QStringLiteral("password"));
-        if (!onLogin(serverName, user, password)) throw Error(QStringLiteral("Login cancelado."));
-        QStringList kept;
-        for (const QString& line : params) {
-            const QString n = lineName(line);
-            if (n != QLatin1String("user_name") && n != QLatin1String("user") &&
-                n != QLatin1String("password"))
-                kept << line;
-        }
-        params = QStringList{QStringLiteral("user_name=") + user,
-                             QStringLiteral("password=") + password} +
-                 kept;
-    }
     // The prompt may have named the server.
     if (protocol == Protocol::TCP && serverName.trimmed().isEmpty())
         throw Error(QStringLiteral("Nenhum servidor informado."));
@@ -525,6 +526,25 @@ void ConfigService::shutdownDatabase(Shutdown kind, int waitSeconds) {
     request(properties(databaseName).number(code, static_cast<quint32>(waitSeconds)).bytes());
 }
 
+void ConfigService::shutdownTo(ShutdownMode mode, Shutdown kind, int waitSeconds) {
+    if (waitSeconds < 0)
+        throw Error(QStringLiteral("Tempo de espera inválido: %1").arg(waitSeconds));
+    char estado = isc_spb_prp_sm_multi;
+    if (mode == ShutdownMode::Single) estado = isc_spb_prp_sm_single;
+    if (mode == ShutdownMode::Full) estado = isc_spb_prp_sm_full;
+    char code = isc_spb_prp_force_shutdown;
+    if (kind == Shutdown::DenyTransactions) code = isc_spb_prp_transactions_shutdown;
+    if (kind == Shutdown::DenyAttachments) code = isc_spb_prp_attachments_shutdown;
+    request(properties(databaseName)
+                .byte(isc_spb_prp_shutdown_mode, estado)
+                .number(code, static_cast<quint32>(waitSeconds))
+                .bytes());
+}
+
+void ConfigService::bringOnlineNormal() {
+    request(properties(databaseName).byte(isc_spb_prp_online_mode, isc_spb_prp_sm_normal).bytes());
+}
+
 void ConfigService::bringOnline() {
     request(properties(databaseName).options(isc_spb_prp_db_online).bytes());
 }
@@ -599,8 +619,12 @@ void SecurityService::deleteUser() {
 
 // ---------------------------------------------------------------------------
 
+QByteArray LogService::startParameters() const {
+    return Block(isc_action_svc_get_fb_log).bytes();
+}
+
 void LogService::start() {
-    startService(Block(isc_action_svc_get_fb_log).bytes());
+    startService(startParameters());
 }
 
 }  // namespace ib

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 
+#include "ib/Parameters.h"
 #include "ib/Replies.h"
 
 namespace ib {
@@ -47,9 +48,14 @@ public:
 
     // "host/port:service_mgr", "host@service_mgr", "\\host\service_mgr" or "service_mgr".
     QString serviceName() const;
-    QString paramValue(const QString& name) const;
+    QString paramValue(const QString& name) const { return ib::paramValue(params, name); }
 
     void attach();
+    // The login prompt alone (when one is installed): what attach() asks first.
+    // A caller on the interface thread asks here and attaches a copy elsewhere.
+    void confirmLogin();
+    // Server, protocol and parameter lines of `other`, without its prompt.
+    void copyLoginFrom(const Service& other);
     // Safe when not attached; never throws (the handle is dropped either way).
     // May be called from another thread to stop the service: a call waiting for
     // output there sees it within a second and fails as not attached.
@@ -86,10 +92,12 @@ public:
     // Queries sent to the service manager by this object.
     long long queriesSent() const;
 
+    // Starts the action described by the block (action code first): a
+    // subclass's startParameters(), sent by an object of another thread.
+    void startService(const QByteArray& block);
+
 protected:
     void requireAttached() const;
-    // Starts the action described by the block (action code first).
-    void startService(const QByteArray& block);
     // Reads the output to its end, so that the run is over and its error, if
     // any, is thrown.
     void waitForEnd();
@@ -196,6 +204,9 @@ public:
     // Forced cuts every attachment after the wait; the others fail when
     // attachments or transactions remain after it.
     enum class Shutdown { Forced, DenyTransactions, DenyAttachments };
+    // Firebird's shutdown states: multi-user maintenance (SYSDBA and the owner
+    // may attach), single (one such attachment), full (none at all).
+    enum class ShutdownMode { Multi, Single, Full };
 
     QString databaseName;
 
@@ -206,6 +217,12 @@ public:
     void setPageBuffers(int buffers);
     void shutdownDatabase(Shutdown kind, int waitSeconds);
     void bringOnline();
+    // Takes the database to `mode` (a shutdown database only to a stricter one);
+    // with DenyAttachments it fails, leaving the database as it was, when an
+    // attachment remains after the wait.
+    void shutdownTo(ShutdownMode mode, Shutdown kind, int waitSeconds);
+    // Back to normal use from any shutdown state.
+    void bringOnlineNormal();
     void activateShadow();
 
 private:
@@ -247,6 +264,7 @@ private:
 class LogService : public Service {
 public:
     void start();
+    QByteArray startParameters() const;
 };
 
 }  // namespace ib

@@ -12,10 +12,12 @@ QString CaminhoAtualizador(const QString& pasta);
 QString PastaExecutavel();
 void DefinirPastaExecutavel(const QString& pasta);  // empty: the real one again
 
-// How the program ends once the updater runs: by default, after the current
-// event, the main window is closed as the user closes it (its questions
-// included) and the application quits. Tests put their own here.
-std::function<void()>& EncerrarPrograma();
+// How the program ends before the updater runs: the main window is closed now
+// as the user closes it (its questions, the commit, ULT.SQL and the settings
+// files), and once that is done the application quits after the current event.
+// False when the closing was refused (the user said No): then nothing ends and
+// the updater is not started. Tests put their own here.
+std::function<bool()>& EncerrarPrograma();
 
 // The texts the user is told when no update takes place.
 inline constexpr char16_t kSemResumo[] =
@@ -27,6 +29,10 @@ inline constexpr char16_t kFalhaDownload[] =
 inline constexpr char16_t kNaoConfere[] =
     u"O arquivo baixado não confere com o resumo SHA-256 esperado e foi apagado.";
 inline constexpr char16_t kFalhaInicio[] =
-    u"Não foi possível iniciar o atualizador baixado, e o programa continua nesta versão.";
+    u"Não foi possível iniciar o atualizador baixado: o programa foi encerrado e continua nesta "
+    u"versão.";
 
+// Downloads, checks, ends the program through its own closing and only then
+// starts the updater. A close of the main window asked for while the download
+// runs stops the download; the program then closes in its own way.
 void AtualizarVerso1Click();

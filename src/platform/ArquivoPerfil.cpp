@@ -2,13 +2,13 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <stdexcept>
 
 #include "platform/Codificacao.h"
+#include "platform/GravacaoSegura.h"
 
 namespace platform {
 
@@ -299,19 +299,8 @@ QByteArray ArquivoPerfil::conteudo() const {
 }
 
 void ArquivoPerfil::salvar(Acesso acesso) const {
-    QSaveFile arquivo(caminho_);
-    const auto falhou = [&] {
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                     .arg(caminho_, arquivo.errorString())
-                                     .toStdString());
-    };
-    if (!arquivo.open(QIODevice::WriteOnly)) falhou();
-    if (acesso == Acesso::SoDono &&
-        !arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        falhou();
-    const QByteArray dados = conteudo();
-    if (arquivo.write(dados) != dados.size()) falhou();
-    if (!arquivo.commit()) falhou();
+    gravarArquivoOuFalhar(caminho_, conteudo(),
+                          acesso == Acesso::SoDono ? AcessoArquivo::SoDono : AcessoArquivo::Padrao);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,7 @@ void AutomacaoPlanilha::adicionarPasta() {
     opcoes.constant_memory = LXW_TRUE;
     const QByteArray caminho = QFile::encodeName(arquivo_);
     livro_ = workbook_new_opt(caminho.constData(), &opcoes);
+    if (!livro_) QFile::remove(arquivo_);
     if (!livro_) falhar(QStringLiteral("Não foi possível criar a planilha %1.").arg(arquivo_));
     folhas_.clear();
     formatos_.clear();
@@ -312,6 +314,8 @@ void AutomacaoPlanilha::concluir() {
         escreverPendentes();
     } catch (...) {
         fechar();
+        // A workbook that could not be finished leaves no file behind.
+        QFile::remove(arquivo_);
         throw;
     }
     const int indice = static_cast<int>((selecaoLinha_ - 1) / linhasPorPlanilha_);
@@ -325,9 +329,13 @@ void AutomacaoPlanilha::concluir() {
     lxw_workbook* livro = livro_;
     livro_ = nullptr;
     const lxw_error erro = workbook_close(livro);
+    // A full disk may let the archive close with nothing written.
+    if (erro != LXW_NO_ERROR || QFileInfo(arquivo_).size() == 0) QFile::remove(arquivo_);
     if (erro != LXW_NO_ERROR)
         falhar(QStringLiteral("Não foi possível gravar a planilha %1: %2")
                    .arg(arquivo_, QString::fromUtf8(lxw_strerror(erro))));
+    if (!QFileInfo::exists(arquivo_))
+        falhar(QStringLiteral("Não foi possível gravar a planilha %1.").arg(arquivo_));
     if (visivel_ && !abrirArquivo(arquivo_))
         falhar(QStringLiteral("A planilha foi gravada em %1, mas nenhum programa a abriu.")
                    .arg(QDir::toNativeSeparators(arquivo_)));

@@ -60,4 +60,41 @@ QByteArray codificar(const QString& texto, Codificacao codificacao) {
     return texto.toUtf8();
 }
 
+FimDeLinha fimDeLinhaDe(QByteArrayView bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') return FimDeLinha::Lf;
+        if (bytes[i] == '\r')
+            return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? FimDeLinha::CrLf : FimDeLinha::Cr;
+    }
+    return FimDeLinha::CrLf;
+}
+
+QString lerLinhas(QString texto, FimDeLinha fim) {
+    switch (fim) {
+        case FimDeLinha::CrLf:
+            texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            break;
+        case FimDeLinha::Cr:
+            texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            break;
+        case FimDeLinha::Lf:
+            break;
+    }
+    return texto;
+}
+
+QString escreverLinhas(QString texto, FimDeLinha fim) {
+    switch (fim) {
+        case FimDeLinha::CrLf:
+            texto.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+            break;
+        case FimDeLinha::Cr:
+            texto.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+            break;
+        case FimDeLinha::Lf:
+            break;
+    }
+    return texto;
+}
+
 }  // namespace platform

@@ -21,4 +21,13 @@ QString decodificar(QByteArrayView bytes, Codificacao* lida = nullptr);
 // so that nothing typed becomes "?".
 QByteArray codificar(const QString& texto, Codificacao codificacao);
 
+// How a file ends its lines: as its first line end does; CR LF for a file
+// without any (what the program writes is CR LF).
+enum class FimDeLinha { CrLf, Lf, Cr };
+FimDeLinha fimDeLinhaDe(QByteArrayView bytes);
+// A text read with `fim` as lines ended by LF alone (the editor's own).
+QString lerLinhas(QString texto, FimDeLinha fim);
+// A text of lines ended by LF with its line ends made `fim`.
+QString escreverLinhas(QString texto, FimDeLinha fim);
+
 }  // namespace platform

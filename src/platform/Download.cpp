@@ -1,5 +1,7 @@
 #include "platform/Download.h"
 
+#include "platform/GravacaoSegura.h"
+
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QFile>
@@ -22,7 +24,15 @@ bool enderecoPermitido(const QUrl& endereco) {
     if (!endereco.isValid() || endereco.host().isEmpty()) return false;
     const QString esquema = endereco.scheme().toLower();
     if (esquema == QLatin1String("https")) return true;
-    return esquema == QLatin1String("http") && QHostAddress(endereco.host()).isLoopback();
+    if (esquema != QLatin1String("http")) return false;
+    const QString host = endereco.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           QHostAddress(host).isLoopback();
+}
+
+void InterrupcaoDownload::interromper() {
+    interrompido_ = true;
+    if (abortar_) abortar_();
 }
 
 bool resumoValido(const QString& sha256) {
@@ -33,10 +43,12 @@ bool resumoValido(const QString& sha256) {
     return true;
 }
 
-bool baixarArquivo(const QUrl& endereco, const QString& destino, QByteArray* sha256) {
-    if (!enderecoPermitido(endereco)) return false;
-    QFile arquivo(destino);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+bool baixarArquivo(const QUrl& endereco, const QString& destino, QByteArray* sha256,
+                   InterrupcaoDownload* interrupcao) {
+    if (!enderecoPermitido(endereco) || (interrupcao && interrupcao->interrompido())) return false;
+    // An updater left from an earlier download stays whole until this one is.
+    GravacaoSegura arquivo(destino, AcessoArquivo::SoDono);
+    if (!arquivo.abrir()) return false;
 
     QNetworkAccessManager rede;
     QNetworkRequest pedido(endereco);
@@ -53,7 +65,7 @@ bool baixarArquivo(const QUrl& endereco, const QString& destino, QByteArray* sha
         if (dados.isEmpty() || !gravado) return;
         total += dados.size();
         resumo.addData(dados);
-        if (total > kMaximoBytes || arquivo.write(dados) != dados.size()) {
+        if (total > kMaximoBytes || !arquivo.escrever(dados)) {
             gravado = false;
             resposta->abort();
         }
@@ -68,27 +80,32 @@ bool baixarArquivo(const QUrl& endereco, const QString& destino, QByteArray* sha
     });
     QEventLoop espera;
     QObject::connect(resposta.get(), &QNetworkReply::finished, &espera, &QEventLoop::quit);
+    if (interrupcao)
+        interrupcao->abortar_ = [&] {
+            gravado = false;
+            resposta->abort();
+        };
     if (!resposta->isFinished()) espera.exec(QEventLoop::ExcludeUserInputEvents);
+    if (interrupcao) interrupcao->abortar_ = nullptr;
     receber();
 
     const int estado = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     bool ok =
         gravado && resposta->error() == QNetworkReply::NoError && estado >= 200 && estado < 300;
-    ok = arquivo.flush() && ok;
-    arquivo.close();
     if (!ok) {
-        arquivo.remove();
+        arquivo.desistir();
         return false;
     }
+    if (!arquivo.concluir()) return false;
     if (sha256) *sha256 = resumo.result();
     return true;
 }
 
 ResultadoDownload baixarConferido(const QUrl& endereco, const QString& destino,
-                                  const QString& sha256Esperado) {
+                                  const QString& sha256Esperado, InterrupcaoDownload* interrupcao) {
     if (!enderecoPermitido(endereco)) return ResultadoDownload::EnderecoRecusado;
     QByteArray obtido;
-    if (!baixarArquivo(endereco, destino, &obtido)) return ResultadoDownload::Falhou;
+    if (!baixarArquivo(endereco, destino, &obtido, interrupcao)) return ResultadoDownload::Falhou;
     const QString esperado = sha256Esperado.trimmed().toLower();
     if (!resumoValido(esperado) || obtido.toHex() != esperado.toLatin1()) {
         QFile::remove(destino);

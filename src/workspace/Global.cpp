@@ -1,8 +1,11 @@
 #include "workspace/Global.h"
 
+#include <memory>
+
 #include "ib/Database.h"
 #include "ib/Error.h"
 #include "platform/Dialogos.h"
+#include "workspace/Trabalho.h"
 
 bool ConectarBanco(ib::Database& conexao, const QString& banco, const QString& usuario,
                    const QString& senha) {
@@ -13,7 +16,23 @@ bool ConectarBanco(ib::Database& conexao, const QString& banco, const QString& u
     if (!banco.isEmpty()) {
         conexao.databaseName = banco;
         try {
-            conexao.open();
+            // The attach owns what it uses: a server that does not answer
+            // leaves it to end on its own thread, which then detaches it.
+            auto anexo = std::make_shared<ib::Database>();
+            anexo->databaseName = conexao.databaseName;
+            anexo->params = conexao.params;
+            anexo->sqlDialect = conexao.sqlDialect;
+            if (conexao.beforeConnect) conexao.beforeConnect();
+            ExecutarTrabalhoAbandonavel(
+                [anexo] {
+                    anexo->open();
+                    // A cancel that came while the server answered the attach.
+                    if (CancelamentoPedido()) throw TrabalhoCancelado();
+                },
+                CancelamentoDoBanco(*anexo));
+            conexao.adopt(*anexo);
+        } catch (const TrabalhoCancelado&) {
+            // The user gave up on the attach: nothing to tell.
         } catch (const ib::Error& e) {
             platform::dialogos().erro(
                 QStringLiteral("Erro ao conectar-se com o banco especificado.") +

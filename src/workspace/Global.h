@@ -17,6 +17,9 @@ struct TBanco {
 // Connects `conexao` with exactly two parameter lines, user first. A refused
 // connection shows the error box with the server's message; an empty database
 // name connects nothing. Returns whether the connection is open afterwards.
+// The attach runs on the worker, with "Cancelar": a server that does not
+// answer is left to it (the attach ends on its own thread) and nothing is
+// said, the user having asked; afterConnect runs here once it is attached.
 bool ConectarBanco(ib::Database& conexao, const QString& banco, const QString& usuario,
                    const QString& senha);
 

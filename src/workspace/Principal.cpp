@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <stdexcept>
+#include <vector>
 
 #include "ib/Error.h"
 #include "platform/CamposTexto.h"
@@ -34,16 +36,33 @@
 #include "platform/TextoPlano.h"
 #include "workspace/Aguarde.h"
 #include "workspace/Configuracoes.h"
+#include "workspace/EscolhaBanco.h"
 #include "workspace/Rotinas.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoAdministracao.h"
 #include "workspace/ServicoArvore.h"
+#include "workspace/ServicoConexao.h"
 #include "workspace/ServicoEditor.h"
 #include "workspace/ServicoSQL.h"
 #include "workspace/Trabalho.h"
 #include "workspace/splash.h"
 
 namespace {
+
+// Commit or rollback of the main transaction on the worker, with "Cancelar": a
+// server that stops answering costs the connection, never the window. A cancel
+// comes as TrabalhoCancelado, the transaction as it was.
+void terminarTransacao(ib::Database& banco, ib::Transaction& transacao, bool confirmar) {
+    ExecutarTrabalho(
+        [&] {
+            if (!transacao.inTransaction()) return;
+            if (confirmar)
+                transacao.commit();
+            else
+                transacao.rollback();
+        },
+        CancelamentoDoBanco(banco));
+}
 
 QPointer<TFPrincipal>& principal() {
     static QPointer<TFPrincipal> janela;
@@ -72,6 +91,37 @@ QString avisoUltimoSQLNaoSalvo() {
     return QStringLiteral("NÃO FOI POSSÍVEL SALVAR O SQL EM ULT.SQL: O TEXTO FICOU NO EDITOR");
 }
 
+// What the windows the main window opens need of it.
+class ConexaoDaJanela final : public ServicoConexao {
+public:
+    ib::Database& Banco() override { return janela().IBBanco; }
+    ib::Transaction& Transacao() override { return janela().IBTransacao; }
+    void AcrescentarMensagem(const QString& linha) override {
+        janela().LBMensagens->addItem(linha);
+    }
+    void ConexaoPerdida(const QString& detalhe) override { janela().ConexaoPerdida(detalhe); }
+    // With no main window (a dialog on its own) there is nothing to connect or
+    // register in.
+    void Conectar(const TBanco& banco) override {
+        TFPrincipal* j = principal().data();
+        if (!j) return;
+        j->EDBanco->setText(banco.banco);
+        j->EDUsuario->setText(banco.usuario);
+        j->EDSenha->setText(banco.senha);
+        j->SBCClick();
+    }
+    void RegistrarBanco(const TBanco& banco) override {
+        if (TFPrincipal* j = principal().data()) j->RegistrarBanco(banco);
+    }
+
+private:
+    static TFPrincipal& janela() {
+        TFPrincipal* j = principal().data();
+        if (!j) throw std::logic_error("Não há janela principal.");
+        return *j;
+    }
+};
+
 }  // namespace
 
 TFPrincipal* FPrincipal() {
@@ -85,6 +135,8 @@ AvisosPrincipal& TFPrincipal::avisos() {
 
 TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     principal() = this;
+    static ConexaoDaJanela conexao;
+    Servico<ServicoConexao>::instalar(conexao);
     setObjectName(QStringLiteral("FPrincipal"));
     setWindowTitle(QStringLiteral("Vandrel - Principal"));
     criarComponentes();
@@ -142,8 +194,25 @@ void TFPrincipal::criarControles() {
     raiz->setContentsMargins(0, 0, 0, 0);
     Splitter1 = new QSplitter(Qt::Horizontal, central);
     raiz->addWidget(Splitter1);
+    criarPainelConexao();
+    criarPainelSQL();
+    Splitter1->addWidget(Panel1);
+    Splitter1->addWidget(PControle);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({257, 640});
+    PControle->setEnabled(false);
+    criarBarraDeStatus();
 
-    // Left panel: the connection and the object tree.
+    connect(SBC, &QToolButton::clicked, this, [this] { SBCClick(); });
+    connect(SBArquivo, &QToolButton::clicked, this, [this] { SBArquivoClick(); });
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
+    connect(GridSQL, &QTableView::clicked, this,
+            [this](const QModelIndex& i) { GridSQLCellClick(i.column()); });
+    connect(RSQL, &QPlainTextEdit::textChanged, this, [this] { AtualizarEstados(); });
+}
+
+// Left panel: the connection and the object tree.
+void TFPrincipal::criarPainelConexao() {
     Panel1 = new QWidget(Splitter1);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* esquerda = new QVBoxLayout(Panel1);
@@ -192,8 +261,10 @@ void TFPrincipal::criarControles() {
     TVObjetos->setContextMenuPolicy(Qt::CustomContextMenu);
     esquerda->addWidget(TVObjetos, 1);
     Panel1->setMinimumWidth(120);
+}
 
-    // Right panel: tools, editor and results.
+// Right panel: tools, editor and results.
+void TFPrincipal::criarPainelSQL() {
     PControle = new QWidget(Splitter1);
     PControle->setObjectName(QStringLiteral("PControle"));
     auto* direita = new QVBoxLayout(PControle);
@@ -225,7 +296,13 @@ void TFPrincipal::criarControles() {
     barra->addWidget(CBCont);
     barra->addStretch(1);
     direita->addLayout(barra);
+    criarPaginas();
+    direita->addWidget(PageControl2, 1);
+}
 
+// The pages "SQL" (the line numbers and the editor) and "Resultado" (the grid
+// over the message list).
+void TFPrincipal::criarPaginas() {
     PageControl2 = new QTabWidget(PControle);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     PageControl2->setDocumentMode(true);
@@ -280,14 +357,9 @@ void TFPrincipal::criarControles() {
     pagina1->addWidget(divisor);
     PageControl2->addTab(TabSheet3, QStringLiteral("SQL"));
     PageControl2->addTab(TabSheet4, QStringLiteral("Resultado"));
-    direita->addWidget(PageControl2, 1);
+}
 
-    Splitter1->addWidget(Panel1);
-    Splitter1->addWidget(PControle);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({257, 640});
-    PControle->setEnabled(false);
-
+void TFPrincipal::criarBarraDeStatus() {
     BarraS = new QStatusBar(this);
     BarraS->setObjectName(QStringLiteral("BarraS"));
     BarraS->setSizeGripEnabled(false);
@@ -303,13 +375,6 @@ void TFPrincipal::criarControles() {
     }
     setStatusBar(BarraS);
     definirPainel(0, QStringLiteral("DESCONECTADO"));
-
-    connect(SBC, &QToolButton::clicked, this, [this] { SBCClick(); });
-    connect(SBArquivo, &QToolButton::clicked, this, [this] { SBArquivoClick(); });
-    connect(PageControl2, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
-    connect(GridSQL, &QTableView::clicked, this,
-            [this](const QModelIndex& i) { GridSQLCellClick(i.column()); });
-    connect(RSQL, &QPlainTextEdit::textChanged, this, [this] { AtualizarEstados(); });
 }
 
 void TFPrincipal::criarMenus() {
@@ -328,6 +393,11 @@ void TFPrincipal::criarMenus() {
     MenuJanelas = menuBar()->addMenu(QStringLiteral("Janelas"));
     MenuBancos = menuBar()->addMenu(QStringLiteral("Bancos"));
     MenuBancos->setToolTipsVisible(true);
+    // Not the menu's own: emptying the menu keeps them.
+    separadorBancos_ = new QAction(this);
+    separadorBancos_->setSeparator(true);
+    TodosBancos1 = new QAction(QStringLiteral("Todos os bancos..."), this);
+    connect(TodosBancos1, &QAction::triggered, this, [this] { EscolherBanco(); });
     MenuVersao = menuBar()->addMenu(QStringLiteral("Versão"));
     Versao1 = MenuVersao->addAction(QStringLiteral("Versão"));
     AtualizarVersao1 = MenuVersao->addAction(QStringLiteral("AtualizarVersão"));
@@ -448,7 +518,11 @@ void TFPrincipal::closeEvent(QCloseEvent* evento) {
     // connection that is gone lets the exit go on.
     if (IBTransacao.inTransaction()) {
         try {
-            IBTransacao.commit();
+            terminarTransacao(IBBanco, IBTransacao, true);
+        } catch (const TrabalhoCancelado&) {
+            // The user stopped the commit: the program stays, the work pending.
+            evento->ignore();
+            return;
         } catch (const ib::Error& e) {
             if (!e.isConnectionLost()) {
                 platform::dialogos().erro(
@@ -461,7 +535,7 @@ void TFPrincipal::closeEvent(QCloseEvent* evento) {
             platform::dialogos().erro(TextoConexaoPerdida() + QLatin1Char('\r') + e.message());
         }
     }
-    IBBanco.close();
+    FecharConexao();
     // The disconnect could not save the editor's text: leaving now would lose it.
     if (UltimoSQLNaoSalvo && !platform::dialogos().confirmar(QStringLiteral(
                                  "Não foi possível salvar o SQL em ULT.SQL. Deseja sair mesmo "
@@ -538,7 +612,20 @@ void TFPrincipal::PageControl2Change() {
 void TFPrincipal::GridSQLCellClick(int coluna) {
     if (!QSQL.active() || coluna < 0 || coluna >= QSQL.fieldCount() || QSQL.recNo() < 0) return;
     if (!QSQL.fieldInfo(coluna).isBlob()) return;
-    platform::dialogos().mensagem(QSQL.asString(coluna));
+    // The blob is read from the server, on the worker.
+    QString texto;
+    try {
+        ExecutarTrabalho([&] { texto = QSQL.asString(coluna); }, CancelamentoDoBanco(IBBanco), 300);
+    } catch (const TrabalhoCancelado&) {
+        return;
+    } catch (const ib::Error& e) {
+        if (e.isConnectionLost())
+            ConexaoPerdida(e.message());
+        else
+            platform::dialogos().erro(e.message());
+        return;
+    }
+    platform::dialogos().mensagem(texto);
 }
 
 bool TFPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
@@ -617,7 +704,7 @@ void TFPrincipal::SBCClick() {
     {
         platform::CursorDeEspera espera;
         if (IBBanco.connected()) {
-            IBBanco.close();
+            FecharConexao();
             conectado = false;
         } else {
             conectado = ConectarBanco(IBBanco, EDBanco->text(), EDUsuario->text(), EDSenha->text());
@@ -631,6 +718,29 @@ void TFPrincipal::SBCClick() {
         definirPainel(1, UltimoSQLNaoSalvo ? avisoUltimoSQLNaoSalvo() : QString(), true);
     }
     MostrarAguarde(false);
+}
+
+void TFPrincipal::FecharConexao() {
+    // The rollbacks and the detach on the worker, with "Cancelar": a server that
+    // stops answering is given up on (the connection is cut), the window stays free.
+    IBBanco.close([this](const std::function<void()>& chamadas) {
+        // The worker frees the rows of every query on the connection: no window
+        // that shows some of them paints until it is done.
+        std::vector<QPointer<QWidget>> semPintar;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->updatesEnabled() && !qobject_cast<TFAguarde*>(w)) {
+                w->setUpdatesEnabled(false);
+                semPintar.emplace_back(w);
+            }
+        struct Repintar {
+            std::vector<QPointer<QWidget>>& janelas;
+            ~Repintar() {
+                for (const QPointer<QWidget>& w : janelas)
+                    if (w) w->setUpdatesEnabled(true);
+            }
+        } repintar{semPintar};
+        ExecutarTrabalho(chamadas, CancelamentoDoBanco(IBBanco));
+    });
 }
 
 void TFPrincipal::IBBancoBeforeConnect() {
@@ -705,13 +815,12 @@ bool TFPrincipal::EncerrarAlteracoes() {
     FimDasTransacoes fim;
     fim.confirmar = resposta == platform::Resposta3::Sim;
     try {
-        if (IBTransacao.inTransaction()) {
-            if (fim.confirmar)
-                IBTransacao.commit();
-            else
-                IBTransacao.rollback();
-        }
+        terminarTransacao(IBBanco, IBTransacao, fim.confirmar);
         TransacaoAlterada = false;
+    } catch (const TrabalhoCancelado&) {
+        // The user stopped it: the connection stays, the work pending.
+        AtualizarEstados();
+        return false;
     } catch (const ib::Error& e) {
         if (!e.isConnectionLost()) {
             platform::dialogos().erro(
@@ -747,6 +856,9 @@ void TFPrincipal::ConexaoPerdida(const QString& detalhe, bool avisar) {
     if (IBBanco.connected()) {
         platform::CursorDeEspera espera;
         // The dead attachment is closed; the editor keeps what the user typed.
+        // Here, not on the worker: a dead attachment answers at once, and this
+        // runs deep in handlers (a model's fetch, a window's command) that a
+        // wait window's events must not run under.
         manterEditor_ = true;
         IBBanco.close();
         manterEditor_ = false;
@@ -834,6 +946,29 @@ void TFPrincipal::CarregarMenuBancos() {
         entrada->setProperty(kBytesHint, b->bytesHint);
         MenuBancos->addMenu(entrada);
     }
+    arrumarMenuBancos();
+}
+
+void TFPrincipal::arrumarMenuBancos() {
+    // A menu of thousands of entries would be laid out in columns wider than
+    // the screen: the rest are reached through the chooser.
+    const std::vector<QMenu*> entradas = entradasBancos();
+    for (size_t i = 0; i < entradas.size(); ++i)
+        entradas[i]->menuAction()->setVisible(i < static_cast<size_t>(kBancosNoMenu));
+    MenuBancos->removeAction(separadorBancos_);
+    MenuBancos->removeAction(TodosBancos1);
+    if (entradas.size() > static_cast<size_t>(kBancosNoMenu)) {
+        TodosBancos1->setText(QStringLiteral("Todos os bancos (%1)...")
+                                  .arg(static_cast<qulonglong>(entradas.size())));
+        MenuBancos->addAction(separadorBancos_);
+        MenuBancos->addAction(TodosBancos1);
+    }
+}
+
+void TFPrincipal::EscolherBanco() {
+    auto* escolha = new TFEscolhaBanco(*this, this);
+    escolha->setAttribute(Qt::WA_DeleteOnClose);
+    escolha->open();
 }
 
 std::vector<QMenu*> TFPrincipal::entradasBancos() const {
@@ -857,6 +992,7 @@ void TFPrincipal::RegistrarBanco(const TBanco& banco) {
         if (e->title() == banco.banco) return;
     MenuBancos->addMenu(novaEntradaBanco(
         banco.banco, banco.usuario + QLatin1Char('|') + CodificarSenhaCompleta(banco.senha)));
+    arrumarMenuBancos();
 }
 
 void TFPrincipal::ConectarRegistrado(QMenu* entrada) {
@@ -866,7 +1002,7 @@ void TFPrincipal::ConectarRegistrado(QMenu* entrada) {
                                "atual. Continuar?")))
             return;
         if (!EncerrarAlteracoes()) return;
-        IBBanco.close();
+        FecharConexao();
     }
     const QString hint = entrada->menuAction()->data().toString();
     const int barra = hint.indexOf(QLatin1Char('|'));

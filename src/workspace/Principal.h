@@ -149,6 +149,12 @@ public:
     void ShutDownClick(QMenu* entrada);
     // The registered databases in menu order (top first).
     std::vector<QMenu*> entradasBancos() const;
+    // The menu shows the first entries; beyond them "Todos os bancos..." opens
+    // the chooser with every entry, searchable.
+    static constexpr int kBancosNoMenu = 25;
+    QAction* TodosBancos1 = nullptr;
+    // Opens the chooser (not modal to the program's run: it returns at once).
+    void EscolherBanco();
 
     // The text of the editor.
     QString textoEditor() const;
@@ -180,9 +186,15 @@ protected:
 private:
     void criarComponentes();
     void criarControles();
+    void criarPainelConexao();
+    void criarPainelSQL();
+    void criarPaginas();
+    void criarBarraDeStatus();
     void criarMenus();
     void FormCreate();
     void FormActivate();
+    // Disconnects, the client calls on the worker.
+    void FecharConexao();
     void IBBancoBeforeConnect();
     void IBBancoAfterConnect();
     void IBBancoBeforeDisconnect();
@@ -192,6 +204,8 @@ private:
     void CarregarMenuBancos();
     void GravarMenuBancos();
     QMenu* novaEntradaBanco(const QString& banco, const QString& hint);
+    void arrumarMenuBancos();
+    QAction* separadorBancos_ = nullptr;
     void estadoConectado(bool conectado);
     void agendarOcioso();
 

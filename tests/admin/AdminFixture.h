@@ -76,6 +76,55 @@ struct Lugar {
         abrir(db, caminho);
         return ib::DatabaseInfo::read(db).pageSize;
     }
+    // Online (no shutdown state) and openable.
+    bool online(const QString& caminho) const {
+        return linhas(caminho, "select mon$shutdown_mode from mon$database").value(0) == "0";
+    }
+    QStringList indicesInativos(const QString& caminho) const {
+        return linhas(caminho,
+                      "select trim(rdb$index_name) from rdb$indices where "
+                      "coalesce(rdb$index_inactive, 0) <> 0 order by 1");
+    }
+    // A new database of `pagina` bytes a page, with a table T of `linhas`
+    // rows: an integer key and a UTF8 text under an index of its own, of
+    // `largura` characters (4 bytes each in the key).
+    QString bancoComIndice(const testsupport::TempFolder& pasta, const QString& nome, int pagina,
+                           int largura, int linhas) const {
+        const QString caminho = arquivo(pasta, nome);
+        QFile::remove(caminho);
+        ib::Database::createDatabase(
+            QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2' PAGE_SIZE %3 "
+                           "DEFAULT CHARACTER SET UTF8")
+                .arg(banco(caminho), senha())
+                .arg(pagina));
+        ib::Database db;
+        abrir(db, caminho);
+        ib::Transaction tr(&db);
+        ib::Query q(&db, &tr);
+        for (const QString& sql :
+             {QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(%1) "
+                             "CHARACTER SET UTF8)")
+                  .arg(largura),
+              QStringLiteral("CREATE INDEX T_NOME ON T (NOME)")}) {
+            q.setSql(sql);
+            q.execSql();
+            tr.commit();
+        }
+        q.setSql(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO "
+                                "BEGIN INSERT INTO T VALUES (:I, 'Ação nº ' || :I || ' ' || "
+                                "LPAD('', %2, 'é')); I = I + 1; END END")
+                     .arg(linhas)
+                     .arg(largura / 2));
+        q.execSql();
+        tr.commit();
+        return caminho;
+    }
+    // The rows of T, digested, with their number.
+    QString somaDeT(const QString& caminho) const {
+        const QStringList l = linhas(caminho, "select id, nome from t order by id");
+        return QString::number(l.size()) + ":" +
+               QCryptographicHash::hash(l.join('\n').toUtf8(), QCryptographicHash::Sha256).toHex();
+    }
     // Every user table with its number of rows.
     QMap<QString, long long> contagens(const QString& caminho) const {
         QMap<QString, long long> r;
@@ -124,6 +173,40 @@ struct Lugar {
     }
 };
 
+// Writes bytes into the file at a page of `tipo` (5 data, 7 index b-tree)
+// that belongs to relation `relacao` (and, for an index page, to index number
+// `indice` at leaf level): the pages are found by reading the file's page
+// headers, and the middle one of those that match is the one spoiled, the
+// same one on every run. Returns its number, or -1.
+inline long long danificarPagina(const QString& arquivo, int pagina, int tipo, int relacao,
+                                 int indice, bool soOTipo) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadWrite)) return -1;
+    const QByteArray todo = f.readAll();
+    auto u16 = [&](qint64 at) { return int(quint8(todo[at])) | (int(quint8(todo[at + 1])) << 8); };
+    QList<qint64> achadas;
+    for (qint64 n = 0; (n + 1) * pagina <= todo.size(); ++n) {
+        const qint64 base = n * pagina;
+        if (quint8(todo[base]) != tipo) continue;
+        if (tipo == 5 && u16(base + 20) == relacao) achadas << n;
+        if (tipo == 7 && u16(base + 28) == relacao && quint8(todo[base + 32]) == indice &&
+            quint8(todo[base + 33]) == 0)
+            achadas << n;
+    }
+    if (achadas.isEmpty()) return -1;
+    const qint64 n = achadas[achadas.size() / 2];
+    if (soOTipo) {
+        // A data page that says it is an index page: no reader gets past it.
+        f.seek(n * pagina);
+        f.write(QByteArray(1, char(7)));
+    } else {
+        f.seek(n * pagina + 200);
+        f.write(QByteArray(1000, char(0xAA)));
+    }
+    f.close();
+    return n;
+}
+
 class AdminTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InstalarSubsistemas(); }
@@ -153,6 +236,15 @@ protected:
                                 ? testsupport::TestServer::get().dataDir
                                 : pasta.path();
         return dir + QLatin1Char('/') + QFileInfo(pasta.path()).fileName();
+    }
+    // What a run left of its work files: its folders in the program's own place.
+    QStringList sobras() const {
+        QStringList r;
+        for (const QString& d :
+             {servidorPasta(), QFileInfo(servidorPasta()).absolutePath(), pasta.path()})
+            for (const QString& e : QDir(d).entryList({"vandrel-trabalho-*"}, QDir::AllEntries))
+                r << d + "/" + e;
+        return r;
     }
     void abrir() {
         janela = std::make_unique<TFPrincipal>();

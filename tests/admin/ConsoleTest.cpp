@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -203,6 +205,41 @@ TEST_F(ConsoleTest, WindowHasItsPagesGridsAndTexts) {
     EXPECT_EQ(l.cbxProtocol->currentText(), "Local");
     EXPECT_EQ(l.edtServer->text(), "localhost");
     EXPECT_EQ(l.edtPassword->echoMode(), QLineEdit::Password);
+}
+
+// What the window shows at its fixed size: the tabs fit, no option name is
+// cut, the file grids show five rows, "O&ptions:" is a mnemonic, passwords show "*".
+TEST_F(ConsoleTest, EverythingFitsAndReadsAsWritten) {
+    TfrmAdminTool c;
+    c.exibirDialogo = [](QDialog&) { return int(QDialog::Rejected); };
+    c.show();
+    QCoreApplication::processEvents();
+    QTabBar* abas = c.PageControl->tabBar();
+    EXPECT_LE(abas->tabRect(abas->count() - 1).right(), c.PageControl->width());
+    for (int i = 0; i < c.PageControl->count(); ++i) {
+        c.PageControl->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        for (QTableWidget* g : {c.sgBackupOptions, c.sgRestoreOptions, c.sgValidateOptions,
+                                c.sgProperties, c.sgStats}) {
+            if (!g->isVisible()) continue;
+            for (int r = 0; r < g->rowCount(); ++r)
+                EXPECT_GE(g->columnWidth(0),
+                          g->fontMetrics().horizontalAdvance(g->item(r, 0)->text()))
+                    << g->item(r, 0)->text().toStdString();
+        }
+        for (QTableWidget* g : {c.sgBackupFiles, c.sgRestoreFiles, c.sgRestore}) {
+            if (!g->isVisible()) continue;
+            EXPECT_GE(g->viewport()->height(), 5 * g->rowHeight(0))
+                << g->objectName().toStdString();
+        }
+    }
+    QLabel* rotulo = nullptr;
+    for (QLabel* l : c.tsRestore->findChildren<QLabel*>())
+        if (l->text() == "O&ptions:") rotulo = l;
+    ASSERT_TRUE(rotulo);
+    EXPECT_EQ(rotulo->buddy(), c.sgRestoreOptions);
+    TfrmLogin login;
+    EXPECT_EQ(login.edtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), '*');
 }
 
 TEST_F(ConsoleTest, OpeningTakesServerAndDatabaseFromTheMainWindow) {
@@ -553,12 +590,98 @@ TEST_F(ConsoleTest, OverwriteReplacesOnlyAfterACompleteRestore) {
         // A complete one takes the target's place; the old file is kept.
         restaurar(*c, fbk, alvo);
         EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
-        EXPECT_TRUE(c->srvRestore.replace);
+        // Restored beside the target as a new database, then swapped.
+        EXPECT_TRUE(c->srvRestore.create && !c->srvRestore.replace);
         EXPECT_EQ(lugar.soma(alvo), lugar.soma(banco));
+        EXPECT_TRUE(lugar.online(alvo));
+        EXPECT_TRUE(lugar.online(alvo + ".antes-da-restauracao"));
         EXPECT_EQ(lugar.soma(alvo + ".antes-da-restauracao"), somaAlvo);
         EXPECT_FALSE(QFileInfo::exists(alvo + ".novo-da-restauracao"));
         EXPECT_TRUE(c->ultimaSaida->linhas().last().startsWith("Banco anterior guardado em "));
     }
+}
+
+// "Overwrite" with a second attachment open on the target: refused, saying
+// from where, and that attachment's later commit is in the file at its path.
+TEST_F(ConsoleTest, OverwriteWithAnotherAttachmentIsRefusedAndLosesNothing) {
+    REQUIRE_TEST_SERVER();
+    const Lugar lugar = Lugar::doServidor();
+    const QString banco = lugar.employee(pasta, "fonte2.fdb");
+    const QString alvo = lugar.employee(pasta, "alvo2.fdb");
+    const auto c = console(lugar);
+    const QString fbk = lugar.arquivo(pasta, "sobre2.fbk");
+    escolher(*c, c->sgBackupOptions, 6, "None");
+    backup(*c, banco, fbk);
+    ib::Database outra;
+    lugar.abrir(outra, alvo);
+    roteiro->limpar();
+    escolher(*c, c->sgRestoreOptions, 1, "True");
+    restaurar(*c, fbk, alvo);
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(
+        "O banco está em uso por mais 1 conexão: SYSDBA de 127.0.0.1"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    {
+        ib::Transaction tr(&outra);
+        ib::Query q(&outra, &tr);
+        q.setSql("insert into country values ('Atlântida', 'Concha')");
+        q.execSql();
+        tr.commit();
+    }
+    outra.close();
+    EXPECT_EQ(lugar.linhas(alvo, "select currency from country where country = 'Atlântida'"),
+              QStringList{"Concha"});
+    EXPECT_TRUE(lugar.online(alvo));
+    EXPECT_FALSE(QFileInfo::exists(alvo + ".novo-da-restauracao"));
+    EXPECT_FALSE(QFileInfo::exists(alvo + ".antes-da-restauracao"));
+}
+
+// A restore at a page size the keys do not fit: the index cannot be made,
+// the target stays as it was, and the new file is kept under a name that says so.
+TEST_F(ConsoleTest, OverwriteThatLeavesAnIndexInactiveKeepsTheTarget) {
+    const Lugar lugar = Lugar::embutido();
+    const QString alvo = lugar.bancoComIndice(pasta, "largo.fdb", 16384, 1000, 50);
+    const QString soma = lugar.somaDeT(alvo);
+    const auto c = console(lugar);
+    const QString fbk = pasta.file("largo.fbk");
+    escolher(*c, c->sgBackupOptions, 6, "None");
+    backup(*c, alvo, fbk);
+    roteiro->limpar();
+    escolher(*c, c->sgRestoreOptions, 1, "True");
+    escolher(*c, c->sgRestoreOptions, 0, "4096");
+    restaurar(*c, fbk, alvo);
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    const QString texto = roteiro->exibidos()[0].texto;
+    EXPECT_TRUE(texto.contains("T_NOME") && texto.contains(alvo + ".restauracao-falhou"))
+        << texto.toStdString();
+    EXPECT_EQ(lugar.somaDeT(alvo), soma);
+    EXPECT_EQ(lugar.pagina(alvo), 16384);
+    EXPECT_TRUE(lugar.online(alvo));
+    EXPECT_TRUE(QFileInfo::exists(alvo + ".restauracao-falhou"));
+    EXPECT_FALSE(QFileInfo::exists(alvo + ".novo-da-restauracao"));
+    EXPECT_FALSE(QFileInfo::exists(alvo + ".antes-da-restauracao"));
+}
+
+// Firebird 3 refuses a validation that finds damage with a summary: the
+// output window shows it and the server-log lines of that run.
+TEST_F(ConsoleTest, ValidationOfADamagedFileListsItsProblems) {
+    REQUIRE_TEST_SERVER();
+    const Lugar lugar = Lugar::doServidor();
+    const QString banco = lugar.bancoComIndice(pasta, "estragado.fdb", 8192, 40, 20000);
+    ASSERT_GT(admintest::danificarPagina(banco, 8192, 7, 128, 1, false), 0);
+    const auto c = console(lugar);
+    c->edtValidate->setText(banco);
+    c->ValidateExecute();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_TRUE(c->ultimaSaida);
+    const QStringList l = c->ultimaSaida->linhas();
+    EXPECT_EQ(l.value(0), "Database - " + banco);
+    EXPECT_FALSE(l.filter("Number of index page errors").isEmpty()) << l.join("\n").toStdString();
+    // The server log's lines of this run: what is wrong, and where.
+    EXPECT_FALSE(l.filter(QRegularExpression("Index \\d+ is corrupt on page \\d+")).isEmpty())
+        << l.join("\n").toStdString();
+    EXPECT_FALSE(l.filter(QRegularExpression("Validation finished: [1-9]\\d* errors")).isEmpty());
+    EXPECT_TRUE(l.filter("No database validation errors were found.").isEmpty());
 }
 
 TEST_F(ConsoleTest, BrowsingAndKeysOfTheFileGrids) {
@@ -877,6 +1000,8 @@ TEST_F(ConsoleTest, PropertiesLookupMatchesFbstatAndApplySendsOnlyTheChanges) {
         }
         const auto c = console(lugar);
         c->edtProperties->setText(banco);
+        // Before a lookup nothing is known: no value shows, not even "Enabled".
+        EXPECT_EQ(c->cbProperties->currentText(), "");
         // Before a lookup the dialect row has no value: no item, no error.
         escolher(*c, c->sgProperties, 2, "");
         EXPECT_EQ(c->cbProperties->currentIndex(), -1);
@@ -901,23 +1026,30 @@ TEST_F(ConsoleTest, PropertiesLookupMatchesFbstatAndApplySendsOnlyTheChanges) {
         EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
         EXPECT_EQ(c->pedidosAplicados, QStringList{"Sweep Interval"});
         EXPECT_FALSE(c->Apply->isEnabled());
-        // Read only takes effect; a sweep interval that is no number stops after it.
+        // A sweep interval that is no number changes nothing, read only included.
         escolher(*c, c->sgProperties, 3, "True");
         escolher(*c, c->sgProperties, 1, "muito");
         c->ApplyExecute();
         EXPECT_EQ(roteiro->textos(), QStringList{"'muito' não é um número inteiro válido"});
-        EXPECT_EQ(c->pedidosAplicados, QStringList{"Read Only"});
+        EXPECT_TRUE(c->pedidosAplicados.isEmpty());
         EXPECT_TRUE(c->Apply->isEnabled());
+        // Read only with another change: the other first, read only last.
+        roteiro->limpar();
+        escolher(*c, c->sgProperties, 1, "6000");
+        c->ApplyExecute();
+        EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+        EXPECT_EQ(c->pedidosAplicados, (QStringList{"Sweep Interval", "Read Only"}));
         {
             ib::Database db;
             lugar.abrir(db, banco);
             const ib::DatabaseInfo depois = ib::DatabaseInfo::read(db);
             EXPECT_TRUE(depois.readOnly);
-            EXPECT_EQ(depois.sweepInterval, 5000);
+            EXPECT_EQ(depois.sweepInterval, 6000);
         }
         roteiro->limpar();
         c->LookupExecute();
-        EXPECT_EQ(coluna(c->sgProperties, 1).mid(1), (QStringList{"5000", "3", "True"}));
+        EXPECT_EQ(coluna(c->sgProperties, 1).mid(1), (QStringList{"6000", "3", "True"}));
+        // Back to read-write first: a read-only database takes no other change.
         escolher(*c, c->sgProperties, 3, "False");
         escolher(*c, c->sgProperties, 0, "Disabled");
         c->ApplyExecute();

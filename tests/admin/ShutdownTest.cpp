@@ -148,4 +148,42 @@ TEST_F(ShutdownTest, FailureSaysSoAndRunsNoConnect) {
     EXPECT_EQ(lugar.linhas(caminho, "select count(*) from country").value(0), "16");
 }
 
+// The main window connected to the database it shuts down, with uncommitted
+// work: the question comes while the connection still works, the answer is
+// done there, and no COMMIT is offered on the connection the shutdown cut.
+TEST_F(ShutdownTest, UncommittedWorkIsAskedAboutBeforeTheCut) {
+    REQUIRE_TEST_SERVER();
+    const Lugar lugar = Lugar::doServidor();
+    const QString caminho = lugar.employee(pasta, "pendente.fdb");
+    const QString banco = lugar.banco(caminho);
+    janela->RegistrarBanco({banco, "SYSDBA", lugar.senha()});
+    janela->EDBanco->setText(banco);
+    janela->EDSenha->setText(lugar.senha());
+    janela->SBCClick();
+    ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    ASSERT_TRUE(janela->ExecutarSQL("UPDATE COUNTRY SET CURRENCY = 'Réis' WHERE COUNTRY = 'USA'"));
+    roteiro->limpar();
+    roteiro->responderSim().responderSim().entrarCom("SYSDBA", lugar.senha());
+    desligarDe(*janela, banco)->trigger();
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->textos(),
+              (QStringList{pergunta(banco),
+                           "Existem alterações não confirmadas. Deseja confirmá-las (COMMIT) antes "
+                           "de desconectar?",
+                           lugar.servidor.host}));
+    EXPECT_FALSE(janela->IBBanco.connected());
+    EXPECT_EQ(janela->painel(0), "DESCONECTADO");
+    // Back online, the committed change is there.
+    ib::ConfigService c;
+    c.serverName = lugar.servidor.host;
+    c.protocol = ib::Protocol::TCP;
+    c.params = {"user_name=SYSDBA", "password=" + lugar.senha()};
+    c.databaseName = caminho;
+    c.attach();
+    c.bringOnline();
+    c.detach();
+    EXPECT_EQ(lugar.linhas(caminho, "select currency from country where country = 'USA'"),
+              QStringList{"Réis"});
+}
+
 }  // namespace

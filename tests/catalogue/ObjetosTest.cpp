@@ -93,7 +93,7 @@ TEST(Nomes, QuotingNamesAndLiterals) {
     for (const auto& [nome, esperado] : casos)
         EXPECT_EQ(ib::quoteIdentifier(QString::fromUtf8(nome)), QString::fromUtf8(esperado))
             << nome;
-    EXPECT_EQ(LiteralSQL("D'Ávila"), QString::fromUtf8("'D''Ávila'"));
+    EXPECT_EQ(ib::quoteLiteral("D'Ávila"), QString::fromUtf8("'D''Ávila'"));
 }
 
 TEST(Nomes, TriggerEvents) {

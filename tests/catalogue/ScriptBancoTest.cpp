@@ -5,6 +5,8 @@
 // differences listed here with their reasons.
 #include <gtest/gtest.h>
 
+#include <QTabWidget>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,10 +20,10 @@
 #include "catalogue/ComandoScriptBanco.h"
 #include "catalogue/ComparaEsquema.h"
 #include "catalogue/Extracao.h"
-#include "catalogue/Objetos.h"
 #include "catalogue/ScriptBanco.h"
 #include "execution/DivisaoScript.h"
 #include "ib/Error.h"
+#include "ib/Identifier.h"
 #include "ib/Query.h"
 #include "platform/DialogosRoteirizados.h"
 #include "platform/PastaPrograma.h"
@@ -323,7 +325,7 @@ void criarTortura(const QString& arquivo, const QString& externo, bool comArroba
                        "(START WITH -5), N VARCHAR(10) CHARACTER SET UTF8)"),
         QStringLiteral("INSERT INTO NEGATIVO (N) VALUES ('ação')"),
         QStringLiteral("CREATE TABLE EXTERNA EXTERNAL FILE %1 (LINHA CHAR(20))")
-            .arg(LiteralSQL(externo)),
+            .arg(ib::quoteLiteral(externo)),
         QStringLiteral("CREATE PROCEDURE P_SALDO (ID INTEGER) RETURNS (SALDO NUMERIC(15,2)) AS "
                        "BEGIN SELECT SUM(VALOR) FROM Z_RECEBER WHERE TITULO = :ID INTO SALDO; "
                        "SUSPEND; END -- fim do procedimento"),
@@ -603,12 +605,15 @@ TEST_F(ScriptBancoTest, MenuEntryPutsTheScriptInTheEditor) {
     // The user's transaction was not touched by the reading.
     EXPECT_EQ(janela->IBTransacao.inTransaction(), emTransacao);
 
-    // An empty editor is filled without a question.
+    // An empty editor is filled without a question, and from the "Resultado"
+    // page the window goes to the "SQL" page, where the script is.
     janela->RSQL->clear();
+    janela->PageControl2->setCurrentIndex(1);
     roteiro->limpar();
     acao->trigger();
     EXPECT_TRUE(roteiro->textos().isEmpty()) << roteiro->relatorio().toStdString();
     EXPECT_EQ(janela->RSQL->toPlainText(), texto);
+    EXPECT_EQ(janela->PageControl2->currentIndex(), 0);
 
     roteiro->responderSim();
     QTest::keyClick(janela->RSQL, Qt::Key_F2);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -768,6 +769,94 @@ TEST_F(VTabelaTest, ACancelledReadToTheLastRowKeepsTheRowsRead) {
     ASSERT_TRUE(j->DSTabela->canFetchMore({}));
     j->DSTabela->fetchMore({});
     EXPECT_GT(j->DSTabela->rowCount(), lidas);
+}
+
+}  // namespace
+
+namespace {
+
+// A row posted, inserted, deleted or read on after the server dropped the
+// connection goes through the main window's one lost-connection path: its
+// box, the disconnected state, this window closed with its row dropped, and no
+// question about a transaction that can no longer be saved.
+TEST_F(CatalogoTest, TheTableWindowsClientErrorsGoThroughTheLostConnectionPath) {
+    REQUIRE_TEST_SERVER();
+    const testsupport::TestServer servidor = testsupport::TestServer::get();
+    const QString banco = servidor.databaseName(servidor.copyOfEmployee("vtabela-perdida.fdb"));
+    const struct {
+        const char* caso;
+        NavegadorDados::Botao botao;
+        bool emEdicao;
+        bool pergunta;  // the button asks first
+    } casos[] = {
+        {"Post of a row in edit", NavegadorDados::Gravar, true, false},
+        {"delete", NavegadorDados::Excluir, false, true},
+        {"refresh", NavegadorDados::Atualizar, false, false},
+    };
+    abrir();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        janela->EDBanco->setText(banco);
+        janela->EDUsuario->setText("SYSDBA");
+        janela->EDSenha->setText(servidor.password);
+        QTest::keyClick(janela->RSQL, Qt::Key_F2);
+        ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+        QPointer<TFVTabela> j = qobject_cast<TFVTabela*>(AbrirObjeto(0, "COUNTRY"));
+        ASSERT_TRUE(j);
+        if (c.emEdicao) {
+            ModeloTabela* m = j->DSTabela;
+            ASSERT_TRUE(m->setData(m->index(0, j->IBTabela.fieldIndex("CURRENCY")), "Perdida"));
+            ASSERT_EQ(j->IBTabela.state(), ib::Table::State::Edit);
+        }
+        roteiro->limpar();
+        testsupport::cutAttachment(banco, servidor.password,
+                                   valor("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+        if (c.pergunta) roteiro->responderSim();
+        j->DBNavigator1->clicar(c.botao);
+        ASSERT_EQ(roteiro->exibidos().size(), c.pergunta ? 2u : 1u)
+            << roteiro->relatorio().toStdString();
+        const auto& caixa = roteiro->exibidos().back();
+        EXPECT_EQ(caixa.tipo, TipoCaixa::Erro);
+        EXPECT_TRUE(caixa.texto.startsWith(TFPrincipal::TextoConexaoPerdida() + "\r"))
+            << caixa.texto.toStdString();
+        EXPECT_FALSE(janela->IBBanco.connected());
+        EXPECT_EQ(janela->painel(0), "DESCONECTADO");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(j) << "the table window went with the connection";
+        EXPECT_TRUE(janela->MenuJanelas->actions().isEmpty());
+    }
+    // Nothing of the row in edit reached the database.
+    ib::Database outra;
+    outra.databaseName = banco;
+    testsupport::setCredentials(outra, "SYSDBA", servidor.password);
+    outra.open();
+    ib::Transaction t(&outra);
+    ib::Query q(&outra, &t);
+    q.setSql("SELECT COUNT(*) FROM COUNTRY WHERE CURRENCY = 'Perdida'");
+    q.open();
+    EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+End in the table window's grid is "Último": the last row of the table,
+// not of the rows read so far.
+TEST_F(VTabelaTest, CtrlEndInTheGridGoesToTheLastRowOfTheTable) {
+    executar("CREATE TABLE MEDIA (ID INTEGER NOT NULL PRIMARY KEY)");
+    executar(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2500) DO BEGIN "
+        "INSERT INTO MEDIA VALUES (:I); I = I + 1; END END");
+    TFVTabela* j = abrirTabela("MEDIA");
+    ASSERT_EQ(j->DSTabela->rowCount(), 1000);
+    j->GridDados->setFocus();
+    QTest::keyClick(j->GridDados, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(j->IBTabela.allFetched());
+    EXPECT_EQ(j->DSTabela->rowCount(), 2500);
+    EXPECT_EQ(j->IBTabela.recNo(), 2499);
+    EXPECT_EQ(j->GridDados->currentIndex().row(), 2499);
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
 }
 
 }  // namespace

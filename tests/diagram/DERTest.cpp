@@ -5,18 +5,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "diagram/DER.h"
 #include "ib/Query.h"
@@ -26,6 +31,7 @@
 #include "support/TestDatabases.h"
 #include "workspace/Aguarde.h"
 #include "workspace/Principal.h"
+#include "workspace/Trabalho.h"
 #include "workspace/splash.h"
 
 using platform::TipoCaixa;
@@ -47,6 +53,52 @@ std::vector<Segmento> desenhado(const TFDER& der, const QRect& area) {
     std::vector<Segmento> l;
     der.Image1->desenhar(area, [&](const QLine& s) { l.push_back({s.p1(), s.p2()}); });
     return l;
+}
+
+std::string texto(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + "," + std::to_string(r.width()) +
+           "," + std::to_string(r.height());
+}
+
+// The whole picture as text, one thing a line: the caption, the surface's size,
+// each box (title, geometry of its three parts, its columns and triggers) in
+// the order made, and each line segment in the order drawn.
+QString retrato(const TFDER& der) {
+    std::string s = "caption " + der.windowTitle().toStdString() + "\n";
+    s += "surface " + std::to_string(der.Image1->width()) + "x" +
+         std::to_string(der.Image1->height()) + "\n";
+    for (const TFDER::Caixa& c : der.caixas()) {
+        s += "box " + c.titulo->text().toStdString() + " " + texto(c.titulo->geometry()) + " " +
+             texto(c.campos->geometry()) + " " + texto(c.triggers->geometry()) + "\n";
+        for (int k = 0; k < c.campos->count(); ++k)
+            s += " c " + c.campos->item(k)->text().toStdString() + "\n";
+        for (int k = 0; k < c.triggers->count(); ++k)
+            s += " t " + c.triggers->item(k)->text().toStdString() + "\n";
+    }
+    for (const QLine& l : der.Image1->linhas())
+        s += "line " + std::to_string(l.x1()) + "," + std::to_string(l.y1()) + " " +
+             std::to_string(l.x2()) + "," + std::to_string(l.y2()) + "\n";
+    return QString::fromStdString(s);
+}
+
+// The picture the program drew of the same catalogue when it asked the
+// catalogue table by table, kept in tests/diagram/fixtures.
+QString retratoGuardado(const char* nome) {
+    QFile f(QStringLiteral(VANDREL_SOURCE_DIR "/tests/diagram/fixtures/") + QLatin1String(nome));
+    if (!f.open(QIODevice::ReadOnly)) ADD_FAILURE() << "no fixture " << nome;
+    return QString::fromUtf8(f.readAll());
+}
+
+::testing::AssertionResult mesmoRetrato(const QString& esperado, const QString& visto) {
+    if (esperado == visto) return ::testing::AssertionSuccess();
+    const QStringList a = esperado.split('\n'), b = visto.split('\n');
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            return ::testing::AssertionFailure()
+                   << "line " << i + 1 << ": expected \"" << a.value(i).toStdString()
+                   << "\", drawn \"" << b.value(i).toStdString() << "\" (" << a.size() << " and "
+                   << b.size() << " lines)";
+    return ::testing::AssertionFailure();
 }
 
 // Where the rules put the box of the n-th table (from 0): its columns list's top middle.
@@ -82,6 +134,11 @@ void criarBancoGrande(const testsupport::TempDatabase& banco, int tabelas) {
             "4, "
             "'0');")
             .arg(tabelas));
+    // Every third table has a trigger.
+    bloco(
+        QStringLiteral("IF (MOD(I, 3) = 0) THEN EXECUTE STATEMENT 'CREATE TRIGGER BI_T' || LPAD(I, "
+                       "4, '0') || ' FOR T' || LPAD(I, 4, '0') || ' BEFORE INSERT AS BEGIN NEW.B = "
+                       "NEW.A; END';"));
     db.close();
 }
 
@@ -202,6 +259,7 @@ TEST_F(DERTest, EmployeeBoxesStandFourToARowWithTheirColumnsAndTriggers) {
     EXPECT_EQ(employee.campos->item(0)->text(), "EMP_NO");
     EXPECT_GE(der->Image1->width(), 885 + 121);
     EXPECT_GE(der->Image1->height(), 2 * 250 + 153 + 41);
+    EXPECT_TRUE(mesmoRetrato(retratoGuardado("employee.txt"), retrato(*der)));
 }
 
 TEST_F(DERTest, EmployeeLinesJoinEveryForeignKeyToTheTableItRefersTo) {
@@ -336,18 +394,88 @@ TEST_F(DERTest, AnEmptyDatabaseKeepsTheCaptionFDER) {
     EXPECT_EQ(der->Localizar1->text(), "Localizar");
 }
 
-TEST_F(DERTest, ClosingTheWindowWhileItLoadsStopsTheLoad) {
+TEST_F(DERTest, ClosingTheWindowWhileTheCatalogueIsReadBuildsNothing) {
     conectar(testsupport::copyOfEmployee(pasta));
     der = std::make_unique<TFDER>(*janela, janela.get());
     der->show();
-    // Runs when the events are first dispatched, right after the first box.
-    QTimer::singleShot(0, der.get(), [this] { der->close(); });
+    // Closes the window once the worker reads: the interface thread's events go on.
+    bool lendo = false;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (lendo || !TrabalhoEmAndamento()) return;
+        lendo = true;
+        der->close();
+    });
+    vigia.start();
     der->FormActivate();
-    EXPECT_EQ(der->caixas().size(), 1u);
+    vigia.stop();
+    EXPECT_TRUE(lendo);
+    EXPECT_TRUE(der->caixas().empty());
     EXPECT_TRUE(der->Image1->linhas().empty());
     EXPECT_EQ(AguardeAtual(), nullptr);
     der->FormActivate();  // built once: a closed load is not started again
-    EXPECT_EQ(der->caixas().size(), 1u);
+    EXPECT_TRUE(der->caixas().empty());
+    EXPECT_TRUE(janela->IBBanco.connected());
+}
+
+// Names the catalogue keeps as typed: "abc" and "ABC" are two tables, and a
+// key to one is drawn to that one; quotes, blanks and letters beyond ASCII
+// come through whole.
+TEST_F(DERTest, QuotedNamesKeepTheirOwnBoxesAndLines) {
+    testsupport::TempDatabase banco(QStringLiteral("DEFAULT CHARACTER SET UTF8"));
+    {
+        ib::Database db;
+        banco.open(db);
+        for (const char* ddl :
+             {"CREATE TABLE \"ABC\" (ID INTEGER NOT NULL PRIMARY KEY)",
+              "CREATE TABLE \"abc\" (ID INTEGER NOT NULL PRIMARY KEY, PAI INTEGER REFERENCES "
+              "\"ABC\", IRMAO INTEGER REFERENCES \"abc\")",
+              "CREATE TABLE \"Ação d'Água\" (\"Código ç\" INTEGER, \"a b\" INTEGER REFERENCES "
+              "\"abc\")",
+              "CREATE TRIGGER \"Gatilho ç\" FOR \"Ação d'Água\" BEFORE INSERT AS BEGIN END"}) {
+            ib::Transaction t(&db);
+            ib::Query q(&db, &t);
+            q.setParamCheck(false);
+            q.setSql(QString::fromUtf8(ddl));
+            q.execSql();
+            t.commit();
+        }
+        db.close();
+    }
+    conectar(banco.path());
+    abrirDiagrama();
+    ASSERT_EQ(der->caixas().size(), 3u);
+    const auto caixa = [&](const QString& titulo) {
+        for (size_t i = 0; i < der->caixas().size(); ++i)
+            if (der->caixas()[i].titulo->text() == titulo) return static_cast<int>(i);
+        ADD_FAILURE() << "no box " << titulo.toStdString();
+        return 0;
+    };
+    const int maiusculo = caixa("ABC"), minusculo = caixa("abc"),
+              agua = caixa(QString::fromUtf8("Ação d'Água"));
+    const TFDER::Caixa& c = der->caixas()[static_cast<size_t>(agua)];
+    ASSERT_EQ(c.campos->count(), 2);
+    EXPECT_EQ(c.campos->item(0)->text(), QString::fromUtf8("Código ç"));
+    EXPECT_EQ(c.campos->item(1)->text(), "a b");
+    ASSERT_EQ(c.triggers->count(), 1);
+    EXPECT_EQ(c.triggers->item(0)->text(), QString::fromUtf8("Gatilho ç"));
+    // "abc"'s two keys, 7 pixels apart: to "ABC" and to itself; the third table's to "abc".
+    std::vector<Segmento> esperado{
+        {ancoraEsperada(minusculo), ancoraEsperada(maiusculo)},
+        {ancoraEsperada(minusculo) + QPoint(0, 7), ancoraEsperada(minusculo)},
+        {ancoraEsperada(agua), ancoraEsperada(minusculo)},
+    };
+    std::vector<Segmento> vistos = desenhado(*der, der->Image1->rect());
+    const auto ordem = [](const Segmento& a, const Segmento& b) {
+        return std::make_tuple(a.inicio.x(), a.inicio.y(), a.fim.x(), a.fim.y()) <
+               std::make_tuple(b.inicio.x(), b.inicio.y(), b.fim.x(), b.fim.y());
+    };
+    std::sort(vistos.begin(), vistos.end(), ordem);
+    std::sort(esperado.begin(), esperado.end(), ordem);
+    EXPECT_EQ(vistos, esperado);
+    // The search ignores letter case: the first box of the two.
+    EXPECT_EQ(der->Ancora("abc"), ancoraEsperada(std::min(maiusculo, minusculo)));
 }
 
 TEST_F(DERTest, TheMenuCommandOpensAModalMaximisedWindowBuiltOnceAndFreedOnClose) {
@@ -392,24 +520,17 @@ TEST_F(DERTest, AThousandTablesLoadResponsivelyAndScrollToTheLastRowWithItsLines
     testsupport::TempDatabase grande;
     criarBancoGrande(grande, 1000);
     conectar(grande.path());
-    // What the user sees while it loads, sampled whenever events run.
+    // What the user sees while the catalogue is read, sampled whenever events run.
     std::set<QString> mensagens;
-    int detalhes = 0, legendas = 0;
-    QString ultimaLegenda;
+    bool cancelavel = false;
     der = std::make_unique<TFDER>(*janela, janela.get());
     QTimer amostra;
     amostra.setInterval(0);
     QObject::connect(&amostra, &QTimer::timeout, [&] {
-        // A new wait window runs events once before its first texts are set.
         TFAguarde* a = AguardeAtual();
-        if (a && !a->Label1->text().isEmpty()) {
-            mensagens.insert(a->windowTitle() + "|" + a->Label1->text());
-            if (a->Memo1->toPlainText().startsWith("Tabela: ")) ++detalhes;
-        }
-        if (der->windowTitle() != ultimaLegenda) {
-            ultimaLegenda = der->windowTitle();
-            ++legendas;
-        }
+        if (!a || a->Label1->text().isEmpty()) return;
+        mensagens.insert(a->windowTitle() + "|" + a->Label1->text());
+        cancelavel = cancelavel || a->BTCancelar->isVisible();
     });
     amostra.start();
     der->show();
@@ -417,13 +538,16 @@ TEST_F(DERTest, AThousandTablesLoadResponsivelyAndScrollToTheLastRowWithItsLines
     amostra.stop();
 
     EXPECT_EQ(der->windowTitle(), "DER    1000 Tabela(s) ");
-    EXPECT_EQ(mensagens, (std::set<QString>{" Vandrel - Carregando|tabelas...",
-                                            " Vandrel - Carregando|Relacionamentos..."}));
-    EXPECT_GT(detalhes, 1);
-    EXPECT_GT(legendas, 2);  // the window grew visibly
+    EXPECT_TRUE(mensagens.count(" Vandrel - Carregando|tabelas...")) << mensagens.size();
+    for (const QString& m : mensagens)
+        EXPECT_TRUE(m == " Vandrel - Carregando|tabelas..." ||
+                    m == " Vandrel - Carregando|Relacionamentos...")
+            << m.toStdString();
+    EXPECT_TRUE(cancelavel);
     EXPECT_EQ(AguardeAtual(), nullptr);
     ASSERT_EQ(der->caixas().size(), 1000u);
     ASSERT_EQ(der->Image1->linhas().size(), 1500u);
+    EXPECT_TRUE(mesmoRetrato(retratoGuardado("mil-tabelas.txt"), retrato(*der)));
 
     // The last row: T0996 to T0999 at row 249.
     const TFDER::Caixa& ultima = der->caixas().back();

@@ -89,9 +89,14 @@ TEST(CtrlZ, RestoresExactlyWhatFullCopiesWould) {
             ASSERT_EQ(e.textCursor().position(),
                       std::min(simples.posicoes[size_t(s)], e.document()->characterCount() - 1));
         } else if (r < 97) {
-            // A change that took no snapshot (the mouse, a paste).
-            c.setPosition(int(rng.bounded(n + 1)));
-            c.insertText(r < 91 ? "X" : "colado\nem duas");
+            // A change that took no snapshot (the mouse, a paste, a selection
+            // typed over by as many characters).
+            const int p = int(rng.bounded(n + 1));
+            c.setPosition(p);
+            if (r >= 94) c.setPosition(std::min(n, p + 2), QTextCursor::KeepAnchor);
+            c.insertText(r < 91   ? QString("X")
+                         : r < 94 ? QString("colado\nem duas")
+                                  : QString("YZ").left(c.selectionEnd() - c.selectionStart()));
             e.setTextCursor(c);
         } else {
             e.setPlainText(r == 97 ? QString()

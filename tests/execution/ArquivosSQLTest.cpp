@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
+#include <QTextCursor>
 
 #include "JanelaExecucao.h"
 #include "execution/ArquivosSQL.h"
+#include "support/DiscoCheio.h"
 
 using platform::TipoCaixa;
 
@@ -23,6 +26,11 @@ void gravar(const QString& caminho, const QByteArray& bytes) {
     QFile f(caminho);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// A file the program writes anew ends its lines in CR LF.
+QByteArray crlf(const char* texto) {
+    return QByteArray(texto).replace("\n", "\r\n");
 }
 
 const char* const kTextos[] = {
@@ -46,7 +54,7 @@ TEST_F(ArquivosSQL, DisconnectAndConnectKeepTheEditorTextExactly) {
         janela->RSQL->setPlainText(t);
         janela->SBCClick();  // disconnects
         ASSERT_FALSE(janela->IBBanco.connected());
-        EXPECT_EQ(ler(ult()), QByteArray(texto));
+        EXPECT_EQ(ler(ult()), crlf(texto));
         EXPECT_EQ(janela->RSQL->toPlainText(), "");
         EXPECT_EQ(janela->painel(1), "");
         janela->SBCClick();  // connects and loads it back
@@ -58,12 +66,20 @@ TEST_F(ArquivosSQL, DisconnectAndConnectKeepTheEditorTextExactly) {
 TEST_F(ArquivosSQL, FilesComeBackByteForByte) {
     for (const char* texto : kTextos) {
         const QString arquivo = pasta.file("roda.sql");
+        QFile::remove(arquivo);
         ASSERT_TRUE(SalvarSQL(QString::fromUtf8(texto), arquivo));
-        EXPECT_EQ(ler(arquivo), QByteArray(texto));
+        EXPECT_EQ(ler(arquivo), crlf(texto));
         janela->RSQL->setPlainText("outro");
         ASSERT_TRUE(CarregarSQL(janela->RSQL, arquivo));
         ASSERT_TRUE(SalvarSQL(TextoDoEditor(janela->RSQL), arquivo));
-        EXPECT_EQ(ler(arquivo), QByteArray(texto));
+        EXPECT_EQ(ler(arquivo), crlf(texto));
+        // A file with lines ended by LF alone keeps them.
+        const QString lf = pasta.file("lf.sql");
+        gravar(lf, texto);
+        ASSERT_TRUE(CarregarSQL(janela->RSQL, lf));
+        EXPECT_EQ(TextoDoEditor(janela->RSQL), QString::fromUtf8(texto));
+        ASSERT_TRUE(SalvarSQL(TextoDoEditor(janela->RSQL), lf));
+        EXPECT_EQ(ler(lf), QByteArray(texto));
     }
     // No name: ULT.SQL in the program's folder, replaced whole, nothing left beside it.
     gravar(ult(), "um texto antigo e bem mais comprido");
@@ -71,7 +87,7 @@ TEST_F(ArquivosSQL, FilesComeBackByteForByte) {
     EXPECT_EQ(ler(ult()), "novo");
     QStringList arquivos = QDir(pasta.path()).entryList(QDir::Files);
     arquivos.sort();
-    EXPECT_EQ(arquivos, QStringList({"ULT.SQL", "roda.sql"}));
+    EXPECT_EQ(arquivos, QStringList({"ULT.SQL", "lf.sql", "roda.sql"}));
     // Lines ended the Windows way become the editor's own line breaks.
     gravar(pasta.file("crlf.sql"), "a\r\nb\r\n");
     ASSERT_TRUE(CarregarSQL(janela->RSQL, pasta.file("crlf.sql")));
@@ -127,7 +143,7 @@ TEST_F(ArquivosSQL, SpeedButton1SavesToUltSqlAndGoesOff) {
     janela->SpeedButton1->setEnabled(true);
     janela->definirPainel(1, "Script modificado...");
     janela->SpeedButton1->click();
-    EXPECT_EQ(ler(ult()), "SELECT 3 FROM RDB$DATABASE\n");
+    EXPECT_EQ(ler(ult()), "SELECT 3 FROM RDB$DATABASE\r\n");
     EXPECT_FALSE(janela->SpeedButton1->isEnabled());
     EXPECT_EQ(janela->painel(1), "");
 
@@ -159,7 +175,7 @@ TEST_F(ArquivosSQL, ATextThatCannotBeSavedAtDisconnectStaysInTheEditor) {
     // Once the file can be written, the disconnect saves and empties as usual.
     ASSERT_TRUE(QDir(pasta.path()).rmdir("ULT.SQL"));
     janela->SBCClick();
-    EXPECT_EQ(ler(ult()), texto.toUtf8());
+    EXPECT_EQ(ler(ult()), "SELECT COUNTRY\r\nFROM COUNTRY");
     EXPECT_EQ(janela->RSQL->toPlainText(), "");
     EXPECT_EQ(janela->painel(1), "");
 }
@@ -246,6 +262,144 @@ TEST_F(ArquivosSQL, FilesInTheProgramFolderAreTheOwnersOnly) {
     CriarArquivo1Click(*janela);
     EXPECT_TRUE(soDono(pasta.file("Informacoes.txt")));
     EXPECT_EQ(ler(pasta.file("Informacoes.txt")), "CREATE USER ANA PASSWORD 'segredo'\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray lerOuAusente(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
+}
+
+// The program's folder on a full file system: Ctrl+S, the disconnect, "Salvar
+// como" over a file, "CriarArquivo" and the closing each keep the old file as
+// it was and say that they could not save.
+TEST_F(ArquivosSQL, OnAFullDiskEveryFileKeepsItsOldContentAndTheFailureIsTold) {
+    testsupport::DiscoCheio disco;
+    if (!disco.disponivel()) GTEST_SKIP() << disco.motivo().toStdString();
+    conectar();
+    platform::definirPastaPrograma(disco.path());
+    const QByteArray ultAntigo = "SELECT * FROM COUNTRY WHERE COUNTRY = 'Fiji' -- 50b";
+    const QByteArray outroAntigo = "SELECT 'o arquivo do usuario' FROM RDB$DATABASE";
+    const QByteArray expAntigo = "[DADOS]\r\nBANCO=antigo\r\n";
+    const QByteArray iniAntigo = "[BANCOS]\r\nQTBANCOS=0\r\n";
+    const QByteArray infAntigo = "mensagens antigas\r\n";
+    gravar(disco.file("ULT.SQL"), ultAntigo);
+    gravar(disco.file("meu.sql"), outroAntigo);
+    gravar(disco.file("Banco.exp"), expAntigo);
+    gravar(disco.file("Bancos.ini"), iniAntigo);
+    gravar(disco.file("Informacoes.txt"), infAntigo);
+    disco.encher();
+
+    // Ctrl+S: the modified flag stays on and panel 1 says so.
+    janela->RSQL->setPlainText("SELECT 'novo' FROM RDB$DATABASE");
+    janela->SpeedButton1->setEnabled(true);
+    janela->RSQL->setFocus();
+    QTest::keyClick(janela->RSQL, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(lerOuAusente(disco.file("ULT.SQL")), ultAntigo);
+    EXPECT_TRUE(janela->SpeedButton1->isEnabled());
+    EXPECT_EQ(janela->painel(1), AvisoSQLNaoSalvo());
+
+    // "Salvar como" over an existing file.
+    janela->definirPainel(1, QString());
+    roteiro->escolherArquivo(disco.file("meu.sql"));
+    janela->SBSalvar->click();
+    EXPECT_EQ(lerOuAusente(disco.file("meu.sql")), outroAntigo);
+    EXPECT_EQ(janela->painel(1), AvisoSQLNaoSalvo());
+
+    // "CriarArquivo" of the message list.
+    janela->LBMensagens->addItem("uma mensagem nova");
+    roteiro->limpar();
+    roteiro->responderSim();
+    for (QAction* a : janela->PInf->actions())
+        if (a->text() == "CriarArquivo") a->trigger();
+    ASSERT_EQ(roteiro->exibidos().size(), 2u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[1].tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[1].texto.startsWith("Não foi possível gravar o arquivo "));
+    EXPECT_EQ(lerOuAusente(disco.file("Informacoes.txt")), infAntigo);
+
+    // The disconnect keeps the text in the editor and ULT.SQL as it was.
+    janela->SBCClick();
+    ASSERT_FALSE(janela->IBBanco.connected());
+    EXPECT_EQ(lerOuAusente(disco.file("ULT.SQL")), ultAntigo);
+    EXPECT_EQ(janela->RSQL->toPlainText(), "SELECT 'novo' FROM RDB$DATABASE");
+    EXPECT_EQ(janela->painel(1),
+              QString("NÃO FOI POSSÍVEL SALVAR O SQL EM ULT.SQL: O TEXTO FICOU NO EDITOR"));
+
+    // Closing: asked about the unsaved text, then told of each settings file.
+    roteiro->limpar();
+    roteiro->responderSim();
+    EXPECT_TRUE(janela->close());
+    const auto& caixas = roteiro->exibidos();
+    ASSERT_EQ(caixas.size(), 3u) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(caixas[1].texto.contains("Banco.exp")) << caixas[1].texto.toStdString();
+    EXPECT_TRUE(caixas[2].texto.contains("Bancos.ini")) << caixas[2].texto.toStdString();
+    EXPECT_EQ(lerOuAusente(disco.file("Banco.exp")), expAntigo);
+    EXPECT_EQ(lerOuAusente(disco.file("Bancos.ini")), iniAntigo);
+    janela.reset();
+    disco.esvaziar();
+    platform::definirPastaPrograma(pasta.path());
+}
+
+}  // namespace
+
+namespace {
+
+// Files of Windows programs: CR LF lines in Windows-1252, and CR LF lines in
+// UTF-8 with its mark. Saved back under their names and saved as another
+// name, they are the same bytes.
+TEST_F(ArquivosSQL, CrLfFilesAreSavedBackAndSavedAsByteForByte) {
+    conectar();
+    const struct {
+        const char* caso;
+        QByteArray bytes;
+    } casos[] = {
+        {"Windows-1252",
+         "SELECT 'A\xe7\xe3o' AS ACAO,\r\n       '\x80 5' AS PRECO\r\nFROM RDB$DATABASE\r\n"},
+        {"UTF-8 with its mark",
+         "\xEF\xBB\xBFSELECT 'a\xc3\xa7\xc3\xa3o' AS ACAO,\r\n       '\xe2\x82\xac 5'\r\n"
+         "FROM RDB$DATABASE\r\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString origem = pasta.file("windows.sql");
+        gravar(origem, c.bytes);
+        roteiro->escolherArquivo(origem);
+        janela->SBAbrir->click();
+        EXPECT_FALSE(TextoDoEditor(janela->RSQL).contains('\r'));
+        ASSERT_TRUE(SalvarSQL(TextoDoEditor(janela->RSQL), origem));
+        EXPECT_EQ(ler(origem), c.bytes);
+        const QString como = pasta.file("copia.sql");
+        QFile::remove(como);
+        roteiro->escolherArquivo(como);
+        janela->SBSalvar->click();
+        EXPECT_EQ(ler(como), c.bytes);
+        // An edit keeps the file's way of writing: a new line ends in CR LF.
+        janela->RSQL->moveCursor(QTextCursor::End);
+        janela->RSQL->insertPlainText("-- fim\n");
+        roteiro->escolherArquivo(como);
+        janela->SBSalvar->click();
+        EXPECT_EQ(ler(como), c.bytes + "-- fim\r\n");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The message list speaks of the database it was written for: reconnecting,
+// to the same database or another, starts it empty.
+TEST_F(ArquivosSQL, TheMessageListStartsEmptyOnEachConnection) {
+    conectar();
+    executar("SELECT COUNTRY FROM COUNTRY");
+    ASSERT_GT(janela->LBMensagens->count(), 0);
+    janela->SBCClick();
+    ASSERT_FALSE(janela->IBBanco.connected());
+    janela->SBCClick();
+    ASSERT_TRUE(janela->IBBanco.connected());
+    EXPECT_EQ(janela->LBMensagens->count(), 0) << mensagens().join('\n').toStdString();
 }
 
 }  // namespace

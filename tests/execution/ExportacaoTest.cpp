@@ -10,9 +10,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,6 +30,7 @@
 #include "platform/PastaPrograma.h"
 #include "platform/Shell.h"
 #include "programa/Subsistemas.h"
+#include "support/DiscoCheio.h"
 #include "support/LeitorXlsx.h"
 #include "support/TestDatabases.h"
 #include "workspace/Aguarde.h"
@@ -116,10 +121,11 @@ TEST_F(Exportacao, TextoTemAsLargurasPorTipoDeCampoEAbreOArquivo) {
         "SELECT CAST('AB' AS CHAR(5)) AS CODIGO_DO_CLIENTE, CAST(7 AS INTEGER) AS ID,\n"
         "       CAST(NULL AS VARCHAR(4)) AS N FROM RDB$DATABASE";
     executar(sql + " EXPORTAR TXT");
-    const QByteArray esperado = "RESULTADO OBTIDO PELO SQL: " + sql.toUtf8() + "\r\n" +
-                                "CODIGO_DO_CLIENTE " + "ID" + QByteArray(30, ' ') + "N    \r\n" +
-                                "AB" + QByteArray(16, ' ') + "7" + QByteArray(31, ' ') +
-                                QByteArray(5, ' ') + "\r\n";
+    // The title's own line break ends in CR LF, as every line of the file.
+    const QByteArray esperado = "RESULTADO OBTIDO PELO SQL: " + sql.toUtf8().replace("\n", "\r\n") +
+                                "\r\n" + "CODIGO_DO_CLIENTE " + "ID" + QByteArray(30, ' ') +
+                                "N    \r\n" + "AB" + QByteArray(16, ' ') + "7" +
+                                QByteArray(31, ' ') + QByteArray(5, ' ') + "\r\n";
     EXPECT_EQ(resultado(), esperado);
     EXPECT_EQ(roteiro->textos(),
               QStringList({"Deseja incluir os blobs?", "Deseja visualizar o arquivo gerado?"}));
@@ -473,7 +479,10 @@ TEST_F(Exportacao, EsperaDaCopiaMostraQuantasLinhasEAUltimaSempre) {
     const QString ultima = consultar(
         banco, "SELECT FIRST 1 COUNTRY || ' - ' || CURRENCY FROM COUNTRY ORDER BY COUNTRY DESC");
     ASSERT_FALSE(espera.detalhes.isEmpty());
-    EXPECT_EQ(espera.detalhes.first().section('\n', 0, 0), "Linhas copiadas: 1");
+    // The rows are copied on a worker and the window shows the latest detail
+    // when it next paints, so the first shown may be past the first row.
+    EXPECT_TRUE(espera.detalhes.first().startsWith("Linhas copiadas: "))
+        << espera.detalhes.first().toStdString();
     EXPECT_EQ(espera.detalhes.last(), "Linhas copiadas: " + total + "\n" + ultima);
     const QRegularExpression forma("^Linhas copiadas: (\\d+)\n.+ - .+$");
     int antes = 0;
@@ -499,6 +508,158 @@ TEST_F(Exportacao, LinhaQueFalhaNoMeioDesfazAsCopiadasEDizQuantas) {
     EXPECT_EQ(consultar(novo, "SELECT COUNT(*) FROM COUNTRY"), "0");
     // Nothing is left for a later copy to commit.
     EXPECT_FALSE(janela->IBTransacaoCriar.inTransaction());
+}
+
+// "Cancelar" while the rows are copied: the copy stops, the rows copied so far
+// are rolled back, and the message says how many were undone. The table,
+// created and committed first, stays, empty.
+TEST_F(Exportacao, CopiaCanceladaDesfazAsLinhasEDizQuantas) {
+    executar("CREATE TABLE MUITAS (ID INTEGER, NOME VARCHAR(40))");
+    executar("COMMIT");
+    executar(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 200000) DO BEGIN "
+        "INSERT INTO MUITAS VALUES (:I, 'linha ' || :I); I = I + 1; END END");
+    executar("COMMIT");
+    const QString novo = pasta.file("CANCELADA.fdb");
+    roteiro->responderNao().escolherArquivo(novo);
+    // Clicks "Cancelar" with the mouse once a few thousand rows are in.
+    int copiadasAoCancelar = -1;
+    QTimer cancelador;
+    QObject::connect(&cancelador, &QTimer::timeout, [&] {
+        TFAguarde* aguarde = AguardeAtual();
+        if (copiadasAoCancelar >= 0 || !aguarde || !aguarde->BTCancelar->isVisible()) return;
+        const QRegularExpressionMatch m =
+            QRegularExpression("^Linhas copiadas: (\\d+)").match(aguarde->Memo1->toPlainText());
+        if (!m.hasMatch() || m.captured(1).toInt() < 3000) return;
+        copiadasAoCancelar = m.captured(1).toInt();
+        QTest::mouseClick(aguarde->BTCancelar, Qt::LeftButton);
+    });
+    cancelador.start(5);
+    executar("SELECT * FROM MUITAS EXPORTAR GDB");
+    cancelador.stop();
+    ASSERT_GE(copiadasAoCancelar, 3000) << roteiro->relatorio().toStdString();
+    ASSERT_EQ(roteiro->textos().size(), 3) << roteiro->relatorio().toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(
+            "^Cópia cancelada pelo usuário\\.\r\rA tabela MUITAS foi criada; as (\\d+) linhas "
+            "copiadas antes do cancelamento foram desfeitas e ela ficou vazia\\.$")
+            .match(roteiro->textos()[2]);
+    ASSERT_TRUE(m.hasMatch()) << roteiro->textos()[2].toStdString();
+    EXPECT_GE(m.captured(1).toInt(), copiadasAoCancelar);
+    EXPECT_LT(m.captured(1).toInt(), 200000);
+    EXPECT_EQ(AguardeAtual(), nullptr);
+    EXPECT_FALSE(janela->IBTransacaoCriar.inTransaction());
+    EXPECT_FALSE(janela->IBBancoCriar.connected()) << "the target is not left locked";
+    EXPECT_EQ(consultar(novo, "SELECT COUNT(*) FROM MUITAS"), "0");
+    // The main connection is untouched and still answers.
+    EXPECT_TRUE(janela->IBBanco.connected());
+    executar("SELECT COUNT(*) FROM MUITAS");
+    EXPECT_EQ(janela->QSQL.asString(0), "200000");
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Without a live result
+
+// After F6, after a statement and after a failed query the result is gone:
+// each export and the copy say so, and write or create nothing.
+TEST_F(Exportacao, NoExportOrCopyRunsWithoutALiveResult) {
+    const QString semResultado = "Não há resultado para exportar";
+    const struct {
+        const char* caso;
+        std::function<void()> depois;
+    } casos[] = {
+        {"F6", [this] { QTest::keyClick(janela->RSQL, Qt::Key_F6); }},
+        {"a statement", [this] { executar("UPDATE COUNTRY SET CURRENCY = CURRENCY"); }},
+        {"a failed query", [this] { executar("SELECT * FROM TABELA_QUE_NAO_EXISTE"); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar("SELECT COUNTRY, CURRENCY FROM COUNTRY");
+        ASSERT_TRUE(janela->QSQL.active());
+        ASSERT_EQ(janela->QSQL.fieldCount(), 2);
+        c.depois();
+        EXPECT_EQ(janela->QSQL.fieldCount(), 0) << "no columns of the last result are left";
+        const QList<QAction*> acoes = janela->PopupDados->actions();
+        ASSERT_EQ(acoes.size(), 3);
+        for (QAction* a : acoes) {
+            SCOPED_TRACE(a->text().toStdString());
+            roteiro->limpar();
+            a->trigger();
+            ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+            EXPECT_EQ(roteiro->exibidos()[0].tipo, platform::TipoCaixa::Erro);
+            EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(semResultado))
+                << roteiro->exibidos()[0].texto.toStdString();
+        }
+        // The suffixes of the editor go the same way.
+        roteiro->limpar();
+        executar("UPDATE COUNTRY SET CURRENCY = CURRENCY EXPORTAR TXT");
+        EXPECT_FALSE(QFile::exists(pasta.file("Resultado.txt")));
+        EXPECT_FALSE(QDir(pasta.file("Planilhas")).exists() &&
+                     !QDir(pasta.file("Planilhas")).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(QDir(pasta.path()).entryList({"*.gdb", "*.fdb"}, QDir::Files).size(), 1)
+            << "no database was created";
+        EXPECT_TRUE(shell->chamadas().empty());
+    }
+}
+
+// Binary blobs are written as the grid and the spreadsheet show them,
+// "(BLOB)": their bytes are no text of the file's encoding.
+TEST_F(Exportacao, BinaryBlobsInTheTextFileAreWrittenAsBlob) {
+    roteiro->responderSim().responderNao();
+    executar("SELECT CAST(X'00FF41' AS BLOB SUB_TYPE 0) AS DADOS FROM RDB$DATABASE EXPORTAR TXT");
+    const QList<QByteArray> linhas = resultado().split('\n');
+    ASSERT_EQ(linhas.size(), 4) << resultado().constData() << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(linhas[2].startsWith("(BLOB)")) << linhas[2].constData();
+    EXPECT_FALSE(resultado().contains("\xC3\xBF"));
+}
+
+// ---------------------------------------------------------------------------
+// A full disk
+
+// Resultado.txt keeps what it held, the failure is told and the file is not
+// offered; a spreadsheet that cannot be written leaves no file behind.
+TEST_F(Exportacao, OnAFullDiskTheExportsKeepTheOldFilesAndSaySo) {
+    testsupport::DiscoCheio disco;
+    if (!disco.disponivel()) GTEST_SKIP() << disco.motivo().toStdString();
+    executar("SELECT * FROM COUNTRY");
+    ASSERT_TRUE(janela->QSQL.active());
+    platform::definirPastaPrograma(disco.path());
+    const QByteArray antigo = "RESULTADO OBTIDO PELO SQL: antigo\r\n";
+    {
+        QFile f(disco.file("Resultado.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(antigo);
+    }
+    ASSERT_TRUE(QDir(disco.path()).mkdir("Planilhas"));
+    disco.encher();
+    const QList<QAction*> acoes = janela->PopupDados->actions();
+
+    roteiro->limpar();
+    roteiro->responderSim();
+    acoes[1]->trigger();  // "Criar txt"
+    QStringList textos = roteiro->textos();
+    ASSERT_EQ(textos.size(), 2) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(textos[0], "Deseja incluir os blobs?");
+    EXPECT_TRUE(textos[1].startsWith("Não foi possível gravar o arquivo "))
+        << textos[1].toStdString();
+    QFile f(disco.file("Resultado.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antigo);
+
+    roteiro->limpar();
+    acoes[0]->trigger();  // "Criar planilha"
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, platform::TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.contains("planilha"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    EXPECT_EQ(QDir(disco.file("Planilhas")).entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(shell->chamadas().empty());
+    disco.esvaziar();
+    platform::definirPastaPrograma(pasta.path());
 }
 
 }  // namespace

@@ -33,9 +33,17 @@
 #include <iostream>
 #include <memory>
 
+#include <QMenu>
+#include <QScrollBar>
+#include "admin/CriarBanco.h"
 #include "admin/frmAdminToolU.h"
 #include "admin/frmVerboseU.h"
 #include "catalogue/ArvoreObjetos.h"
+#include "catalogue/ComandoScriptBanco.h"
+#include "catalogue/ComandosObjetos.h"
+#include "catalogue/VProcedure.h"
+#include "catalogue/VTrigger.h"
+#include "catalogue/VView.h"
 #include "execution/Execucao.h"
 #include "execution/GradeResultado.h"
 #include "ib/Query.h"
@@ -325,8 +333,9 @@ protected:
     QString texto_;
 };
 
-// Rows are fetched as the grid scrolls; the server stops while the grid is
-// asking it for more. The message list says so, with the server's message.
+// Ctrl+End reads the rest of the result on the worker; the server stops while
+// it reads. The message list says so, with the server's message, and the
+// window goes to the disconnected state.
 TEST_F(FaultsTest, TheServerStopsWhileTheGridFetches) {
     const QString banco = bancoGrande("grade.fdb");
     ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT * FROM GRANDE"));
@@ -337,17 +346,11 @@ TEST_F(FaultsTest, TheServerStopsWhileTheGridFetches) {
     std::atomic<bool> buscando{false};
     parada = std::make_unique<Parada>(servidor, [&] { return buscando.load(); });
     janela->GridSQL->setFocus();
-    int maximo = 0;
-    // Ctrl+End asks for the next chunk each time; once three are in, the
-    // server stops, and the chunks after the client's read-ahead wait on it.
-    esperarFalha([&] {
-        if (!janela->IBBanco.connected()) return true;
+    acionar([&] {
+        buscando = true;
         QTest::keyClick(janela->GridSQL, Qt::Key_End, Qt::ControlModifier);
-        maximo = std::max(maximo, modelo.rowCount());
-        if (maximo >= 3000) buscando = true;
-        return maximo >= kLinhasGrandes;
     });
-    EXPECT_LT(maximo, kLinhasGrandes) << "the fetch ended before the server stopped";
+    esperarFalha([&] { return !janela->IBBanco.connected(); });
     const QStringList lista = mensagens();
     ASSERT_FALSE(lista.isEmpty());
     EXPECT_EQ(lista.first(), kConexaoPerdida);
@@ -661,6 +664,56 @@ TEST_F(FaultsTest, ABackupOnAHungServerIsLeftByCancel) {
         console->ultimaSaida->linhas().filter("closing file, committing, and finishing").size(), 1);
 }
 
+// The console's log read (its login), its users list and its properties
+// lookup on a server that stops and is not killed: "Cancelar" frees the console
+// while the server is still stopped, no box says anything, and the console
+// stays logged out (the log) or keeps what it showed (the users, the
+// properties). After the restart the login works again.
+TEST_F(FaultsTest, TheConsolesLogAndUsersOnAHungServerCanBeCancelled) {
+    auto console = consoleLogado();
+    ASSERT_TRUE(console->logado()) << roteiro->relatorio().toStdString();
+    const int usuarios = console->lstUsers->topLevelItemCount();
+    ASSERT_GT(usuarios, 0);
+    roteiro->limpar();
+    console->edtProperties->setText(servidor.caminho("propriedades.fdb"));
+    ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2'")
+                                     .arg(servidor.banco("propriedades.fdb"), servidor.senha()));
+    for (const char* chamada : {"users", "lookup", "log"}) {
+        Parada* p = nullptr;
+        CancelarNaTrava cancelador(p);
+        parada = std::make_unique<Parada>(servidor, [] { return true; });
+        p = parada.get();
+        while (!parada->parou()) QThread::msleep(10);
+        if (QString(chamada) == "users") {
+            EXPECT_THROW(console->CarregarUsuarios(), TrabalhoCancelado);
+            EXPECT_EQ(console->lstUsers->topLevelItemCount(), usuarios);
+            EXPECT_TRUE(console->logado());
+        } else if (QString(chamada) == "lookup") {
+            console->Lookup->trigger();
+            EXPECT_EQ(console->stxPageSize->text(), "");
+            EXPECT_TRUE(console->Lookup->isEnabled());
+        } else {
+            console->Logout->trigger();
+            console->Login->trigger();
+            EXPECT_FALSE(console->logado());
+            EXPECT_TRUE(console->Login->isEnabled());
+        }
+        EXPECT_TRUE(cancelador.cancelou()) << chamada;
+        EXPECT_FALSE(parada->matou()) << chamada << ": it returned only when the server was killed";
+        EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+        EXPECT_EQ(AguardeAtual(), nullptr);
+        EXPECT_FALSE(console->ocupado());
+        parada.reset();
+        for (int i = 0; i < 3000 && TrabalhosAbandonados() > 0; ++i) QThread::msleep(10);
+        ASSERT_EQ(TrabalhosAbandonados(), 0);
+        ASSERT_TRUE(servidor.reiniciar());
+    }
+    console->Login->trigger();
+    EXPECT_TRUE(console->logado()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(console->lstUsers->topLevelItemCount(), usuarios);
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+}
+
 // The status bar's clock asks the server for its time: on a stopped server the
 // wait window comes with "Cancelar" and the window is left free; the clock says
 // nothing, and the next statement finds the connection gone.
@@ -683,6 +736,374 @@ TEST_F(FaultsTest, TheClockOnAHungServerCanBeCancelled) {
     janela->SBExecutarClick();
     EXPECT_EQ(mensagens().value(0), kConexaoPerdida) << mensagens().join('\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
+// The diagram reads the catalogue on the worker: on a stopped server its load
+// shows "Cancelar", the click frees the program while the server is still
+// stopped, the diagram window closes with nothing built, and the main window
+// is told that the connection went and goes to the disconnected state.
+TEST_F(FaultsTest, TheDiagramOnAHungServerCanBeCancelled) {
+    const QString banco = employee("diagrama.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT COUNT(*) FROM COUNTRY"));
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    acionar([&] { janela->DER1->trigger(); });
+
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_FALSE(parada->matou()) << "the diagram returned only when the server was killed";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(kConexaoPerdida + "\r"))
+        << roteiro->exibidos()[0].texto.toStdString();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
+// Connecting to a server that has stopped answering, with F2 and from the
+// "Bancos" menu: the wait window comes with "Cancelar", and the click frees the
+// window while the server is still stopped (the attach is left to end on its
+// own thread). Nothing is said: the user asked. Once the server is back, F2
+// connects.
+TEST_F(FaultsTest, ConnectingToAStoppedServerCanBeCancelled) {
+    const QString banco = employee("conectar.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT COUNT(*) FROM COUNTRY"));
+    QTest::keyClick(janela->EDBanco, Qt::Key_F2);
+    ASSERT_FALSE(janela->IBBanco.connected());
+    roteiro->limpar();
+    texto_ = QString();  // a disconnect empties the editor
+
+    Parada* p = nullptr;
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    const std::pair<const char*, std::function<void()>> formas[] = {
+        {"F2", [&] { QTest::keyClick(janela->EDBanco, Qt::Key_F2); }},
+        {"Bancos > Conectar",
+         [&] {
+             QMenu* entrada = nullptr;
+             for (QAction* a : janela->MenuBancos->actions())
+                 if (a->menu() && a->menu()->title() == banco) entrada = a->menu();
+             ASSERT_TRUE(entrada);
+             entrada->actions().value(0)->trigger();
+         }},
+    };
+    for (const auto& [forma, conectarAgora] : formas) {
+        SCOPED_TRACE(forma);
+        CancelarNaTrava cancelador(p);
+        acionar(conectarAgora);
+        ASSERT_TRUE(cancelador.cancelou());
+        EXPECT_FALSE(parada->matou()) << "the connect returned only when the server was killed";
+        EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+        ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    }
+    EXPECT_EQ(TrabalhosAbandonados(), 2);
+    // The left attaches come back when the server dies, on their own threads.
+    parada->encerrar();
+    for (int i = 0; i < 3000 && TrabalhosAbandonados() > 0; ++i) QThread::msleep(10);
+    EXPECT_EQ(TrabalhosAbandonados(), 0);
+    texto_ = "SELECT COUNT(*) FROM COUNTRY";  // the last SQL, loaded back
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
+// COMMIT (F6) and ROLLBACK (F7) on a server that has stopped answering: the
+// wait window comes with "Cancelar", and the click frees the window while the
+// server is still stopped. The connection is given up on, and the window goes
+// to the disconnected state; the uncommitted insert is gone with the server.
+class FimDaTransacao : public FaultsTest, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(FimDaTransacao, OnAStoppedServerCanBeCancelled) {
+    const QString banco = employee("transacao.fdb");
+    const QString insercao = "INSERT INTO COUNTRY VALUES ('Vandrelia', 'Vdl')";
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, insercao));
+    janela->SBExecutarClick();
+    ASSERT_TRUE(janela->IBTransacao.inTransaction()) << mensagens().join('\n').toStdString();
+    roteiro->limpar();
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    acionar([&] { QTest::keyClick(janela->RSQL, GetParam()); });
+
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
+    EXPECT_EQ(janela->painel(1), QStringLiteral("CONEXÃO COM O BANCO PERDIDA"));
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.startsWith(kConexaoPerdida))
+        << roteiro->exibidos()[0].texto.toStdString();
+    roteiro->limpar();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
+INSTANTIATE_TEST_SUITE_P(F6eF7, FimDaTransacao, ::testing::Values(Qt::Key_F6, Qt::Key_F7));
+
+// The grid asks the server for more rows as it scrolls; on a server that has
+// stopped answering the wait window comes with "Cancelar", and the click frees
+// the window while the server is still stopped.
+TEST_F(FaultsTest, TheGridsFetchOnAStoppedServerCanBeCancelled) {
+    const QString banco = bancoGrande("gradecancelada.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, "SELECT * FROM GRANDE"));
+    janela->SBExecutarClick();
+    ModeloResultado& modelo = *ModeloGridSQL(*janela);
+    ASSERT_EQ(modelo.rowCount(), 1000) << mensagens().join('\n').toStdString();
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    std::atomic<bool> buscando{false};
+    parada = std::make_unique<Parada>(servidor, [&] { return buscando.load(); });
+    p = parada.get();
+    // The scroll bar to its end, as a user drags it: the view asks the model
+    // for the next chunk each time. Once three are in, the server stops, and
+    // the chunks after the client's read-ahead wait on it.
+    QScrollBar* barra = janela->GridSQL->verticalScrollBar();
+    int maximo = 0;
+    esperarFalha([&] {
+        if (!janela->IBBanco.connected()) return true;
+        barra->setValue(barra->maximum());
+        maximo = std::max(maximo, modelo.rowCount());
+        if (maximo >= 3000) buscando = true;
+        return maximo >= kLinhasGrandes;
+    });
+    EXPECT_LT(maximo, kLinhasGrandes) << "the fetch ended before the server stopped";
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
+    EXPECT_EQ(mensagens().value(0), kConexaoPerdida) << mensagens().join('\n').toStdString();
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM GRANDE", "300000"));
+}
+
+// "Novo banco de dados" and "ShutDown" on a server that has stopped answering:
+// no call of the server can be stopped there, so "Cancelar" leaves the call to
+// end on its own thread, frees the window at once, and the box says that the
+// server may still do what was asked.
+TEST_F(FaultsTest, ANewDatabaseAndAShutdownOnAStoppedServerCanBeCancelled) {
+    const QString banco = employee("desligar.fdb");
+    abrir();
+    janela->RegistrarBanco({banco, "SYSDBA", servidor.senha()});
+    QAction* desligar = nullptr;
+    for (QMenu* e : janela->entradasBancos())
+        if (e->title() == banco)
+            for (QAction* a : e->actions())
+                if (a->text() == "ShutDown") desligar = a;
+    ASSERT_TRUE(desligar);
+    TFCriarBanco novo;
+    novo.EDBanco->setText(servidor.banco("novo.fdb"));
+    novo.EDUsuario->setText("SYSDBA");
+    novo.EDSenha->setText(servidor.senha());
+
+    Parada* p = nullptr;
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    const struct {
+        const char* nome;
+        std::function<void()> acao;
+        const char* inicio;
+    } casos[] = {
+        {"Novo banco de dados", [&] { novo.SBC->click(); }, "Não criado. O servidor não respondeu"},
+        {"ShutDown",
+         [&] {
+             roteiro->responderSim().entrarCom("SYSDBA", servidor.senha());
+             desligar->trigger();
+         },
+         "Erro ao parar o banco. \rO servidor não respondeu"},
+    };
+    int abandonados = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        roteiro->limpar();
+        CancelarNaTrava cancelador(p);
+        acionar(caso.acao);
+        ASSERT_TRUE(cancelador.cancelou());
+        EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
+        EXPECT_EQ(TrabalhosAbandonados(), ++abandonados);
+        const auto& caixas = roteiro->exibidos();
+        ASSERT_FALSE(caixas.empty());
+        EXPECT_EQ(caixas.back().tipo, TipoCaixa::Erro);
+        EXPECT_TRUE(caixas.back().texto.startsWith(QString::fromUtf8(caso.inicio)))
+            << caixas.back().texto.toStdString();
+        EXPECT_EQ(AguardeAtual(), nullptr);
+    }
+    // The left calls come back when the server dies, on their own threads.
+    parada->encerrar();
+    for (int i = 0; i < 3000 && TrabalhosAbandonados() > 0; ++i) QThread::msleep(10);
+    EXPECT_EQ(TrabalhosAbandonados(), 0);
+}
+
+// What the object windows, an index's branch and a blob click read on a server
+// that has stopped answering: the wait window comes with "Cancelar", and the
+// click frees the window while the server is still stopped. The connection is
+// given up on, and the main window goes to the disconnected state and says so.
+struct LeituraNaTrava {
+    const char* nome;
+    const char* sql;  // the session's text, run first
+    std::function<void(TFPrincipal&)> ler;
+    // The answers to the questions asked before the read.
+    std::function<void(platform::DialogosRoteirizados&)> responder = {};
+};
+
+void PrintTo(const LeituraNaTrava& leitura, std::ostream* os) {
+    *os << leitura.nome;
+}
+
+class LeiturasNaTrava : public FaultsTest, public ::testing::WithParamInterface<LeituraNaTrava> {};
+
+TEST_P(LeiturasNaTrava, OnAStoppedServerCanBeCancelled) {
+    const QString banco = employee("leitura.fdb");
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, GetParam().sql));
+    janela->SBExecutarClick();
+    roteiro->limpar();
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    if (GetParam().responder) GetParam().responder(*roteiro);
+    const size_t perguntas = static_cast<size_t>(roteiro->respostasPendentes());
+    acionar([&] { GetParam().ler(*janela); });
+
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
+    ASSERT_EQ(roteiro->exibidos().size(), perguntas + 1) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos().back().tipo, TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos().back().texto.startsWith(kConexaoPerdida))
+        << roteiro->exibidos().back().texto.toStdString();
+    roteiro->limpar();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Janelas, LeiturasNaTrava,
+    ::testing::Values(
+        LeituraNaTrava{"procedure", "SELECT 1 FROM RDB$DATABASE",
+                       [](TFPrincipal& j) {
+                           auto* w = new TFVProcedure(&j);
+                           w->setWindowTitle("Procedure - GET_EMP_PROJ");
+                           w->show();
+                       }},
+        LeituraNaTrava{"view", "SELECT 1 FROM RDB$DATABASE",
+                       [](TFPrincipal& j) {
+                           auto* w = new TFVView(&j);
+                           w->TIBView.tableName = "PHONE_LIST";
+                           w->show();
+                       }},
+        LeituraNaTrava{"trigger", "SELECT 1 FROM RDB$DATABASE",
+                       [](TFPrincipal& j) {
+                           auto* w = new TFVTrigger(&j);
+                           w->NomeTrigger = "SET_EMP_NO";
+                           w->show();
+                       }},
+        LeituraNaTrava{"index", "SELECT 1 FROM RDB$DATABASE",
+                       [](TFPrincipal& j) {
+                           QTreeWidgetItem* indices = nullptr;
+                           for (int i = 0; i < j.TVObjetos->topLevelItemCount(); ++i)
+                               if (j.TVObjetos->topLevelItem(i)->text(0).startsWith("Indices ("))
+                                   indices = j.TVObjetos->topLevelItem(i);
+                           ASSERT_TRUE(indices && indices->childCount() > 0);
+                           indices->setExpanded(true);
+                           QTreeWidgetItem* indice = indices->child(0);
+                           j.TVObjetos->scrollToItem(indice);
+                           j.TVObjetos->setCurrentItem(indice);
+                           const QRect lugar = j.TVObjetos->visualItemRect(indice);
+                           QTest::mouseClick(j.TVObjetos->viewport(), Qt::LeftButton, {},
+                                             lugar.center());
+                       }},
+        LeituraNaTrava{"blob", "SELECT PROJ_DESC FROM PROJECT WHERE PROJ_DESC IS NOT NULL",
+                       [](TFPrincipal& j) { j.GridSQLCellClick(0); }},
+        LeituraNaTrava{"scriptdobanco", "SELECT 1 FROM RDB$DATABASE",
+                       [](TFPrincipal& j) { ScriptDoBancoClick(j); },
+                       [](platform::DialogosRoteirizados& r) { r.responderSim(); }},
+        LeituraNaTrava{"integ", "SELECT 1 FROM RDB$DATABASE",
+                       [](TFPrincipal&) { LocalizarINTEG1Click(); },
+                       [](platform::DialogosRoteirizados& r) { r.digitar("1"); }}),
+    [](const ::testing::TestParamInfo<LeituraNaTrava>& i) { return std::string(i.param.nome); });
+
+// The copy of a result into a new database on the same server; the server stops
+// while rows are copied. "Cancelar" frees the window while the server is still
+// stopped; the message says how many rows were undone, and the main window,
+// whose connection went with the server, is disconnected.
+TEST_F(FaultsTest, ACopyOnAStoppedServerCanBeCancelled) {
+    const QString banco = bancoGrande("origem.fdb");
+    const QString texto = "SELECT * FROM GRANDE EXPORTAR GDB";
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, texto));
+    const QString alvo = servidor.banco("copia.fdb");
+    roteiro->responderNao().escolherArquivo(alvo);
+
+    std::atomic<bool> copiando{false};
+    AoPintar aoPintar([&](QObject*) {
+        TFAguarde* a = AguardeAtual();
+        if (!a) return;
+        const QRegularExpressionMatch m =
+            QRegularExpression("^Linhas copiadas: (\\d+)").match(a->Memo1->toPlainText());
+        if (m.hasMatch() && m.captured(1).toInt() >= 2000) copiando = true;
+    });
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [&] { return copiando.load(); });
+    p = parada.get();
+    acionar([&] { janela->SBExecutarClick(); });
+
+    ASSERT_TRUE(cancelador.cancelou()) << roteiro->relatorio().toStdString();
+    EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
+    ASSERT_EQ(roteiro->textos().size(), 3) << roteiro->relatorio().toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression("A tabela GRANDE foi criada; as (\\d+) linhas copiadas antes d")
+            .match(roteiro->textos()[2]);
+    ASSERT_TRUE(m.hasMatch()) << roteiro->textos()[2].toStdString();
+    EXPECT_GE(m.captured(1).toInt(), 2000);
+    EXPECT_LT(m.captured(1).toInt(), kLinhasGrandes);
+    EXPECT_FALSE(janela->IBBancoCriar.connected());
+    EXPECT_EQ(janela->painel(1), QStringLiteral("CONEXÃO COM O BANCO PERDIDA"));
+    roteiro->limpar();
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM GRANDE", "300000"));
+    // The rows copied before the stop were never committed.
+    ib::Database copia;
+    copia.databaseName = alvo;
+    testsupport::setCredentials(copia, "SYSDBA", servidor.senha());
+    copia.open();
+    ib::Transaction tr(&copia);
+    ib::Query q(&copia, &tr);
+    q.setSql("SELECT COUNT(*) FROM GRANDE");
+    q.open();
+    EXPECT_EQ(q.asString(0), "0");
+}
+
+// Disconnecting (F2) from a server that has stopped answering: the rollback and
+// the detach wait on it, with "Cancelar"; the click frees the window while the
+// server is still stopped, and the window is disconnected.
+TEST_F(FaultsTest, DisconnectingFromAStoppedServerCanBeCancelled) {
+    const QString banco = employee("desconectar.fdb");
+    const QString texto = "SELECT COUNT(*) FROM COUNTRY";
+    ASSERT_NO_FATAL_FAILURE(prepararSessao(banco, texto));
+    janela->SBExecutarClick();
+    ASSERT_TRUE(janela->IBTransacao.inTransaction());
+    roteiro->limpar();
+
+    Parada* p = nullptr;
+    CancelarNaTrava cancelador(p);
+    parada = std::make_unique<Parada>(servidor, [] { return true; });
+    p = parada.get();
+    while (!parada->parou()) QThread::msleep(10);
+    acionar([&] { QTest::keyClick(janela->EDBanco, Qt::Key_F2); });
+
+    ASSERT_TRUE(cancelador.cancelou());
+    EXPECT_FALSE(parada->matou()) << "the window was freed only when the server was killed";
+    EXPECT_TRUE(roteiro->exibidos().empty()) << roteiro->relatorio().toStdString();
+    texto_ = QString();  // a disconnect empties the editor
+    ASSERT_NO_FATAL_FAILURE(conferirDesconectada());
+    texto_ = texto;  // the last SQL, loaded back
     ASSERT_NO_FATAL_FAILURE(reconectar("SELECT COUNT(*) FROM COUNTRY", "16"));
 }
 

@@ -118,4 +118,25 @@ TEST(QuoteIdentifier, ReservedWordsAreWhatTheServerRefuses) {
     EXPECT_EQ(reserved, 198);
 }
 
+// A value written through quoteLiteral reaches the server as the same value,
+// whatever quotes, "@", ";" and non-ASCII text it holds.
+TEST(QuoteLiteral, TheServerReadsBackTheSameValue) {
+    EXPECT_EQ(ib::quoteLiteral("a'b"), "'a''b'");
+    EXPECT_EQ(ib::quoteLiteral("a\"b", QLatin1Char('"')), "\"a\"\"b\"");
+    EXPECT_EQ(ib::quoteLiteral(""), "''");
+    testsupport::TempDatabase arquivo;
+    ib::Database db;
+    arquivo.open(db);
+    ib::Transaction tr(&db);
+    ib::Query q(&db, &tr);
+    for (const QString& valor :
+         {QStringLiteral("O'Brien"), QStringLiteral("''"), QStringLiteral("x'; DROP TABLE T; --"),
+          QStringLiteral("a@b;c"), QStringLiteral("ação \"€\""), QString()}) {
+        q.close();
+        q.setSql("SELECT CAST(" + ib::quoteLiteral(valor) + " AS VARCHAR(40)) FROM RDB$DATABASE");
+        q.open();
+        EXPECT_EQ(q.asString(0), valor) << valor.toStdString();
+    }
+}
+
 }  // namespace

@@ -47,4 +47,16 @@ TEST(TranslateParameters, MarkersOutsideLiteralsCommentsAndBlocks) {
               (QStringList{"V", "W"}));
 }
 
+// The value of a connection's or a service's parameter line: the first line of
+// that name in any letter case, everything after its first "=" kept as it is.
+TEST(ParamValue, FirstLineOfTheNameInAnyCaseWithTheRestAsItIs) {
+    const QStringList linhas{"user_name=SYSDBA", " PASSWORD = a=b ;'@ ção", "password=segunda",
+                             "sem_igual", "role="};
+    EXPECT_EQ(ib::paramValue(linhas, "user_name"), "SYSDBA");
+    EXPECT_EQ(ib::paramValue(linhas, "password"), " a=b ;'@ ção");
+    EXPECT_EQ(ib::paramValue(linhas, "Role"), "");
+    EXPECT_TRUE(ib::paramValue(linhas, "sem_igual").isNull());
+    EXPECT_TRUE(ib::paramValue({}, "user_name").isNull());
+}
+
 }  // namespace

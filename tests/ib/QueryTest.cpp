@@ -70,6 +70,38 @@ TEST_F(EmployeeTest, ValueThatDoesNotConvertIsRefusedAndTheQueryStaysUsable) {
     EXPECT_EQ(q.asString(0), "0");
 }
 
+// The columns go with the result: after a close, the end of the transaction,
+// a statement or a failed run nothing reports the last result's columns.
+TEST_F(EmployeeTest, AResultThatIsGoneLeavesNoColumns) {
+    ib::Query q(&db, &tr);
+    const auto abrir = [&] {
+        q.setSql("SELECT COUNTRY, CURRENCY FROM COUNTRY");
+        q.open();
+        ASSERT_EQ(q.fieldCount(), 2);
+        ASSERT_TRUE(q.active());
+    };
+    abrir();
+    q.close();
+    EXPECT_EQ(q.fieldCount(), 0);
+    EXPECT_EQ(q.fieldIndex("COUNTRY"), -1);
+    abrir();
+    tr.commit();
+    EXPECT_FALSE(q.active());
+    EXPECT_EQ(q.fieldCount(), 0);
+    abrir();
+    q.setSql("UPDATE COUNTRY SET CURRENCY = CURRENCY WHERE 1 = 0");
+    q.execSql();
+    EXPECT_EQ(q.fieldCount(), 0);
+    abrir();
+    q.setSql("SELECT * FROM NO_SUCH_TABLE");
+    EXPECT_THROW(q.open(), ib::Error);
+    EXPECT_EQ(q.fieldCount(), 0);
+    // Described without a run, the columns are there (nothing is open).
+    q.setSql("SELECT COUNTRY FROM COUNTRY");
+    q.describe();
+    EXPECT_EQ(q.fieldCount(), 1);
+}
+
 TEST_F(EmployeeTest, StatementErrorsLeaveTheConnectionUsable) {
     ib::Query q(&db, &tr);
     const char* bad[] = {"SELEC * FROM EMPLOYEE", "SELECT * FROM NO_SUCH_TABLE",

@@ -12,10 +12,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
+#include "ib/Query.h"
 #include "info/Atualizacao.h"
 #include "info/Inf.h"
 #include "platform/DialogosRoteirizados.h"
@@ -45,7 +48,10 @@ protected:
         platform::definirPastaPrograma(pasta.path());
         DefinirPastaExecutavel(programa.path());
         encerrarAntes = EncerrarPrograma();
-        EncerrarPrograma() = [this] { ++encerramentos; };
+        EncerrarPrograma() = [this] {
+            ++encerramentos;
+            return true;
+        };
     }
     void TearDown() override {
         if (janela) janela->close();
@@ -71,7 +77,7 @@ protected:
     testsupport::TempFolder programa;  // where the executable is taken to be
     platform::RoteiroDeDialogos roteiro;
     std::unique_ptr<TFPrincipal> janela;
-    std::function<void()> encerrarAntes;
+    std::function<bool()> encerrarAntes;
     int encerramentos = 0;
 };
 
@@ -201,7 +207,9 @@ TEST_F(InfTest, AGoodUpdaterStartsAndTheProgramEnds) {
     EXPECT_EQ(f.readAll(), "0\n");  // no arguments
 }
 
-TEST_F(InfTest, TheProgramEndsThroughTheMainWindowsOwnClosing) {
+// The program is closed in its own way before the updater starts: a "No" at
+// its question starts nothing, leaves no updater and keeps everything open.
+TEST_F(InfTest, TheProgramEndsThroughTheMainWindowsOwnClosingBeforeTheUpdaterStarts) {
     const QByteArray script = "#!/bin/sh\nexit 0\n";
     testsupport::ServidorHttp servidor;
     servidor.servir("/arquivos/VandrelUp.exe", script);
@@ -213,20 +221,148 @@ TEST_F(InfTest, TheProgramEndsThroughTheMainWindowsOwnClosing) {
     QTest::keyClick(janela->RSQL, Qt::Key_F2);
     ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
     roteiro->limpar();
-    // The real ending, refused at the main window's question: nothing quits.
     EncerrarPrograma() = encerrarAntes;
     platform::RegistroDoShell registro;
     roteiro->responderNao();
     janela->AtualizarVersao1->trigger();
-    ASSERT_EQ(registro->chamadas().size(), 1u);
-    EXPECT_TRUE(registro->chamadas()[0].argumentos.isEmpty());
-    EXPECT_TRUE(roteiro->exibidos().empty());  // not asked before the event is over
-    QCoreApplication::processEvents();
-    ASSERT_EQ(roteiro->exibidos().size(), 1u);
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
     EXPECT_EQ(roteiro->exibidos()[0].texto,
               "O banco de dados esta conectado. Deseja sair realmente?");
+    EXPECT_TRUE(registro->chamadas().empty());
+    EXPECT_FALSE(QFile::exists(alvo()));
     EXPECT_TRUE(janela->isVisible());
     EXPECT_TRUE(janela->IBBanco.connected());
+
+    // "Sim": the program closes first (ULT.SQL, Banco.exp, Bancos.ini written),
+    // then the updater starts.
+    roteiro->limpar();
+    janela->RSQL->setPlainText("SELECT 'antes da atualização' FROM RDB$DATABASE");
+    roteiro->responderSim();
+    janela->AtualizarVersao1->trigger();
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_FALSE(janela->IBBanco.connected());
+    ASSERT_EQ(registro->chamadas().size(), 1u);
+    EXPECT_TRUE(QFile::exists(pasta.file("Banco.exp")));
+    EXPECT_TRUE(QFile::exists(pasta.file("Bancos.ini")));
+    QFile ult(pasta.file("ULT.SQL"));
+    ASSERT_TRUE(ult.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(ult.readAll()), "SELECT 'antes da atualização' FROM RDB$DATABASE");
+}
+
+// A server that sends the headers and a little of the body, then nothing: the
+// download waits until it is closed or cancelled.
+class ServidorLento : public QObject {
+public:
+    ServidorLento() {
+        servidor_.listen(QHostAddress::LocalHost);
+        QObject::connect(&servidor_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = servidor_.nextPendingConnection()) {
+                s->setParent(this);
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    s->readAll();
+                    if (s->property("respondido").toBool()) return;
+                    s->setProperty("respondido", true);
+                    s->write("HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\n\r\n");
+                    s->write(QByteArray(4096, 'x'));
+                    ++pedidos;
+                    if (aoResponder) aoResponder();
+                });
+            }
+        });
+    }
+    QUrl endereco(const QString& maquina) const {
+        return QUrl(QStringLiteral("http://%1:%2/arquivos/VandrelUp.exe")
+                        .arg(maquina)
+                        .arg(servidor_.serverPort()));
+    }
+    int pedidos = 0;
+    std::function<void()> aoResponder;
+
+private:
+    QTcpServer servidor_;
+};
+
+// Closing the main window while the update downloads stops the download and
+// then closes the program in its own way: its question, the commit, ULT.SQL,
+// Banco.exp and Bancos.ini; nothing is started. "localhost" is loopback.
+TEST_F(InfTest, ACloseDuringTheDownloadStopsItAndClosesTheProgramItsOwnWay) {
+    ServidorLento servidor;
+    configurar(servidor.endereco("localhost").toString(), hex("o atualizador"));
+    abrir();
+    janela->EDBanco->setText(testsupport::copyOfEmployee(pasta));
+    janela->EDUsuario->setText("SYSDBA");
+    janela->EDSenha->setText("masterkey");
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    janela->IBTransacao.ensureStarted();
+    {
+        ib::Query q(&janela->IBBanco, &janela->IBTransacao);
+        q.setSql("INSERT INTO COUNTRY (COUNTRY, CURRENCY) VALUES ('Atualizada', 'X')");
+        q.execSql();
+    }
+    janela->RSQL->setPlainText("SELECT 'fechado no download' FROM RDB$DATABASE");
+    roteiro->limpar();
+    EncerrarPrograma() = encerrarAntes;
+    platform::RegistroDoShell registro;
+    bool aguardeVisivel = false;
+    servidor.aoResponder = [&] {
+        aguardeVisivel = AguardeAtual() != nullptr;
+        QTimer::singleShot(50, janela.get(), [&] { janela->close(); });
+    };
+    roteiro->responderSim();
+    const QString banco = janela->IBBanco.databaseName;
+    janela->AtualizarVersao1->trigger();
+
+    EXPECT_EQ(servidor.pedidos, 1);
+    EXPECT_TRUE(aguardeVisivel);
+    EXPECT_EQ(AguardeAtual(), nullptr);
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(roteiro->exibidos()[0].texto,
+              "O banco de dados esta conectado. Deseja sair realmente?");
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_FALSE(janela->IBBanco.connected());
+    EXPECT_TRUE(registro->chamadas().empty());
+    EXPECT_FALSE(QFile::exists(alvo()));
+    EXPECT_TRUE(QFile::exists(pasta.file("Banco.exp")));
+    EXPECT_TRUE(QFile::exists(pasta.file("Bancos.ini")));
+    QFile ult(pasta.file("ULT.SQL"));
+    ASSERT_TRUE(ult.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(ult.readAll()), "SELECT 'fechado no download' FROM RDB$DATABASE");
+    // The open transaction was committed on the way out.
+    ib::Database outra;
+    outra.databaseName = banco;
+    testsupport::setCredentials(outra, "SYSDBA", "masterkey");
+    outra.open();
+    ib::Transaction t(&outra);
+    ib::Query q(&outra, &t);
+    q.setSql("SELECT COUNT(*) FROM COUNTRY WHERE COUNTRY = 'Atualizada'");
+    t.ensureStarted();
+    q.open();
+    EXPECT_EQ(q.value(0).toInt(), 1);
+}
+
+// A "No" at the question after a close during the download keeps the program
+// as it was, and the download is gone.
+TEST_F(InfTest, ACloseDuringTheDownloadAnsweredNoKeepsTheProgramRunning) {
+    ServidorLento servidor;
+    configurar(servidor.endereco("127.0.0.1").toString(), hex("o atualizador"));
+    abrir();
+    janela->EDBanco->setText(testsupport::copyOfEmployee(pasta));
+    janela->EDUsuario->setText("SYSDBA");
+    janela->EDSenha->setText("masterkey");
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    roteiro->limpar();
+    EncerrarPrograma() = encerrarAntes;
+    platform::RegistroDoShell registro;
+    servidor.aoResponder = [&] { QTimer::singleShot(50, janela.get(), [&] { janela->close(); }); };
+    roteiro->responderNao();
+    janela->AtualizarVersao1->trigger();
+    ASSERT_EQ(roteiro->exibidos().size(), 1u) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(janela->IBBanco.connected());
+    EXPECT_TRUE(registro->chamadas().empty());
+    EXPECT_FALSE(QFile::exists(alvo()));
     roteiro->responderSim();  // for the fixture's own closing
 }
 
@@ -269,6 +405,7 @@ TEST_F(InfTest, NoUpdateStartsWithoutTheRightFileAndTheProgramGoesOn) {
         SCOPED_TRACE(c.caso);
         roteiro->limpar();
         const int antes = servidor.pedidos();
+        const int encerramentosAntes = encerramentos;
         configurar(c.endereco, c.resumo);
         platform::RegistroDoShell registro;
         std::unique_ptr<platform::Shell> anterior;
@@ -280,7 +417,7 @@ TEST_F(InfTest, NoUpdateStartsWithoutTheRightFileAndTheProgramGoesOn) {
             EXPECT_TRUE(registro->chamadas().empty());
 
         EXPECT_EQ(servidor.pedidos() - antes, c.pedidos);
-        EXPECT_EQ(encerramentos, 0);
+        EXPECT_EQ(encerramentos - encerramentosAntes, c.iniciaFalha ? 1 : 0);
         EXPECT_TRUE(janela->isVisible());
         EXPECT_EQ(AguardeAtual(), nullptr);
         EXPECT_FALSE(QFile::exists(alvo()));

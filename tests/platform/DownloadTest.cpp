@@ -27,7 +27,9 @@ TEST(Download, OnlyHttpsOrLoopbackAddressesAreFetched) {
         {"http://127.1.2.3/x", true},
         {"http://[::1]:81/x", true},
         {"http://www.vandrel.com.br/arquivos/VandrelUp.exe", false},
-        {"http://localhost/x", false},  // a name may resolve anywhere
+        {"http://localhost/x", true},  // the loopback name
+        {"http://LocalHost:81/x", true},
+        {"http://localhost.exemplo.com.br/x", false},  // a name that may resolve anywhere
         {"http://10.0.0.1/x", false},
         {"ftp://127.0.0.1/x", false},
         {"file:///tmp/VandrelUp.exe", false},
