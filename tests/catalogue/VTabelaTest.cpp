@@ -149,7 +149,7 @@ TEST_F(VTabelaTest, EmployeeTabsAndScript) {
             "             JOB_GRADE SMALLINT NOT NULL,",
             "             JOB_COUNTRY VARCHAR(15) NOT NULL,",
             "             SALARY NUMERIC(10,2) DEFAULT 0 NOT NULL,",
-            "             FULL_NAME COMPUTED BY (last_name || ', ' || first_name)",
+            "             FULL_NAME VARCHAR(37) COMPUTED BY (last_name || ', ' || first_name)",
             " ); @",
             "",
             "/** CHAVE PRIMARIA - INICIO **/",
@@ -263,7 +263,7 @@ TEST_F(VTabelaTest, AnInactiveTriggerAndATableWithoutKeys) {
     const QStringList s = script(j);
     EXPECT_TRUE(s.contains("/* Trigger : SET_EMP_NO  STATUS: INATIVA  */"));
     EXPECT_EQ(s[s.indexOf("/* Trigger : SET_EMP_NO  STATUS: INATIVA  */") + 2],
-              "ACTIVE BEFORE INSERT POSITION 0");
+              "INACTIVE BEFORE INSERT POSITION 0");
     EXPECT_EQ(ImagemDoNo(j->TVTriggers->topLevelItem(1)), 11);
 
     TFVTabela* solta = abrirTabela("SOLTA");
@@ -311,7 +311,8 @@ TEST_F(VTabelaTest, NamedKeysAndIndexesAreRecreatedByTheScript) {
 
     TFVTabela* itens = abrirTabela("PED_ITEM");
     const QStringList p = script(itens);
-    EXPECT_TRUE(p.contains("             DOBRO COMPUTED BY (TOTAL * 2)"));
+    EXPECT_TRUE(p.contains("             DOBRO NUMERIC(18,2) COMPUTED BY (TOTAL * 2)"))
+        << p.join('\n').toStdString();
     EXPECT_TRUE(p.contains("ALTER TABLE PED_ITEM ADD PRIMARY KEY (NUM) @"));
     EXPECT_TRUE(
         p.contains("ALTER TABLE PED_ITEM ADD CONSTRAINT FK_PED_ITEM_CLIENTE FOREIGN KEY (CLIENTE) "
