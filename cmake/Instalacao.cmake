@@ -31,20 +31,26 @@ install(FILES ${icone_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/sc
         RENAME ${VANDREL_ID}.svg)
 
 # Debian wants its documentation compressed, reproducibly (no name, no time).
-set(manual ${CMAKE_BINARY_DIR}/vandrel.1.gz)
+set(manuais)
+foreach(pagina vandrel vandrel-script)
+  set(manual ${CMAKE_BINARY_DIR}/${pagina}.1.gz)
+  add_custom_command(OUTPUT ${manual}
+                     COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/${pagina}.1 > ${manual}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${pagina}.1)
+  list(APPEND manuais ${manual})
+endforeach()
 set(mudancas ${CMAKE_BINARY_DIR}/changelog.gz)
-add_custom_command(OUTPUT ${manual}
-                   COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/vandrel.1 > ${manual}
-                   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/vandrel.1)
 add_custom_command(OUTPUT ${mudancas}
                    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${mudancas}
                    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
-add_custom_target(vandrel_instalacao ALL DEPENDS ${icones} ${manual} ${mudancas})
+add_custom_target(vandrel_instalacao ALL DEPENDS ${icones} ${manuais} ${mudancas})
 
-install(TARGETS vandrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The definition script and the schema compare from the command line, beside
+# the program.
+install(TARGETS vandrel vandrel-script RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES packaging/${VANDREL_DESKTOP} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${VANDREL_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${manuais} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${mudancas} packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vandrel)
 
 set(CPACK_GENERATOR DEB)
@@ -62,7 +68,10 @@ Vandrel connects to a local database file (opened in-process by the Firebird
 embedded engine) or to a server, shows the catalogue in a tree, runs SQL with
 explicit commit and rollback, generates table and view scripts, exports results
 and administers a server: backup, restore, validation, statistics, properties,
-users and the server log. Its interface speaks Portuguese.")
+users and the server log. Its interface speaks Portuguese.
+.
+The vandrel-script command writes a database's whole definition script, or the
+statements that make one database's definition equal to another's.")
 # The libraries it links come from dpkg-shlibdeps; the client library, the
 # embedded engine and Qt's own translations are loaded at run time, so they are
 # named here (the X11 platform plug-in comes with libqt6gui6).

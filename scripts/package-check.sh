@@ -53,10 +53,12 @@ diff <(printf '%s\n' "${needed[@]}") <(printf '%s\n' "${named[@]}") \
 PKGROOT=$SCRATCH/root
 dpkg -x "$deb" "$PKGROOT"
 expected=(usr/bin/vandrel
+          usr/bin/vandrel-script
           usr/share/applications/$ID.desktop
           usr/share/metainfo/$ID.metainfo.xml
           usr/share/icons/hicolor/scalable/apps/$ID.svg
           usr/share/man/man1/vandrel.1.gz
+          usr/share/man/man1/vandrel-script.1.gz
           usr/share/doc/vandrel/copyright
           usr/share/doc/vandrel/changelog.gz)
 SIZES=(16 22 24 32 48 64 128 256)
@@ -65,8 +67,25 @@ diff <(printf '%s\n' "${expected[@]}" | sort) \
      <(cd "$PKGROOT" && find . -type f -o -type l | sed 's|^\./||' | sort) \
   || fail "the package's files differ from the list above (< expected, > packaged)"
 
-file -b "$PKGROOT/usr/bin/vandrel" | grep -q 'ELF.*, stripped' || fail "the program is not a stripped ELF file"
-[ -x "$PKGROOT/usr/bin/vandrel" ] || fail "the program is not executable"
+for prog in vandrel vandrel-script; do
+  file -b "$PKGROOT/usr/bin/$prog" | grep -q 'ELF.*, stripped' || fail "$prog is not a stripped ELF file"
+  [ -x "$PKGROOT/usr/bin/$prog" ] || fail "$prog is not executable"
+done
+# The command-line program runs from the package: its usage, the script of a
+# small database replayed by isql into a new one, and no difference between them.
+"$PKGROOT/usr/bin/vandrel-script" --help 2>&1 | grep -q -- '--diff' || fail "vandrel-script --help"
+DB=$SCRATCH/db
+mkdir -p "$DB/lock"
+# The embedded engine's locks in a folder of this check's own.
+fb() { FIREBIRD_LOCK="$DB/lock" "$@"; }
+printf "CREATE DATABASE '%s' DEFAULT CHARACTER SET UTF8;\nCREATE TABLE T (ID INTEGER PRIMARY KEY, NOME VARCHAR(10) DEFAULT 'sim');\nCOMMIT;\n" \
+  "$DB/a.fdb" | fb isql-fb -q -bail -user SYSDBA >/dev/null || fail "isql-fb could not make a database"
+fb "$PKGROOT/usr/bin/vandrel-script" --isql --create "$DB/b.fdb" --user SYSDBA "$DB/a.fdb" >"$DB/a.sql" \
+  || fail "vandrel-script --isql --create"
+fb isql-fb -q -bail -user SYSDBA -i "$DB/a.sql" || fail "the script of vandrel-script did not run in isql-fb"
+[ -z "$(fb "$PKGROOT/usr/bin/vandrel-script" --diff --user SYSDBA "$DB/a.fdb" "$DB/b.fdb")" ] \
+  || fail "vandrel-script --diff of the replay is not empty"
+echo "package-check: vandrel-script made a database's script, replayed it and found no difference"
 for n in "${SIZES[@]}"; do
   file -b "$PKGROOT/usr/share/icons/hicolor/${n}x${n}/apps/$ID.png" | grep -q "PNG image data, $n x $n," \
     || fail "the ${n}x${n} icon is not a $n by $n PNG"
@@ -141,6 +160,7 @@ for f in Banco.exp Bancos.ini; do
   [ -s "$settings/$f" ] || fail "no $f in $settings"
 done
 grep -q '^\[CONF\]' "$settings/Banco.exp" || fail "Banco.exp holds no [CONF] section"
-[ "$(ls "$PKGROOT/usr/bin")" = vandrel ] || fail "the program wrote beside its executable: $(ls "$PKGROOT/usr/bin")"
+[ "$(ls "$PKGROOT/usr/bin" | tr '\n' ' ')" = "vandrel vandrel-script " ] \
+  || fail "the program wrote beside its executable: $(ls "$PKGROOT/usr/bin")"
 echo "package-check: settings written in the home folder: $(cd "$settings" && ls | tr '\n' ' ')"
 echo "package-check: ok"

@@ -36,6 +36,12 @@ public:
     static QStringList TiposNovos(const QString& atual);
     // Where a chosen name is written: ".txt" added when the path holds no ".".
     static QString ArquivoDoScript(const QString& escolhido);
+    // What a copy of the column through a backup column would lose or set off:
+    // objects that use it, keys and indexes over it, the table's UPDATE
+    // triggers, its NOT NULL and default; each named with its kind.
+    static QStringList Impedimentos(const QString& tabela, const QString& campo);
+    // The table's columns named *_ALT: backup columns left by earlier changes.
+    static QStringList ColunasDeCopia(const QString& tabela);
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -44,4 +50,5 @@ private:
     // Whether the server takes the text as a column type; the reason when not.
     bool tipoAceito(const QString& tipo, QString& motivo);
     void salvarScript();
+    void terminar(const QString& tabela, const QStringList& sobras);
 };

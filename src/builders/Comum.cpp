@@ -11,10 +11,15 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include <QListWidget>
+
 #include "editor/Colorir.h"
+#include "ib/Identifier.h"
 #include "platform/Dialogos.h"
+#include "workspace/Principal.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoSQL.h"
+#include "workspace/Trabalho.h"
 
 const QStringList& TiposDeCampo() {
     static const QStringList tipos = {
@@ -145,6 +150,31 @@ QPlainTextEdit* EditorSQL(QWidget* pai, bool maiusculas) {
 
 bool EnviarSQL(const QString& texto) {
     return Servico<ServicoSQL>::obter().ExecutarSQL(texto);
+}
+
+void NoTrabalhador(const std::function<void()>& leitura) {
+    // A read of the catalogue is quick: the wait window shows only for a slow
+    // server, and does not take the dialog's activation (which reads again).
+    ExecutarTrabalho(leitura, CancelamentoDoBanco(FPrincipal()->IBBanco), 400);
+}
+
+bool EnviarComandos(const QStringList& comandos, bool atualizarArvore) {
+    return Servico<ServicoSQL>::obter().ExecutarComandos(comandos, atualizarArvore);
+}
+
+void MostrarRecusa() {
+    const TFPrincipal* w = FPrincipal();
+    if (!w) return;
+    QStringList linhas;
+    for (int i = 0; i < w->LBMensagens->count(); ++i) linhas << w->LBMensagens->item(i)->text();
+    platform::dialogos().erro(linhas.join(QStringLiteral("\r\n")));
+}
+
+QString NomeParaComando(const QString& nome, const QStringList& doCatalogo) {
+    const QString n = nome.trimmed();
+    for (const QString& c : doCatalogo)
+        if (c.trimmed() == n) return ib::quoteIdentifier(n);
+    return nome;
 }
 
 QIcon ImagemDaLinha(int imagem) {

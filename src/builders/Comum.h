@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QComboBox;
 class QDialog;
@@ -34,8 +35,19 @@ void CentrarNaTela(QWidget* janela);
 // letters go in upper case when `maiusculas`.
 QPlainTextEdit* EditorSQL(QWidget* pai, bool maiusculas);
 
+// Runs the reads of a builder on the worker, behind the wait window.
+void NoTrabalhador(const std::function<void()>& leitura);
+
 // Hands the text to the execution engine; its outcome.
 bool EnviarSQL(const QString& texto);
+// Hands the builder's statements to the engine, each as one statement (never
+// cut at "@"), all or none: true when every one ran (and "COMMIT" committed).
+bool EnviarComandos(const QStringList& comandos, bool atualizarArvore = false);
+// The engine's message list, in an error box: why the server refused.
+void MostrarRecusa();
+// A name for a statement: quoted as the server needs it when it is one the
+// catalogue gave (one of `doCatalogo`), otherwise as typed.
+QString NomeParaComando(const QString& nome, const QStringList& doCatalogo);
 
 // The row pictures of the new table's column list: 0 column, 1 primary key,
 // 2 foreign key.

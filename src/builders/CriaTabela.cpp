@@ -203,14 +203,17 @@ QStringList TFCriaTabela::Comandos() {
                LVCampos->topLevelItem(i)->text(kID) == grupo;
              ++i) {
             const QString texto = LVCampos->topLevelItem(i)->text(kCampo);
-            const QString local = NomeLocalDaLinha(texto);
+            // The local name is the referenced column's (from the catalogue,
+            // quoted) unless the user renamed it (typed, as typed).
             const QString ref = NomeReferenciadoDaLinha(texto);
+            const QString local = NomeParaComando(NomeLocalDaLinha(texto), {ref});
             if (!jaDefinido(local)) {
                 if (!obj)
                     obj = std::make_unique<TObjetos>(&FPrincipal()->IBBanco,
                                                      &FPrincipal()->IBTransacao);
-                definicoes << local + QLatin1Char(' ') + obj->TipoCampo(ref, referenciada) +
-                                  QStringLiteral(" NOT NULL");
+                QString tipo;
+                NoTrabalhador([&] { tipo = obj->TipoCampo(ref, referenciada); });
+                definicoes << local + QLatin1Char(' ') + tipo + QStringLiteral(" NOT NULL");
             }
             locais << local;
             // Names read from the catalogue are written as the server needs them.
@@ -226,16 +229,22 @@ QStringList TFCriaTabela::Comandos() {
     for (const QString& d : definicoes) criar += d + QLatin1Char(',');
     const QString primaria =
         QStringLiteral(" ALTER TABLE ") + tabela + QStringLiteral(" ADD PRIMARY KEY (") + chave;
-    QStringList comandos{QLatin1Char('%') + fechar(criar), QLatin1Char('%') + fechar(primaria)};
-    for (const QString& fk : chavesEstrangeiras) comandos << QLatin1Char('%') + fk;
-    comandos << QStringLiteral("%COMMIT") << QStringLiteral("AT_OBJ");
+    QStringList comandos{fechar(criar)};
+    // With no key column there is no key to add: the statement could only fail.
+    if (!chave.isEmpty()) comandos << fechar(primaria);
+    comandos << chavesEstrangeiras << QStringLiteral("COMMIT");
     return comandos;
 }
 
 void TFCriaTabela::SBCriarClick() {
-    const QStringList comandos = Comandos();
-    // Every call is made: the engine reports each outcome itself.
-    for (const QString& c : comandos) EnviarSQL(c);
+    // All or nothing: a refused statement undoes the others and the dialog
+    // stays open with what was typed.
+    const bool feito = EnviarComandos(Comandos());
+    EnviarSQL(QStringLiteral("AT_OBJ"));
+    if (!feito) {
+        MostrarRecusa();
+        return;
+    }
     accept();
 }
 

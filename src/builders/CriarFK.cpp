@@ -85,13 +85,15 @@ void TFCriarFK::CBTabFKChange() {
     LBCampos->clear();
     const QString tabela = CBTabFK->currentText();
     if (tabela.isEmpty()) return;
-    TObjetos obj(&FPrincipal()->IBBanco, &FPrincipal()->IBTransacao);
-    obj.ListaChavePrimaria(Qry, tabela);
-    for (Qry.first(); !Qry.eof(); Qry.next()) {
-        const QString nome = Qry.asString(QStringLiteral("NOME_CAMPO")).trimmed();
-        LBCampos->addItem(LinhaDoPar(nome, nome));
-    }
-    Qry.close();
+    QStringList nomes;
+    NoTrabalhador([&] {
+        TObjetos obj(&FPrincipal()->IBBanco, &FPrincipal()->IBTransacao);
+        obj.ListaChavePrimaria(Qry, tabela);
+        for (Qry.first(); !Qry.eof(); Qry.next())
+            nomes << Qry.asString(QStringLiteral("NOME_CAMPO")).trimmed();
+        Qry.close();
+    });
+    for (const QString& nome : nomes) LBCampos->addItem(LinhaDoPar(nome, nome));
 }
 
 void TFCriarFK::Alterarnome1Click() {

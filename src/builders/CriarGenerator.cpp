@@ -99,10 +99,16 @@ void TFCriarGenerator::SBCriarClick() {
     // The name typed for a new generator goes as typed; an existing one's comes
     // from the catalogue. The value goes as the number it was read as.
     const QString nome = modo == Modo::Novo ? Nome() : ib::quoteIdentifier(Nome());
-    if (modo == Modo::Novo) EnviarSQL(QStringLiteral("CREATE GENERATOR ") + nome);
-    EnviarSQL(QStringLiteral("SET GENERATOR ") + nome + QStringLiteral(" TO ") +
-              QString::number(valor));
-    EnviarSQL(QStringLiteral("COMMIT"));
+    QStringList comandos;
+    if (modo == Modo::Novo) comandos << QStringLiteral("CREATE GENERATOR ") + nome;
+    comandos << QStringLiteral("SET GENERATOR ") + nome + QStringLiteral(" TO ") +
+                    QString::number(valor)
+             << QStringLiteral("COMMIT");
+    // Refused: the reason is shown and the dialog keeps what was typed.
+    if (!EnviarComandos(comandos, true)) {
+        MostrarRecusa();
+        return;
+    }
     close();
 }
 

@@ -82,10 +82,19 @@ void TFCriarIndece::SBCriarClick() {
     // The columns and the table come from the catalogue: written as the server needs them.
     for (int i = 0; i < LKCampos->count(); ++i)
         campos << ib::quoteIdentifier(LKCampos->item(i)->text().trimmed());
-    EnviarSQL(QStringLiteral("CREATE INDEX ") + EDNome->text() + QStringLiteral(" ON ") +
-              ib::quoteIdentifier(Tabela) + QStringLiteral(" ( ") + campos.join(u',') +
-              QStringLiteral(" ) "));
+    // Committed like the other builders' work, so that the table window, built
+    // again in its own transaction, shows the index.
+    const bool feito =
+        EnviarComandos({QStringLiteral("CREATE INDEX ") + EDNome->text() + QStringLiteral(" ON ") +
+                            ib::quoteIdentifier(Tabela) + QStringLiteral(" ( ") +
+                            campos.join(u',') + QStringLiteral(" ) "),
+                        QStringLiteral("COMMIT")},
+                       true);
     enviado_ = true;
+    if (!feito) {
+        MostrarRecusa();
+        return;
+    }
     accept();
 }
 

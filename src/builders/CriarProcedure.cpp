@@ -72,8 +72,13 @@ QString TFCriarProcedure::Comando() const {
 }
 
 void TFCriarProcedure::SBCriarClick() {
-    // Refused: the reason is in the message list, and the typed text stays.
-    if (EnviarSQL(Comando())) accept();
+    // Refused: the reason is shown (the message list is behind this dialog), and
+    // the typed text stays.
+    if (EnviarComandos({Comando()}, true)) {
+        accept();
+        return;
+    }
+    MostrarRecusa();
 }
 
 void TFCriarProcedure::SBCancelarClick() {

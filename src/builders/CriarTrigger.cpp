@@ -64,8 +64,10 @@ void TFCriarTrigger::FormShow() {
 }
 
 QString TFCriarTrigger::Comando() const {
+    // A table picked from the list is the catalogue's name, quoted; a typed one goes as typed.
     QString texto = QStringLiteral("CREATE TRIGGER ") + EDTrigger->text() +
-                    QStringLiteral(" FOR ") + CBTabela->currentText() + QLatin1Char('\r') +
+                    QStringLiteral(" FOR ") +
+                    NomeParaComando(CBTabela->currentText(), NomesTabelas()) + QLatin1Char('\r') +
                     QStringLiteral("ACTIVE ") + CBDispara->currentText() +
                     QStringLiteral(" POSITION 0 ") + QLatin1Char('\r');
     for (QTextBlock b = RSQL->document()->begin(); b.isValid(); b = b.next())
@@ -74,7 +76,11 @@ QString TFCriarTrigger::Comando() const {
 }
 
 void TFCriarTrigger::SBCriarClick() {
-    EnviarSQL(Comando());
+    // Refused: the reason is shown and the dialog keeps the typed body.
+    if (!EnviarComandos({Comando()}, true)) {
+        MostrarRecusa();
+        return;
+    }
     accept();
 }
 

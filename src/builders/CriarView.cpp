@@ -33,16 +33,15 @@ TFCriarView::TFCriarView(QWidget* parent) : QDialog(parent) {
 }
 
 void TFCriarView::SBCriarClick() {
-    if (EnviarSQL(QStringLiteral("CREATE VIEW ") + EDnome->text() + QStringLiteral(" AS ") +
-                  RSQL->toPlainText())) {
+    // One statement, whole: an "@" in a literal or a comment of the body is text.
+    if (EnviarComandos({QStringLiteral("CREATE VIEW ") + EDnome->text() + QStringLiteral(" AS ") +
+                        RSQL->toPlainText()},
+                       true)) {
         accept();
         return;
     }
     // Refused: the engine's messages say why, and the typed text stays.
-    const QListWidget* mensagens = FPrincipal()->LBMensagens;
-    QStringList linhas;
-    for (int i = 0; i < mensagens->count(); ++i) linhas << mensagens->item(i)->text();
-    platform::dialogos().erro(linhas.join(QStringLiteral("\r\n")));
+    MostrarRecusa();
 }
 
 void TFCriarView::SBCancelarClick() {

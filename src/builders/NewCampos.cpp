@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "builders/Comum.h"
+#include "ib/Identifier.h"
 #include "workspace/Principal.h"
 
 TFNewCampos::TFNewCampos(const QString& tabela, QWidget* parent) : QDialog(parent), Tabela(tabela) {
@@ -64,15 +65,21 @@ void TFNewCampos::SBConfirmaClick() {
         return;
     }
     TFPrincipal* w = FPrincipal();
-    // The table is changed with nothing of the main transaction holding it open.
-    if (w->IBTransacao.inTransaction()) w->IBTransacao.commit();
     w->QSQL.close();
-    EnviarSQL(QStringLiteral("%ALTER TABLE ") + Tabela + QStringLiteral(" ADD ") +
-              EDCampo->text().toUpper() + QLatin1Char(' ') + tipo +
-              (CBNulo->isChecked() ? QString() : QStringLiteral(" NOT NULL")));
-    EnviarSQL(QStringLiteral("%COMMIT"));
+    // The main transaction is committed first, so that nothing of it holds the
+    // table open; then the column, committed (a NOT NULL column on a table with
+    // rows is refused only then, and undone).
+    const bool feito =
+        EnviarComandos({QStringLiteral("COMMIT"),
+                        QStringLiteral("ALTER TABLE ") + ib::quoteIdentifier(Tabela.trimmed()) +
+                            QStringLiteral(" ADD ") + EDCampo->text().toUpper() + QLatin1Char(' ') +
+                            tipo + (CBNulo->isChecked() ? QString() : QStringLiteral(" NOT NULL")),
+                        QStringLiteral("COMMIT")});
     EnviarSQL(QStringLiteral("AT_OBJ"));
-    if (w->IBTransacao.inTransaction()) w->IBTransacao.commit();
+    if (!feito) {
+        MostrarRecusa();
+        return;
+    }
     accept();
 }
 

@@ -24,6 +24,19 @@
 
 namespace {
 
+// A table's field, for the type change: image 5 (a type with no picture of its
+// own, as ever), or a type's picture (18 to 35) under a table's "Campos" (an
+// index's column has the same pictures and no type to change).
+bool EhCampo(const QTreeWidgetItem* no) {
+    const int imagem = ImagemDoNo(no);
+    if (imagem == 5) return true;
+    if (imagem < 18 || imagem > 35 || !no->parent()) return false;
+    QString grupo = no->parent()->text(0);
+    const qsizetype abre = grupo.indexOf(QLatin1Char('('));
+    if (abre >= 0) grupo = grupo.left(abre);
+    return grupo.trimmed() == QLatin1String("Campos");
+}
+
 QTreeWidgetItem* selecionado() {
     TFPrincipal* w = FPrincipal();
     return w ? w->TVObjetos->currentItem() : nullptr;
@@ -35,8 +48,14 @@ QString antesDoParentese(const QString& legenda) {
     return i < 0 ? QString() : legenda.left(i).trimmed();
 }
 
+// The statement goes whole: a name with "@", a quote or ";" in it stays a name.
 bool executar(const QString& texto) {
-    return Servico<ServicoSQL>::obter().ExecutarSQL(texto);
+    return Servico<ServicoSQL>::obter().ExecutarComandos({texto}, true);
+}
+
+// The tree's refresh, with the engine's convention.
+void atualizarArvore() {
+    Servico<ServicoSQL>::obter().ExecutarSQL(QStringLiteral("AT_OBJ"));
 }
 
 // A trigger's name as the statement needs it, with the blank that stood before
@@ -140,7 +159,8 @@ void PMenuListaPopup() {
     e.Delete1->setEnabled(podeDeletar);
     e.Delete1->setText(podeDeletar ? deletar : QStringLiteral("Deletar..."));
     e.Abrir1->setEnabled(AbrirPermitido(n));
-    if (k == 5 && c != QLatin1String("Campos")) {
+    // Every field offers the type change, whatever its type's picture.
+    if (EhCampo(n) && c != QLatin1String("Campos")) {
         e.Create1->setEnabled(true);
         e.Create1->setText(QStringLiteral("Alterar tipo"));
     }
@@ -264,7 +284,26 @@ void CriarObjeto() {
         case 3:
             construtores().CriarGenerator(QStringLiteral("Novo Generator"));
             break;
-        case 5: {
+        case 5:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+        case 30:
+        case 31:
+        case 32:
+        case 33:
+        case 34:
+        case 35: {
+            if (!EhCampo(n)) break;
             const QTreeWidgetItem* avo = n->parent() ? n->parent()->parent() : nullptr;
             construtores().AlterarTipoCampo(NomeDoNo(n), avo ? NomeDoNo(avo) : QString());
             break;
@@ -312,7 +351,7 @@ void ExcluirObjeto(const QString& legenda) {
             break;
     }
     if (!pergunta.isEmpty() && platform::dialogos().confirmar(pergunta)) executar(comando);
-    executar(QStringLiteral("AT_OBJ"));
+    atualizarArvore();
 }
 
 void AlternarTrigger(const QString& legenda) {

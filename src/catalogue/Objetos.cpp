@@ -922,7 +922,8 @@ QString TObjetos::TextoProcurarEmTriggers(const QString& palavra) {
 }
 
 void TObjetos::ProcurarEmTriggers(const QString& palavra) {
-    Servico<ServicoSQL>::obter().ExecutarSQL(TextoProcurarEmTriggers(palavra));
+    // A query whatever the word: "UPDATE" or "SET" in it makes no statement of it.
+    Servico<ServicoSQL>::obter().ExecutarConsulta(TextoProcurarEmTriggers(palavra));
 }
 
 QString TObjetos::RegrasChaveEstrangeira(const QString& constraint) {

@@ -55,7 +55,7 @@ struct Indice {
 struct Relacao {
     QString nome;
     int tipo = 0;
-    QString fonteView, descricao;
+    QString fonteView, descricao, arquivoExterno;
     std::vector<Coluna> colunas;
 };
 
@@ -63,6 +63,28 @@ struct Parametro {
     QString nome, dominio, padrao, campo, relacao, descricao;
     bool saida = false, notNull = false, tipoDe = false, temCollation = false;
     int collation = 0;
+};
+
+struct Collation {
+    QString nome, base, atributosEspecificos, descricao;
+    int charset = 0, id = 0, atributos = 0;
+    bool sistema = false;
+};
+
+struct Argumento {
+    int posicao = 0, mecanismo = 0;
+    Dominio tipo;
+};
+
+// A function of a library of the server's (DECLARE EXTERNAL FUNCTION).
+struct Externa {
+    QString nome, modulo, entrada, descricao;
+    int retorno = 0;
+    std::vector<Argumento> argumentos;
+};
+
+struct Pacote {
+    QString nome, cabecalho, corpo, descricao;
 };
 
 struct Procedure {
@@ -86,10 +108,15 @@ struct Trigger {
     bool inativa = false;
 };
 
-struct Comando {
-    QString texto;
-    bool psql = false;
-};
+using Comando = ComandoEsquema;
+
+Comando cmd(const QString& objeto, const QString& texto, bool psql = false) {
+    Comando c;
+    c.objeto = objeto;
+    c.texto = texto;
+    c.psql = psql;
+    return c;
+}
 
 bool nomeGerado(const QString& n, const char* padrao) {
     return QRegularExpression(QString::fromLatin1(padrao)).match(n).hasMatch();
@@ -105,14 +132,46 @@ QString regra(const QString& quando, const QString& acao) {
     return QStringLiteral(" ON ") + quando + QLatin1Char(' ') + a;
 }
 
+// The last line of a text holds a "--" comment: a terminator put after it
+// would be part of the comment.
+bool terminaEmComentario(const QString& texto) {
+    const QString ultima = texto.mid(texto.lastIndexOf(QLatin1Char('\n')) + 1);
+    return ultima.contains(QLatin1String("--"));
+}
+
+// A clause after a stored text that may end in a "--" comment goes on a line
+// of its own, or the comment would take it.
+void acrescentar(QString& t, const QString& clausula) {
+    if (clausula.isEmpty()) return;
+    if (terminaEmComentario(t)) t += QLatin1Char('\n');
+    t += clausula;
+}
+
+// Lines joined by ",\n" and closed by `fim`, so that a comment at the end of
+// one takes neither its comma nor the closing parenthesis.
+QString juntar(const QStringList& linhas, const QString& fim) {
+    QString t;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        if (i > 0) acrescentar(t, QStringLiteral(",\n"));
+        t += linhas[i];
+    }
+    if (terminaEmComentario(t)) t += QLatin1Char('\n');
+    return t + fim;
+}
+
 class Leitura {
 public:
     Leitura(ib::Database& banco, ib::Transaction& transacao,
             const std::function<void(const QString&)>& andamento)
         : banco_(banco), transacao_(transacao), andamento_(andamento) {}
 
-    std::vector<Comando> ler() {
+    EsquemaBanco ler() {
+        lerBanco();
         lerCharsets();
+        lerCollations();
+        lerExternas();
+        lerPacotes();
+        lerPapeis();
         lerDominios();
         lerRelacoes();
         lerIndices();
@@ -123,8 +182,10 @@ public:
         lerFuncoes();
         lerTriggers();
         lerDependencias();
+        lerPrivilegios();
         escrever();
-        return std::move(comandos_);
+        esquema_.comandos = std::move(comandos_);
+        return std::move(esquema_);
     }
 
 private:
@@ -142,8 +203,14 @@ private:
     void lerCharsets() {
         ib::Query q(&banco_, &transacao_);
         Leitor l{q};
-        abrir(q, "SELECT RDB$CHARACTER_SET_ID, RDB$CHARACTER_SET_NAME FROM RDB$CHARACTER_SETS");
-        for (; !q.eof(); q.next()) charsets_[int(l.numero(0))] = l.nome(1);
+        abrir(q,
+              "SELECT RDB$CHARACTER_SET_ID, RDB$CHARACTER_SET_NAME, RDB$DEFAULT_COLLATE_NAME FROM "
+              "RDB$CHARACTER_SETS ORDER BY RDB$CHARACTER_SET_NAME");
+        for (; !q.eof(); q.next()) {
+            charsets_[int(l.numero(0))] = l.nome(1);
+            if (!l.nulo(2) && l.nome(2) != l.nome(1))
+                collationPadrao_.push_back({l.nome(1), l.nome(2)});
+        }
         abrir(q,
               "SELECT RDB$CHARACTER_SET_ID, RDB$COLLATION_ID, RDB$COLLATION_NAME FROM "
               "RDB$COLLATIONS");
@@ -154,6 +221,245 @@ private:
         charsetPadrao_ = 0;  // NONE when the database names none
         for (auto it = charsets_.begin(); it != charsets_.end(); ++it)
             if (!padrao.isEmpty() && it->second == padrao) charsetPadrao_ = it->first;
+        esquema_.charset = padrao;
+        for (const auto& [conjunto, collation] : collationPadrao_)
+            if (conjunto == padrao) esquema_.collation = collation;
+    }
+
+    void lerBanco() {
+        ib::Query q(&banco_, &transacao_);
+        Leitor l{q};
+        abrir(q, "SELECT MON$SQL_DIALECT, MON$PAGE_SIZE FROM MON$DATABASE");
+        if (!q.eof()) {
+            esquema_.dialeto = int(l.numero(0));
+            esquema_.tamanhoPagina = int(l.numero(1));
+        }
+    }
+
+    // A character set's user collations take their numbers from 126 down, in
+    // the order they are made: the script makes them in that order again.
+    void lerCollations() {
+        ib::Query q(&banco_, &transacao_);
+        Leitor l{q};
+        abrir(q,
+              "SELECT RDB$COLLATION_NAME, RDB$CHARACTER_SET_ID, RDB$COLLATION_ID, "
+              "RDB$BASE_COLLATION_NAME, RDB$COLLATION_ATTRIBUTES, RDB$SPECIFIC_ATTRIBUTES, "
+              "RDB$SYSTEM_FLAG, RDB$DESCRIPTION FROM RDB$COLLATIONS ORDER BY "
+              "RDB$CHARACTER_SET_ID, RDB$COLLATION_ID DESC");
+        for (; !q.eof(); q.next()) {
+            Collation c;
+            c.nome = l.nome(0);
+            c.charset = int(l.numero(1));
+            c.id = int(l.numero(2));
+            c.base = l.nome(3);
+            c.atributos = int(l.numero(4));
+            // The engine adds its ICU version itself.
+            QStringList especificos;
+            for (const QString& a : l.texto(5).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (!a.trimmed().startsWith(QLatin1String("COLL-VERSION="), Qt::CaseInsensitive))
+                    especificos << a.trimmed();
+            c.atributosEspecificos = especificos.join(QLatin1Char(';'));
+            c.sistema = l.numero(6) != 0;
+            c.descricao = l.texto(7);
+            collationsLidas_.push_back(std::move(c));
+        }
+    }
+
+    static Dominio tipoDe(Leitor& l, int c) {
+        // RDB$FIELD_TYPE, _SCALE, _LENGTH, _SUB_TYPE, RDB$CHARACTER_SET_ID,
+        // RDB$FIELD_PRECISION, RDB$CHARACTER_LENGTH from column c on.
+        Dominio d;
+        d.tipo = int(l.numero(c));
+        d.escala = int(l.numero(c + 1));
+        d.comprimento = int(l.nulo(c + 6) ? l.numero(c + 2) : l.numero(c + 6));
+        d.subtipo = int(l.numero(c + 3));
+        d.charset = l.nulo(c + 4) ? -1 : int(l.numero(c + 4));
+        d.precisao = int(l.numero(c + 5));
+        return d;
+    }
+
+    void lerExternas() {
+        ib::Query q(&banco_, &transacao_);
+        Leitor l{q};
+        abrir(q,
+              "SELECT RDB$FUNCTION_NAME, RDB$MODULE_NAME, RDB$ENTRYPOINT, RDB$RETURN_ARGUMENT, "
+              "RDB$DESCRIPTION FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
+              "RDB$PACKAGE_NAME IS NULL AND RDB$LEGACY_FLAG = 1 ORDER BY RDB$FUNCTION_NAME");
+        QHash<QString, size_t> posicao;
+        for (; !q.eof(); q.next()) {
+            Externa e{l.nome(0),  l.texto(1).trimmed(), l.texto(2).trimmed(),
+                      l.texto(4), int(l.numero(3)),     {}};
+            posicao.insert(e.nome, externas_.size());
+            externas_.push_back(std::move(e));
+        }
+        if (!externas_.empty()) {
+            abrir(q,
+                  "SELECT RDB$FUNCTION_NAME, RDB$ARGUMENT_POSITION, RDB$MECHANISM, "
+                  "RDB$FIELD_TYPE, RDB$FIELD_SCALE, RDB$FIELD_LENGTH, RDB$FIELD_SUB_TYPE, "
+                  "RDB$CHARACTER_SET_ID, RDB$FIELD_PRECISION, RDB$CHARACTER_LENGTH FROM "
+                  "RDB$FUNCTION_ARGUMENTS WHERE RDB$PACKAGE_NAME IS NULL ORDER BY "
+                  "RDB$FUNCTION_NAME, RDB$ARGUMENT_POSITION");
+            for (; !q.eof(); q.next()) {
+                const auto it = posicao.constFind(l.nome(0));
+                if (it == posicao.constEnd()) continue;
+                externas_[*it].argumentos.push_back(
+                    {int(l.numero(1)), int(l.numero(2)), tipoDe(l, 3)});
+            }
+        }
+        abrir(q,
+              "SELECT RDB$FUNCTION_NAME, RDB$INPUT_SUB_TYPE, RDB$OUTPUT_SUB_TYPE, "
+              "RDB$MODULE_NAME, RDB$ENTRYPOINT, RDB$DESCRIPTION FROM RDB$FILTERS WHERE "
+              "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$FUNCTION_NAME");
+        for (; !q.eof(); q.next()) {
+            const QString n = l.nome(0);
+            filtros_.push_back(
+                cmd(QStringLiteral("FILTER ") + nome(n),
+                    QStringLiteral("DECLARE FILTER ") + nome(n) + QStringLiteral(" INPUT_TYPE ") +
+                        QString::number(l.numero(1)) + QStringLiteral(" OUTPUT_TYPE ") +
+                        QString::number(l.numero(2)) + QStringLiteral(" ENTRY_POINT ") +
+                        ib::quoteLiteral(l.texto(4).trimmed()) + QStringLiteral(" MODULE_NAME ") +
+                        ib::quoteLiteral(l.texto(3).trimmed())));
+            comentar(QStringLiteral("FILTER ") + nome(n), l.texto(5));
+        }
+    }
+
+    void lerPacotes() {
+        ib::Query q(&banco_, &transacao_);
+        Leitor l{q};
+        abrir(q,
+              "SELECT RDB$PACKAGE_NAME, RDB$PACKAGE_HEADER_SOURCE, RDB$PACKAGE_BODY_SOURCE, "
+              "RDB$DESCRIPTION FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY "
+              "RDB$PACKAGE_NAME");
+        for (; !q.eof(); q.next())
+            pacotes_.push_back({l.nome(0), l.texto(1), l.texto(2), l.texto(3)});
+    }
+
+    void lerPapeis() {
+        ib::Query q(&banco_, &transacao_);
+        Leitor l{q};
+        abrir(q,
+              "SELECT RDB$ROLE_NAME, RDB$DESCRIPTION FROM RDB$ROLES WHERE "
+              "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$ROLE_NAME");
+        for (; !q.eof(); q.next()) {
+            const QString n = l.nome(0);
+            papeis_.push_back(
+                cmd(QStringLiteral("ROLE ") + nome(n), QStringLiteral("CREATE ROLE ") + nome(n)));
+            comentar(QStringLiteral("ROLE ") + nome(n), l.texto(1));
+        }
+    }
+
+    // Who may do what: the grants of each user object, save the owner's own.
+    void lerPrivilegios() {
+        ib::Query q(&banco_, &transacao_);
+        Leitor l{q};
+        QSet<QString> relacoes, procedures, funcoes, pacotes, geradores, excecoes;
+        for (const Relacao& r : relacoes_) relacoes << r.nome;
+        for (const Procedure& p : procedures_) procedures << p.nome;
+        for (const Funcao& f : funcoes_) funcoes << f.nome;
+        for (const Externa& e : externas_) funcoes << e.nome;
+        for (const Pacote& p : pacotes_) pacotes << p.nome;
+        for (const Gerador& g : geradores_) geradores << g.nome;
+        for (const QString& e : nomesExcecoes_) excecoes << e;
+        abrir(q,
+              "SELECT RDB$USER, RDB$GRANTOR, RDB$PRIVILEGE, RDB$GRANT_OPTION, "
+              "RDB$RELATION_NAME, RDB$FIELD_NAME, RDB$USER_TYPE, RDB$OBJECT_TYPE FROM "
+              "RDB$USER_PRIVILEGES WHERE RDB$USER <> RDB$GRANTOR ORDER BY RDB$RELATION_NAME, "
+              "RDB$USER, RDB$PRIVILEGE, RDB$FIELD_NAME");
+        for (; !q.eof(); q.next()) {
+            const QString usuario = l.nome(0), concedente = l.nome(1);
+            const QString privilegio = l.nome(2), objeto = l.nome(4), campo = l.nome(5);
+            const bool opcao = l.numero(3) != 0;
+            const int tipoUsuario = int(l.numero(6)), tipoObjeto = int(l.numero(7));
+            if (usuario == concedente) continue;  // the owner's own (also left out above)
+            QString sobre;
+            switch (tipoObjeto) {
+                case 0:
+                case 1:
+                    if (!relacoes.contains(objeto)) continue;
+                    sobre = QStringLiteral(" ON ") + nome(objeto);
+                    break;
+                case 5:
+                    if (!procedures.contains(objeto)) continue;
+                    sobre = QStringLiteral(" ON PROCEDURE ") + nome(objeto);
+                    break;
+                case 15:
+                    if (!funcoes.contains(objeto)) continue;
+                    sobre = QStringLiteral(" ON FUNCTION ") + nome(objeto);
+                    break;
+                case 18:
+                    if (!pacotes.contains(objeto)) continue;
+                    sobre = QStringLiteral(" ON PACKAGE ") + nome(objeto);
+                    break;
+                case 14:
+                    if (!geradores.contains(objeto)) continue;
+                    sobre = QStringLiteral(" ON SEQUENCE ") + nome(objeto);
+                    break;
+                case 7:
+                    if (!excecoes.contains(objeto)) continue;
+                    sobre = QStringLiteral(" ON EXCEPTION ") + nome(objeto);
+                    break;
+                case 13:
+                    break;
+                default:
+                    continue;
+            }
+            QString a;
+            switch (tipoUsuario) {
+                case 8:
+                    a = usuario == QLatin1String("PUBLIC") ? usuario : nome(usuario);
+                    break;
+                case 13:
+                    a = QStringLiteral("ROLE ") + nome(usuario);
+                    break;
+                case 5:
+                    a = QStringLiteral("PROCEDURE ") + nome(usuario);
+                    break;
+                case 2:
+                    a = QStringLiteral("TRIGGER ") + nome(usuario);
+                    break;
+                case 0:
+                case 1:
+                    a = QStringLiteral("VIEW ") + nome(usuario);
+                    break;
+                case 15:
+                    a = QStringLiteral("FUNCTION ") + nome(usuario);
+                    break;
+                case 18:
+                    a = QStringLiteral("PACKAGE ") + nome(usuario);
+                    break;
+                default:
+                    continue;
+            }
+            QString texto, revogar;
+            if (privilegio == QLatin1String("M")) {
+                if (tipoObjeto != 13) continue;
+                texto = QStringLiteral("GRANT ") + nome(objeto) + QStringLiteral(" TO ") + a +
+                        QLatin1String(opcao ? " WITH ADMIN OPTION" : "");
+                revogar = QStringLiteral("REVOKE ") + nome(objeto) + QStringLiteral(" FROM ") + a;
+            } else {
+                static const QHash<QString, QString> palavras{
+                    {QStringLiteral("S"), QStringLiteral("SELECT")},
+                    {QStringLiteral("I"), QStringLiteral("INSERT")},
+                    {QStringLiteral("U"), QStringLiteral("UPDATE")},
+                    {QStringLiteral("D"), QStringLiteral("DELETE")},
+                    {QStringLiteral("R"), QStringLiteral("REFERENCES")},
+                    {QStringLiteral("X"), QStringLiteral("EXECUTE")},
+                    {QStringLiteral("G"), QStringLiteral("USAGE")},
+                };
+                const QString p = palavras.value(privilegio);
+                if (p.isEmpty() || sobre.isEmpty()) continue;
+                const QString oQue =
+                    p +
+                    (campo.isEmpty() ? QString()
+                                     : QStringLiteral(" (") + nome(campo) + QLatin1Char(')')) +
+                    sobre;
+                texto = QStringLiteral("GRANT ") + oQue + QStringLiteral(" TO ") + a +
+                        QLatin1String(opcao ? " WITH GRANT OPTION" : "");
+                revogar = QStringLiteral("REVOKE ") + oQue + QStringLiteral(" FROM ") + a;
+            }
+            privilegios_.push_back(cmd(texto, texto));
+            privilegios_.back().desfazer = revogar;
+        }
     }
 
     void lerDominios() {
@@ -207,8 +513,8 @@ private:
         Leitor l{q};
         abrir(q,
               "SELECT RDB$RELATION_NAME, RDB$RELATION_TYPE, RDB$VIEW_SOURCE, RDB$DESCRIPTION, "
-              "RDB$VIEW_BLR FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-              "ORDER BY RDB$RELATION_NAME");
+              "RDB$VIEW_BLR, RDB$EXTERNAL_FILE FROM RDB$RELATIONS WHERE "
+              "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$RELATION_NAME");
         for (; !q.eof(); q.next()) {
             Relacao r;
             r.nome = l.nome(0);
@@ -216,6 +522,7 @@ private:
             if (r.tipo == 0 && !l.nulo(4)) r.tipo = 1;
             r.fonteView = l.texto(2);
             r.descricao = l.texto(3);
+            r.arquivoExterno = l.texto(5);
             indiceRelacao_.insert(r.nome, relacoes_.size());
             relacoes_.push_back(std::move(r));
         }
@@ -301,7 +608,12 @@ private:
             QString texto = QStringLiteral("ALTER TABLE ") + nome(tabela) + QStringLiteral(" ADD ");
             if (!nomeGerado(constraint, "^INTEG_[0-9]+$"))
                 texto += QStringLiteral("CONSTRAINT ") + nome(constraint) + QLatin1Char(' ');
-            checks_.push_back({texto + fonte, false});
+            checks_.push_back(
+                cmd(QStringLiteral("CHECK ") + nome(tabela) + QLatin1Char(' ') +
+                        (nomeGerado(constraint, "^INTEG_[0-9]+$") ? fonte : nome(constraint)),
+                    texto + fonte));
+            checks_.back().tabela = tabela;
+            checks_.back().coluna = constraint;
         }
     }
 
@@ -315,9 +627,15 @@ private:
               "RDB$GENERATOR_NAME");
         for (; !q.eof(); q.next()) {
             Gerador g{l.nome(0), l.numero(1), l.numero(2), l.texto(3)};
+            iniciais_.insert(g.nome, g.inicial);
             geradoresLidos_ << g.nome;
             geradores_.push_back(std::move(g));
         }
+        // An identity column's generator is the system's; its start is the column's.
+        abrir(q,
+              "SELECT RDB$GENERATOR_NAME, RDB$INITIAL_VALUE FROM RDB$GENERATORS WHERE "
+              "RDB$SYSTEM_FLAG = 6");
+        for (; !q.eof(); q.next()) iniciais_.insert(l.nome(0), l.numero(1));
         // Their current values, many to a statement.
         constexpr int kPorConsulta = 200;
         for (qsizetype i = 0; i < geradoresLidos_.size(); i += kPorConsulta) {
@@ -342,9 +660,10 @@ private:
               "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$EXCEPTION_NAME");
         for (; !q.eof(); q.next()) {
             const QString n = l.nome(0);
-            comandosExcecoes_.push_back({QStringLiteral("CREATE EXCEPTION ") + nome(n) +
-                                             QLatin1Char(' ') + ib::quoteLiteral(l.texto(1)),
-                                         false});
+            nomesExcecoes_ << n;
+            comandosExcecoes_.push_back(cmd(QStringLiteral("EXCEPTION ") + nome(n),
+                                            QStringLiteral("CREATE EXCEPTION ") + nome(n) +
+                                                QLatin1Char(' ') + ib::quoteLiteral(l.texto(1))));
             comentar(QStringLiteral("EXCEPTION ") + nome(n), l.texto(2));
         }
     }
@@ -457,13 +776,19 @@ private:
                                  int(l.numero(3)), l.numero(4) == 1});
     }
 
+    // What each view and routine reads: "V", "P" or "F" and the name.
     void lerDependencias() {
         ib::Query q(&banco_, &transacao_);
         Leitor l{q};
         abrir(q,
-              "SELECT DISTINCT RDB$DEPENDENT_NAME, RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES "
-              "WHERE RDB$DEPENDENT_TYPE = 1 AND RDB$DEPENDED_ON_TYPE IN (0, 1)");
-        for (; !q.eof(); q.next()) dependencias_[l.nome(0)] << l.nome(1);
+              "SELECT DISTINCT RDB$DEPENDENT_NAME, RDB$DEPENDENT_TYPE, RDB$DEPENDED_ON_NAME, "
+              "RDB$DEPENDED_ON_TYPE FROM RDB$DEPENDENCIES WHERE RDB$DEPENDENT_TYPE IN (1, 5, 15) "
+              "AND RDB$DEPENDED_ON_TYPE IN (0, 1, 5, 15)");
+        const auto chave = [](qint64 tipo, const QString& n) {
+            return QLatin1String(tipo == 5 ? "P:" : tipo == 15 ? "F:" : "V:") + n;
+        };
+        for (; !q.eof(); q.next())
+            dependencias_[chave(l.numero(1), l.nome(0))] << chave(l.numero(3), l.nome(2));
     }
 
     // ---- the text ----
@@ -485,66 +810,9 @@ private:
     // The type as a declaration writes it, its character set when it is not
     // the database's.
     QString tipo(const Dominio& d) const {
-        QString t;
-        const bool exato = (d.tipo == 7 || d.tipo == 8 || d.tipo == 16) &&
-                           (d.subtipo == 1 || d.subtipo == 2 || d.escala < 0);
-        if (exato) {
-            const int precisao = d.precisao > 0 ? d.precisao
-                                 : d.tipo == 7  ? 4
-                                 : d.tipo == 8  ? 9
-                                                : 18;
-            t = QLatin1String(d.subtipo == 2 ? "DECIMAL(" : "NUMERIC(") +
-                QString::number(precisao) + QLatin1Char(',') + QString::number(-d.escala) + ')';
-        } else {
-            switch (d.tipo) {
-                case 7:
-                    t = QStringLiteral("SMALLINT");
-                    break;
-                case 8:
-                    t = QStringLiteral("INTEGER");
-                    break;
-                case 16:
-                    t = QStringLiteral("BIGINT");
-                    break;
-                case 10:
-                    t = QStringLiteral("FLOAT");
-                    break;
-                case 27:
-                    t = QStringLiteral("DOUBLE PRECISION");
-                    break;
-                case 12:
-                    t = QStringLiteral("DATE");
-                    break;
-                case 13:
-                    t = QStringLiteral("TIME");
-                    break;
-                case 35:
-                    t = QStringLiteral("TIMESTAMP");
-                    break;
-                case 23:
-                    t = QStringLiteral("BOOLEAN");
-                    break;
-                case 14:
-                    t = QStringLiteral("CHAR(%1)").arg(d.comprimento);
-                    break;
-                case 37:
-                    t = QStringLiteral("VARCHAR(%1)").arg(d.comprimento);
-                    break;
-                case 40:
-                    t = QStringLiteral("CSTRING(%1)").arg(d.comprimento);
-                    break;
-                case 261:
-                    t = d.subtipo == 1 ? QStringLiteral("BLOB SUB_TYPE TEXT")
-                                       : QStringLiteral("BLOB SUB_TYPE %1").arg(d.subtipo);
-                    if (d.segmento > 0 && d.segmento != 80)
-                        t += QStringLiteral(" SEGMENT SIZE %1").arg(d.segmento);
-                    break;
-                default:
-                    t = QStringLiteral("BLOB");
-                    break;
-            }
-        }
-        t += d.limites;
+        QString t =
+            TipoDeclarado(d.tipo, d.subtipo, d.escala, d.precisao, d.comprimento, d.segmento) +
+            d.limites;
         if (temTexto(d) && d.charset >= 0 && d.charset != charsetPadrao_)
             t += QStringLiteral(" CHARACTER SET ") + nome(charsetDe(d.charset));
         return t;
@@ -558,9 +826,81 @@ private:
 
     void comentar(const QString& objeto, const QString& descricao) {
         if (descricao.isEmpty()) return;
-        comentarios_.push_back({QStringLiteral("COMMENT ON ") + objeto + QStringLiteral(" IS ") +
-                                    ib::quoteLiteral(descricao),
-                                false});
+        comentarios_.push_back(cmd(QStringLiteral("COMMENT ") + objeto,
+                                   QStringLiteral("COMMENT ON ") + objeto + QStringLiteral(" IS ") +
+                                       ib::quoteLiteral(descricao)));
+    }
+
+    void por(const QString& objeto, const QString& texto, bool psql = false) {
+        comandos_.push_back(cmd(objeto, texto, psql));
+    }
+
+    void escreverCollations() {
+        for (const Collation& c : collationsLidas_) {
+            if (c.sistema) continue;
+            // Each setting the base does not already give.
+            int baseAtributos = -1;
+            bool baseConhecida = false;
+            for (const Collation& b : collationsLidas_)
+                if (b.charset == c.charset && b.nome == c.base) {
+                    baseAtributos = b.atributos;
+                    baseConhecida = true;
+                }
+            QString t = QStringLiteral("CREATE COLLATION ") + nome(c.nome) +
+                        QStringLiteral(" FOR ") + nome(charsetDe(c.charset));
+            if (baseConhecida)
+                t += QStringLiteral(" FROM ") + nome(c.base);
+            else if (!c.base.isEmpty())
+                t += QStringLiteral(" FROM EXTERNAL (") + ib::quoteLiteral(c.base) +
+                     QLatin1Char(')');
+            const auto difere = [&](int bit) {
+                return baseAtributos < 0 || ((c.atributos ^ baseAtributos) & bit) != 0;
+            };
+            if (difere(1)) t += QLatin1String(c.atributos & 1 ? " PAD SPACE" : " NO PAD");
+            if (difere(2))
+                t += QLatin1String(c.atributos & 2 ? " CASE INSENSITIVE" : " CASE SENSITIVE");
+            if (difere(4))
+                t += QLatin1String(c.atributos & 4 ? " ACCENT INSENSITIVE" : " ACCENT SENSITIVE");
+            if (!c.atributosEspecificos.isEmpty())
+                t += QLatin1Char(' ') + ib::quoteLiteral(c.atributosEspecificos);
+            por(QStringLiteral("COLLATION ") + nome(c.nome), t);
+            comentar(QStringLiteral("COLLATION ") + nome(c.nome), c.descricao);
+        }
+        for (const auto& [conjunto, collation] : collationPadrao_)
+            por(QStringLiteral("CHARACTER SET ") + nome(conjunto),
+                QStringLiteral("ALTER CHARACTER SET ") + nome(conjunto) +
+                    QStringLiteral(" SET DEFAULT COLLATION ") + nome(collation));
+    }
+
+    void escreverExternas() {
+        for (const Externa& e : externas_) {
+            QStringList argumentos;
+            QString retorno;
+            for (const Argumento& a : e.argumentos) {
+                const int m = std::abs(a.mecanismo);
+                QString t = tipo(a.tipo);
+                if (a.posicao == e.retorno && e.retorno == 0) {
+                    if (m == 0) t += QStringLiteral(" BY VALUE");
+                    if (m == 2) t += QStringLiteral(" BY DESCRIPTOR");
+                    if (a.mecanismo < 0) t += QStringLiteral(" FREE_IT");
+                    retorno = t;
+                    continue;
+                }
+                if (m == 2) t += QStringLiteral(" BY DESCRIPTOR");
+                if (m == 5) t += QStringLiteral(" NULL");
+                argumentos << t;
+            }
+            if (e.retorno != 0) retorno = QStringLiteral("PARAMETER ") + QString::number(e.retorno);
+            por(QStringLiteral("FUNCTION ") + nome(e.nome),
+                QStringLiteral("DECLARE EXTERNAL FUNCTION ") + nome(e.nome) +
+                    (argumentos.isEmpty()
+                         ? QString()
+                         : QLatin1Char(' ') + argumentos.join(QStringLiteral(", "))) +
+                    QStringLiteral("\nRETURNS ") + retorno + QStringLiteral("\nENTRY_POINT ") +
+                    ib::quoteLiteral(e.entrada) + QStringLiteral(" MODULE_NAME ") +
+                    ib::quoteLiteral(e.modulo));
+            comentar(QStringLiteral("EXTERNAL FUNCTION ") + nome(e.nome), e.descricao);
+        }
     }
 
     void escreverDominios() {
@@ -569,37 +909,87 @@ private:
             QString t = QStringLiteral("CREATE DOMAIN ") + nome(n) + QStringLiteral(" AS ");
             if (!d.calculo.isEmpty()) continue;  // not a domain one can declare
             t += tipo(d);
-            if (!d.padrao.isEmpty()) t += QLatin1Char(' ') + d.padrao;
-            if (d.notNull) t += QStringLiteral(" NOT NULL");
-            if (!d.validacao.isEmpty()) t += QLatin1Char(' ') + d.validacao;
-            t += collate(d, d.collation);
-            comandos_.push_back({t, false});
+            if (!d.padrao.isEmpty()) acrescentar(t, QLatin1Char(' ') + d.padrao);
+            if (d.notNull) acrescentar(t, QStringLiteral(" NOT NULL"));
+            if (!d.validacao.isEmpty()) acrescentar(t, QLatin1Char(' ') + d.validacao);
+            acrescentar(t, collate(d, d.collation));
+            por(QStringLiteral("DOMAIN ") + nome(n), t);
+            comandos_.back().tipo = tipo(d) + collate(d, d.collation);
+            comandos_.back().padrao = d.padrao;
+            comandos_.back().notNull = d.notNull;
+            comandos_.back().dominio = d.validacao;
             comentar(QStringLiteral("DOMAIN ") + nome(n), d.descricao);
         }
     }
 
-    QString linhaColuna(const Coluna& c) const {
+    // A computed column's type, or nothing when its collation came from the
+    // expression, which gives it again (a type cannot carry one here, and
+    // gets its character set's default).
+    QString tipoCalculado(const Dominio& d) const {
+        const QString c = collate(d, d.collation);
+        QString padrao = charsetDe(d.charset);
+        for (const auto& [conjunto, collation] : collationPadrao_)
+            if (conjunto == padrao) padrao = collation;
+        return c.isEmpty() || c == QStringLiteral(" COLLATE ") + nome(padrao)
+                   ? tipo(d) + QLatin1Char(' ')
+                   : QString();
+    }
+
+    // The column's declaration; a computed one as its stand-in, typed, whose
+    // expression comes once everything it may read exists.
+    QString linhaColuna(const Relacao& r, const Coluna& c, ComandoEsquema* partes = nullptr) {
         QString t = QStringLiteral("    ") + nome(c.nome) + QLatin1Char(' ');
         const auto it = dominios_.constFind(c.dominio);
         if (it == dominios_.constEnd()) return t + nome(c.dominio);
         const Dominio& d = *it;
-        // With its type, or the connection's character set would decide it;
-        // but a type cannot carry a collation here, and one that is not the
-        // default came from the expression, which gives it again.
-        if (!d.calculo.isEmpty())
-            return t +
-                   (collate(d, d.collation).isEmpty() ? tipo(d) + QLatin1Char(' ') : QString()) +
-                   QStringLiteral("COMPUTED BY ") + entreParenteses(d.calculo);
+        if (partes) {
+            partes->tabela = r.nome;
+            partes->coluna = c.nome;
+        }
+        if (!d.calculo.isEmpty()) {
+            const QString expressao = QStringLiteral("COMPUTED BY ") + entreParenteses(d.calculo);
+            if (partes) {
+                partes->tipo = tipoCalculado(d) + expressao;
+                partes->calculada = true;
+            }
+            calculadas_.push_back(
+                cmd(QStringLiteral("COMPUTED ") + nome(r.nome) + QLatin1Char('.') + nome(c.nome),
+                    QStringLiteral("ALTER TABLE ") + nome(r.nome) + QStringLiteral(" ALTER ") +
+                        nome(c.nome) +
+                        (tipoCalculado(d).isEmpty() ? QStringLiteral(" ")
+                                                    : QStringLiteral(" TYPE ") + tipoCalculado(d)) +
+                        expressao));
+            return t + tipo(d) + QStringLiteral(" COMPUTED BY (NULL)");
+        }
         const bool doUsuario = dominioDoUsuario(c.dominio);
-        t += doUsuario ? nome(c.dominio) : tipo(d);
-        if (c.identidade) return t + QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY");
+        const QString tipoColuna = doUsuario ? nome(c.dominio) : tipo(d);
+        t += tipoColuna;
+        if (partes) {
+            partes->tipo = tipo(d);
+            if (doUsuario) partes->dominio = c.dominio;
+        }
+        if (c.identidade) {
+            t += QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY");
+            const qint64 inicio = iniciais_.value(c.gerador);
+            if (inicio != 0) t += QStringLiteral(" (START WITH ") + QString::number(inicio) + ')';
+            if (partes) partes->padrao = t.mid(t.indexOf(QLatin1String(" GENERATED")) + 1);
+            return t;
+        }
         const QString padrao = !c.padrao.isEmpty() ? c.padrao : doUsuario ? QString() : d.padrao;
-        if (!padrao.isEmpty()) t += QLatin1Char(' ') + padrao;
-        if (c.notNull || (!doUsuario && d.notNull)) t += QStringLiteral(" NOT NULL");
+        if (!padrao.isEmpty()) acrescentar(t, QLatin1Char(' ') + padrao);
+        const bool notNull = c.notNull || (!doUsuario && d.notNull);
+        if (notNull) acrescentar(t, QStringLiteral(" NOT NULL"));
+        QString collation;
         if (doUsuario) {
-            if (c.temCollation && c.collation != d.collation) t += collate(d, c.collation);
+            if (c.temCollation && c.collation != d.collation) collation = collate(d, c.collation);
         } else {
-            t += collate(d, c.temCollation ? c.collation : d.collation);
+            collation = collate(d, c.temCollation ? c.collation : d.collation);
+        }
+        acrescentar(t, collation);
+        if (partes) {
+            partes->padrao = padrao;
+            partes->notNull = notNull;
+            partes->tipo += collation;
         }
         return t;
     }
@@ -607,26 +997,41 @@ private:
     void escreverTabelas() {
         for (const Relacao& r : relacoes_) {
             if (r.tipo == 1 || r.tipo == 3) continue;
+            const QString objeto = QStringLiteral("TABLE ") + nome(r.nome);
             QStringList linhas;
-            for (const Coluna& c : r.colunas) linhas << linhaColuna(c);
+            std::vector<Comando> colunas;
+            for (const Coluna& c : r.colunas) {
+                Comando partes;
+                partes.soComparacao = true;
+                partes.objeto =
+                    QStringLiteral("COLUMN ") + nome(r.nome) + QLatin1Char('.') + nome(c.nome);
+                partes.posicao = int(colunas.size()) + 1;
+                linhas << linhaColuna(r, c, &partes);
+                partes.texto = linhas.last().trimmed();
+                colunas.push_back(std::move(partes));
+            }
             QString t = QLatin1String(r.tipo == 4 || r.tipo == 5 ? "CREATE GLOBAL TEMPORARY TABLE "
                                                                  : "CREATE TABLE ") +
-                        nome(r.nome) + QStringLiteral(" (\n") + linhas.join(QStringLiteral(",\n")) +
-                        QStringLiteral("\n)");
+                        nome(r.nome);
+            if (!r.arquivoExterno.isEmpty())
+                t += QStringLiteral(" EXTERNAL FILE ") + ib::quoteLiteral(r.arquivoExterno);
+            t += QStringLiteral(" (\n") + juntar(linhas, QStringLiteral("\n)"));
             if (r.tipo == 4) t += QStringLiteral(" ON COMMIT PRESERVE ROWS");
             if (r.tipo == 5) t += QStringLiteral(" ON COMMIT DELETE ROWS");
-            comandos_.push_back({t, false});
+            por(objeto, t);
+            comandos_.back().tabela = r.nome;
+            for (Comando& c : colunas) comandos_.push_back(std::move(c));
             comentar(QStringLiteral("TABLE ") + nome(r.nome), r.descricao);
             for (const Coluna& c : r.colunas) {
                 comentar(QStringLiteral("COLUMN ") + nome(r.nome) + QLatin1Char('.') + nome(c.nome),
                          c.descricao);
                 // An identity column goes on from where it was.
                 if (c.identidade && valores_.contains(c.gerador))
-                    valoresIdentidade_.push_back({QStringLiteral("ALTER TABLE ") + nome(r.nome) +
-                                                      QStringLiteral(" ALTER ") + nome(c.nome) +
-                                                      QStringLiteral(" RESTART WITH ") +
-                                                      QString::number(valores_.value(c.gerador)),
-                                                  false});
+                    valoresIdentidade_.push_back(cmd(
+                        QStringLiteral("VALUE ") + nome(r.nome) + QLatin1Char('.') + nome(c.nome),
+                        QStringLiteral("ALTER TABLE ") + nome(r.nome) + QStringLiteral(" ALTER ") +
+                            nome(c.nome) + QStringLiteral(" RESTART WITH ") +
+                            QString::number(valores_.value(c.gerador))));
             }
         }
     }
@@ -662,10 +1067,21 @@ private:
         return t;
     }
 
+    // A key's object: its constraint's name, or what it says when the server named it.
+    QString objetoChave(const Indice& i) const {
+        const QString texto = chave(i);
+        return QStringLiteral("CONSTRAINT ") + nome(i.tabela) + QLatin1Char(' ') +
+               (nomeGerado(i.constraint, "^INTEG_[0-9]+$") ? texto : nome(i.constraint));
+    }
+
     void escreverChaves() {
         for (const char* tipo : {"PRIMARY KEY", "UNIQUE", "FOREIGN KEY"})
             for (const Indice& i : indices_)
-                if (i.tipoConstraint == QLatin1String(tipo)) comandos_.push_back({chave(i), false});
+                if (i.tipoConstraint == QLatin1String(tipo)) {
+                    por(objetoChave(i), chave(i));
+                    comandos_.back().tabela = i.tabela;
+                    comandos_.back().coluna = i.constraint;
+                }
     }
 
     void escreverIndices() {
@@ -682,11 +1098,11 @@ private:
                 t += QStringLiteral(" COMPUTED BY ") + entreParenteses(i.expressao);
             else
                 t += QStringLiteral(" (") + campos(i.campos) + QLatin1Char(')');
-            comandos_.push_back({t, false});
+            const QString objeto = QStringLiteral("INDEX ") + nome(i.nome);
+            por(objeto, t);
             if (i.inativo)
-                comandos_.push_back(
-                    {QStringLiteral("ALTER INDEX ") + nome(i.nome) + QStringLiteral(" INACTIVE"),
-                     false});
+                por(objeto,
+                    QStringLiteral("ALTER INDEX ") + nome(i.nome) + QStringLiteral(" INACTIVE"));
             comentar(QStringLiteral("INDEX ") + nome(i.nome), i.descricao);
         }
     }
@@ -715,11 +1131,9 @@ private:
         QStringList entrada, saida;
         for (const Parametro& x : p.parametros) (x.saida ? saida : entrada) << parametro(x);
         QString t = QString::fromLatin1(verbo) + nome(p.nome);
-        if (!entrada.isEmpty())
-            t += QStringLiteral(" (\n") + entrada.join(QStringLiteral(",\n")) + QLatin1Char(')');
+        if (!entrada.isEmpty()) t += QStringLiteral(" (\n") + juntar(entrada, QStringLiteral(")"));
         if (!saida.isEmpty())
-            t += QStringLiteral("\nRETURNS (\n") + saida.join(QStringLiteral(",\n")) +
-                 QLatin1Char(')');
+            t += QStringLiteral("\nRETURNS (\n") + juntar(saida, QStringLiteral(")"));
         return t + QStringLiteral("\nAS\n");
     }
 
@@ -728,10 +1142,11 @@ private:
             bool comSaida = false;
             for (const Parametro& x : p.parametros) comSaida |= x.saida;
             // A selectable one stays selectable, so that a view may read it.
-            comandos_.push_back({cabecalho("CREATE PROCEDURE ", p) +
-                                     QLatin1String(p.tipo == 1 && comSaida ? "BEGIN SUSPEND; END"
-                                                                           : "BEGIN EXIT; END"),
-                                 true});
+            por(QStringLiteral("PROCEDURE ") + nome(p.nome),
+                cabecalho("CREATE PROCEDURE ", p) + QLatin1String(p.tipo == 1 && comSaida
+                                                                      ? "BEGIN SUSPEND; END"
+                                                                      : "BEGIN EXIT; END"),
+                true);
         }
     }
 
@@ -740,7 +1155,7 @@ private:
         for (const Parametro& x : f.argumentos) argumentos << parametro(x);
         QString t = QString::fromLatin1(verbo) + nome(f.nome);
         if (!argumentos.isEmpty())
-            t += QStringLiteral(" (\n") + argumentos.join(QStringLiteral(",\n")) + QLatin1Char(')');
+            t += QStringLiteral(" (\n") + juntar(argumentos, QStringLiteral(")"));
         t += QStringLiteral("\nRETURNS ") + parametro(f.retorno);
         if (f.deterministica) t += QStringLiteral(" DETERMINISTIC");
         return t + QStringLiteral("\nAS\n");
@@ -748,54 +1163,93 @@ private:
 
     void escreverFuncoesVazias() {
         for (const Funcao& f : funcoes_)
-            comandos_.push_back(
-                {cabecalhoFuncao("CREATE FUNCTION ", f) + QStringLiteral("BEGIN RETURN NULL; END"),
-                 true});
+            por(QStringLiteral("FUNCTION ") + nome(f.nome),
+                cabecalhoFuncao("CREATE FUNCTION ", f) + QStringLiteral("BEGIN RETURN NULL; END"),
+                true);
     }
 
-    void escreverFuncoes() {
-        for (const Funcao& f : funcoes_) {
-            comandos_.push_back({cabecalhoFuncao("ALTER FUNCTION ", f) + f.fonte.trimmed(), true});
-            comentar(QStringLiteral("FUNCTION ") + nome(f.nome), f.descricao);
-        }
+    void escreverFuncao(const Funcao& f) {
+        por(QStringLiteral("FUNCTION ") + nome(f.nome),
+            cabecalhoFuncao("ALTER FUNCTION ", f) + f.fonte.trimmed(), true);
+        comentar(QStringLiteral("FUNCTION ") + nome(f.nome), f.descricao);
     }
 
-    void escreverProcedures() {
+    void escreverProcedure(const Procedure& p) {
+        if (!p.fonte.trimmed().isEmpty())
+            por(QStringLiteral("PROCEDURE ") + nome(p.nome),
+                cabecalho("ALTER PROCEDURE ", p) + p.fonte.trimmed(), true);
+        comentar(QStringLiteral("PROCEDURE ") + nome(p.nome), p.descricao);
+        for (const Parametro& x : p.parametros)
+            comentar(QStringLiteral("PARAMETER ") + nome(p.nome) + QLatin1Char('.') + nome(x.nome),
+                     x.descricao);
+    }
+
+    void escreverView(const Relacao& r) {
+        QStringList colunas;
+        for (const Coluna& c : r.colunas) colunas << nome(c.nome);
+        por(QStringLiteral("VIEW ") + nome(r.nome),
+            QStringLiteral("CREATE VIEW ") + nome(r.nome) + QStringLiteral(" (") +
+                colunas.join(QStringLiteral(", ")) + QStringLiteral(")\nAS\n") +
+                r.fonteView.trimmed());
+        comentar(QStringLiteral("VIEW ") + nome(r.nome), r.descricao);
+        for (const Coluna& c : r.colunas)
+            comentar(QStringLiteral("COLUMN ") + nome(r.nome) + QLatin1Char('.') + nome(c.nome),
+                     c.descricao);
+    }
+
+    // Views and the bodies of procedures and functions, each after what it
+    // reads: a view after the views it reads and after the real bodies of the
+    // routines it calls (a body altered under a view that reads it may be
+    // refused), a body after the views it reads. Routines calling routines
+    // need nothing: their empty declarations are there already.
+    void escreverViewsERotinas() {
+        QHash<QString, const Relacao*> views;
+        QHash<QString, const Procedure*> procedures;
+        QHash<QString, const Funcao*> funcoes;
+        QStringList ordem;
+        for (const Relacao& r : relacoes_)
+            if (r.tipo == 1) {
+                views.insert(QStringLiteral("V:") + r.nome, &r);
+                ordem << QStringLiteral("V:") + r.nome;
+            }
         for (const Procedure& p : procedures_) {
-            if (!p.fonte.trimmed().isEmpty())
-                comandos_.push_back({cabecalho("ALTER PROCEDURE ", p) + p.fonte.trimmed(), true});
-            comentar(QStringLiteral("PROCEDURE ") + nome(p.nome), p.descricao);
-            for (const Parametro& x : p.parametros)
-                comentar(
-                    QStringLiteral("PARAMETER ") + nome(p.nome) + QLatin1Char('.') + nome(x.nome),
-                    x.descricao);
+            procedures.insert(QStringLiteral("P:") + p.nome, &p);
+            ordem << QStringLiteral("P:") + p.nome;
         }
+        for (const Funcao& f : funcoes_) {
+            funcoes.insert(QStringLiteral("F:") + f.nome, &f);
+            ordem << QStringLiteral("F:") + f.nome;
+        }
+        QSet<QString> feitos;
+        std::function<void(const QString&)> escrever = [&](const QString& k) {
+            if (feitos.contains(k)) return;
+            feitos << k;
+            const bool view = k.startsWith(QLatin1String("V:"));
+            for (const QString& d : dependencias_.value(k)) {
+                if (d == k) continue;
+                if (views.contains(d) || (view && (procedures.contains(d) || funcoes.contains(d))))
+                    escrever(d);
+            }
+            if (view)
+                escreverView(*views.value(k));
+            else if (procedures.contains(k))
+                escreverProcedure(*procedures.value(k));
+            else if (funcoes.contains(k))
+                escreverFuncao(*funcoes.value(k));
+        };
+        for (const QString& k : ordem) escrever(k);
     }
 
-    // Each view after the views it reads.
-    void escreverViews() {
-        QSet<QString> feitas;
-        QSet<QString> views;
-        for (const Relacao& r : relacoes_)
-            if (r.tipo == 1) views << r.nome;
-        std::function<void(const Relacao&)> escrever = [&](const Relacao& r) {
-            if (feitas.contains(r.nome)) return;
-            feitas << r.nome;
-            for (const QString& d : dependencias_.value(r.nome))
-                if (views.contains(d) && d != r.nome) escrever(relacoes_[indiceRelacao_.value(d)]);
-            QStringList colunas;
-            for (const Coluna& c : r.colunas) colunas << nome(c.nome);
-            comandos_.push_back({QStringLiteral("CREATE VIEW ") + nome(r.nome) +
-                                     QStringLiteral(" (") + colunas.join(QStringLiteral(", ")) +
-                                     QStringLiteral(")\nAS\n") + r.fonteView.trimmed(),
-                                 false});
-            comentar(QStringLiteral("VIEW ") + nome(r.nome), r.descricao);
-            for (const Coluna& c : r.colunas)
-                comentar(QStringLiteral("COLUMN ") + nome(r.nome) + QLatin1Char('.') + nome(c.nome),
-                         c.descricao);
-        };
-        for (const Relacao& r : relacoes_)
-            if (r.tipo == 1) escrever(r);
+    void escreverPacotes(bool corpos) {
+        for (const Pacote& p : pacotes_) {
+            const QString texto = corpos ? p.corpo.trimmed() : p.cabecalho.trimmed();
+            if (texto.isEmpty()) continue;
+            por(QLatin1String(corpos ? "PACKAGE BODY " : "PACKAGE ") + nome(p.nome),
+                QLatin1String(corpos ? "CREATE PACKAGE BODY " : "CREATE PACKAGE ") + nome(p.nome) +
+                    QStringLiteral("\nAS\n") + texto,
+                true);
+            if (!corpos) comentar(QStringLiteral("PACKAGE ") + nome(p.nome), p.descricao);
+        }
     }
 
     void escreverTriggers() {
@@ -806,51 +1260,69 @@ private:
             texto += QLatin1String(t.inativa ? "\nINACTIVE " : "\nACTIVE ") +
                      EventosTrigger(t.tipo) + QStringLiteral(" POSITION ") +
                      QString::number(t.posicao) + QLatin1Char('\n') + t.fonte.trimmed();
-            comandos_.push_back({texto, true});
+            por(QStringLiteral("TRIGGER ") + nome(t.nome), texto, true);
             comentar(QStringLiteral("TRIGGER ") + nome(t.nome), t.descricao);
         }
     }
 
-    void confirmar() { comandos_.push_back({QStringLiteral("COMMIT WORK"), false}); }
+    void confirmar() { comandos_.push_back(cmd(QString(), QStringLiteral("COMMIT WORK"))); }
+
+    void mover(std::vector<Comando>& de) {
+        for (Comando& c : de) comandos_.push_back(std::move(c));
+        de.clear();
+    }
 
     void escrever() {
         avisar("Script");
+        escreverCollations();
+        escreverExternas();
+        mover(filtros_);
+        mover(papeis_);
         escreverDominios();
-        for (Comando& c : comandosExcecoes_) comandos_.push_back(std::move(c));
+        mover(comandosExcecoes_);
         for (const Gerador& g : geradores_) {
             QString t = QStringLiteral("CREATE SEQUENCE ") + nome(g.nome);
             if (g.inicial != 0) t += QStringLiteral(" START WITH ") + QString::number(g.inicial);
             if (g.incremento != 1 && g.incremento != 0)
                 t += QStringLiteral(" INCREMENT BY ") + QString::number(g.incremento);
-            comandos_.push_back({t, false});
+            const QString objeto = QStringLiteral("SEQUENCE ") + nome(g.nome);
+            por(objeto, t);
             // SET GENERATOR leaves the initial value as it is; RESTART WITH would not.
-            comandos_.push_back({QStringLiteral("SET GENERATOR ") + nome(g.nome) +
-                                     QStringLiteral(" TO ") +
-                                     QString::number(valores_.value(g.nome)),
-                                 false});
+            comandos_.push_back(cmd(QStringLiteral("VALUE ") + nome(g.nome),
+                                    QStringLiteral("SET GENERATOR ") + nome(g.nome) +
+                                        QStringLiteral(" TO ") +
+                                        QString::number(valores_.value(g.nome))));
             comentar(QStringLiteral("SEQUENCE ") + nome(g.nome), g.descricao);
         }
         confirmar();
         escreverTabelas();
-        for (Comando& c : valoresIdentidade_) comandos_.push_back(std::move(c));
+        mover(valoresIdentidade_);
         confirmar();
         escreverChaves();
         confirmar();
-        escreverIndices();
+        escreverPacotes(false);
         escreverProceduresVazias();
         escreverFuncoesVazias();
         confirmar();
-        escreverViews();
+        mover(calculadas_);
         confirmar();
-        for (Comando& c : checks_) comandos_.push_back(std::move(c));
-        escreverProcedures();
-        escreverFuncoes();
+        escreverViewsERotinas();
+        confirmar();
+        escreverPacotes(true);
+        confirmar();
+        mover(checks_);
+        escreverIndices();
         confirmar();
         escreverTriggers();
         confirmar();
+        if (!privilegios_.empty()) {
+            mover(privilegios_);
+            confirmar();
+        }
         comentar(QStringLiteral("DATABASE"), descricaoBanco_);
-        for (Comando& c : comentarios_) comandos_.push_back(std::move(c));
-        if (!comentarios_.empty()) confirmar();
+        const bool comentarios = !comentarios_.empty();
+        mover(comentarios_);
+        if (comentarios) confirmar();
     }
 
     struct Gerador {
@@ -862,8 +1334,11 @@ private:
     ib::Database& banco_;
     ib::Transaction& transacao_;
     const std::function<void(const QString&)>& andamento_;
+    EsquemaBanco esquema_;
     std::map<int, QString> charsets_;
     std::map<std::pair<int, int>, QString> collations_;
+    std::vector<std::pair<QString, QString>> collationPadrao_;
+    std::vector<Collation> collationsLidas_;
     int charsetPadrao_ = 0;
     QString descricaoBanco_;
     QHash<QString, Dominio> dominios_;
@@ -873,9 +1348,13 @@ private:
     std::vector<Indice> indices_;
     QHash<QString, size_t> posicaoIndice_;
     std::vector<Comando> checks_, comandosExcecoes_, comentarios_, valoresIdentidade_;
+    std::vector<Comando> filtros_, papeis_, privilegios_, calculadas_;
+    QStringList nomesExcecoes_;
     std::vector<Gerador> geradores_;
     QStringList geradoresLidos_;
-    QHash<QString, qint64> valores_;
+    QHash<QString, qint64> valores_, iniciais_;
+    std::vector<Externa> externas_;
+    std::vector<Pacote> pacotes_;
     std::vector<Procedure> procedures_;
     std::vector<Funcao> funcoes_;
     std::vector<Trigger> triggers_;
@@ -885,23 +1364,119 @@ private:
 
 }  // namespace
 
-QString ScriptBanco(ib::Database& banco, ib::Transaction& transacao, FormaScript forma,
-                    const std::function<void(const QString&)>& andamento) {
+QString TipoDeclarado(int tipo, int subtipo, int escala, int precisao, int comprimento,
+                      int segmento) {
+    // Dialect 1 keeps NUMERIC(15,2) as a scaled DOUBLE PRECISION.
+    const bool exato =
+        ((tipo == 7 || tipo == 8 || tipo == 16) && (subtipo == 1 || subtipo == 2 || escala < 0)) ||
+        (tipo == 27 && escala < 0);
+    if (exato) {
+        const int p = precisao > 0 ? precisao
+                      : tipo == 7  ? 4
+                      : tipo == 8  ? 9
+                      : tipo == 27 ? 15
+                                   : 18;
+        return QLatin1String(subtipo == 2 ? "DECIMAL(" : "NUMERIC(") + QString::number(p) +
+               QLatin1Char(',') + QString::number(-escala) + QLatin1Char(')');
+    }
+    switch (tipo) {
+        case 7:
+            return QStringLiteral("SMALLINT");
+        case 8:
+            return QStringLiteral("INTEGER");
+        case 16:
+            return QStringLiteral("BIGINT");
+        case 10:
+            return QStringLiteral("FLOAT");
+        case 27:
+            return QStringLiteral("DOUBLE PRECISION");
+        case 12:
+            return QStringLiteral("DATE");
+        case 13:
+            return QStringLiteral("TIME");
+        case 35:
+            return QStringLiteral("TIMESTAMP");
+        case 23:
+            return QStringLiteral("BOOLEAN");
+        case 14:
+            return QStringLiteral("CHAR(%1)").arg(comprimento);
+        case 37:
+            return QStringLiteral("VARCHAR(%1)").arg(comprimento);
+        case 40:
+            return QStringLiteral("CSTRING(%1)").arg(comprimento);
+        case 261: {
+            QString t = subtipo == 1 ? QStringLiteral("BLOB SUB_TYPE TEXT")
+                                     : QStringLiteral("BLOB SUB_TYPE %1").arg(subtipo);
+            if (segmento > 0 && segmento != 80)
+                t += QStringLiteral(" SEGMENT SIZE %1").arg(segmento);
+            return t;
+        }
+        default:
+            return QStringLiteral("BLOB");
+    }
+}
+
+EsquemaBanco LerEsquema(ib::Database& banco, ib::Transaction& transacao,
+                        const std::function<void(const QString&)>& andamento) {
     transacao.ensureStarted();
-    const std::vector<Comando> comandos = Leitura(banco, transacao, andamento).ler();
+    return Leitura(banco, transacao, andamento).ler();
+}
+
+QString TextoScript(const EsquemaBanco& esquema, const std::vector<ComandoEsquema>& comandos,
+                    const OpcoesScript& opcoes) {
     QString texto;
     bool emTerm = false;
-    for (const Comando& c : comandos) {
-        if (forma == FormaScript::Arroba) {
-            // A body's "@" goes on a line of its own, after the body's last "END".
-            texto += c.texto + QLatin1String(c.psql ? "\n@\n\n" : " @\n\n");
+    if (opcoes.forma == FormaScript::Isql) {
+        texto += QStringLiteral("SET SQL DIALECT ") + QString::number(esquema.dialeto) +
+                 QStringLiteral(";\nSET NAMES UTF8;\n\n");
+        if (!opcoes.criarBanco.isEmpty()) {
+            texto += QStringLiteral("CREATE DATABASE ") + ib::quoteLiteral(opcoes.criarBanco);
+            if (esquema.tamanhoPagina > 0)
+                texto += QStringLiteral(" PAGE_SIZE ") + QString::number(esquema.tamanhoPagina);
+            if (!esquema.charset.isEmpty()) {
+                texto += QStringLiteral(" DEFAULT CHARACTER SET ") + nome(esquema.charset);
+                // A collation of the user's is made by the script itself, later.
+                bool doSistema = true;
+                for (const ComandoEsquema& c : comandos)
+                    if (c.objeto == QStringLiteral("COLLATION ") + nome(esquema.collation))
+                        doSistema = false;
+                if (!esquema.collation.isEmpty() && doSistema)
+                    texto += QStringLiteral(" COLLATION ") + nome(esquema.collation);
+            }
+            texto += QStringLiteral(";\n\n");
+        }
+    }
+    for (const ComandoEsquema& c : comandos) {
+        if (c.soComparacao) continue;
+        if (c.soTexto) {
+            texto += c.texto + QStringLiteral("\n\n");
+            continue;
+        }
+        if (opcoes.forma == FormaScript::Arroba) {
+            // A body's "@" goes on a line of its own, after the body's last "END";
+            // so does one that a comment would hide.
+            texto += c.texto +
+                     QLatin1String(c.psql || terminaEmComentario(c.texto) ? "\n@\n\n" : " @\n\n");
             continue;
         }
         if (c.psql && !emTerm) texto += QStringLiteral("SET TERM ^ ;\n\n");
         if (!c.psql && emTerm) texto += QStringLiteral("SET TERM ; ^\n\n");
         emTerm = c.psql;
-        texto += c.texto + QLatin1String(c.psql ? "^\n\n" : ";\n\n");
+        texto += c.texto + QLatin1String(c.psql ? "\n^\n\n" : "\n;\n\n");
     }
     if (emTerm) texto += QStringLiteral("SET TERM ; ^\n");
     return texto;
+}
+
+QString ScriptBanco(ib::Database& banco, ib::Transaction& transacao, const OpcoesScript& opcoes,
+                    const std::function<void(const QString&)>& andamento) {
+    const EsquemaBanco esquema = LerEsquema(banco, transacao, andamento);
+    return TextoScript(esquema, esquema.comandos, opcoes);
+}
+
+QString ScriptBanco(ib::Database& banco, ib::Transaction& transacao, FormaScript forma,
+                    const std::function<void(const QString&)>& andamento) {
+    OpcoesScript opcoes;
+    opcoes.forma = forma;
+    return ScriptBanco(banco, transacao, opcoes, andamento);
 }

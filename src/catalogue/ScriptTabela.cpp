@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 
+#include "catalogue/ScriptBanco.h"
 #include "ib/Identifier.h"
+#include "ib/Query.h"
 
 namespace {
 
@@ -42,10 +44,54 @@ SecaoScript& abrirSecao(ScriptTabela& s, SecaoScript::Tipo tipo, const char* ini
     return s.secoes.back();
 }
 
-void lerColunas(TObjetos& obj, ScriptTabela& s) {
+// A computed column keeps the type it was given, not the one its expression
+// would give: the type goes before COMPUTED BY. Not when its collation is not
+// its character set's default: a type cannot carry one there, and the
+// expression gives it again.
+void tiparCalculadas(TObjetos& obj, ib::Query& q, ScriptTabela& s) {
+    bool alguma = false;
+    for (const ColunaTabela& c : s.colunas)
+        alguma |= c.tipo.startsWith(QLatin1String(" COMPUTED BY"));
+    if (!alguma) return;
+    q.close();
+    q.setDatabase(obj.conexao());
+    q.setTransaction(obj.transacao());
+    q.setParamCheck(true);
+    q.setSql(QStringLiteral(
+        "SELECT RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_SCALE, "
+        "F.RDB$FIELD_PRECISION, COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), "
+        "F.RDB$SEGMENT_LENGTH, COALESCE(F.RDB$COLLATION_ID, 0), CS.RDB$CHARACTER_SET_NAME, "
+        "(SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE) FROM RDB$RELATION_FIELDS RF JOIN "
+        "RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE LEFT JOIN RDB$CHARACTER_SETS CS "
+        "ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID WHERE RF.RDB$RELATION_NAME = :TABELA "
+        "AND F.RDB$COMPUTED_SOURCE IS NOT NULL"));
+    q.paramByName(QStringLiteral("TABELA")).setValue(s.tabela);
+    q.open();
+    const auto numero = [&q](int c) { return q.isNull(c) ? 0 : q.value(c).toInt(); };
+    for (; !q.eof(); q.next()) {
+        const QString campo = q.asString(0).trimmed();
+        const int tipo = numero(1), subtipo = numero(2);
+        const bool texto = tipo == 14 || tipo == 37 || (tipo == 261 && subtipo == 1);
+        if (texto && numero(7) != 0) continue;
+        QString t = QLatin1Char(' ') +
+                    TipoDeclarado(tipo, subtipo, numero(3), numero(4), numero(5), numero(6));
+        const QString conjunto = q.isNull(8) ? QString() : q.asString(8).trimmed();
+        QString doBanco = q.isNull(9) ? QString() : q.asString(9).trimmed();
+        if (doBanco.isEmpty()) doBanco = QStringLiteral("NONE");
+        if (texto && !conjunto.isEmpty() && conjunto != doBanco)
+            t += QStringLiteral(" CHARACTER SET ") + ib::quoteIdentifier(conjunto);
+        for (ColunaTabela& c : s.colunas)
+            if (c.nome == campo && c.tipo.startsWith(QLatin1String(" COMPUTED BY")))
+                c.tipo = t + c.tipo;
+    }
+    q.close();
+}
+
+void lerColunas(TObjetos& obj, ib::Query& q, ScriptTabela& s) {
     SecaoScript& secao = abrirSecao(s, SecaoScript::CriarTabela, "", "");
     s.temporaria = obj.ClausulaTemporaria(s.tabela);
     obj.ColunasTabela(s.tabela, s.colunas);
+    tiparCalculadas(obj, q, s);
     // The engine's script mode cuts statements at "@"; the ";" before it is
     // the server's and stays.
     secao.comandos.push_back(FecharCreateTable(
@@ -176,8 +222,20 @@ void lerIndicesSecao(ScriptTabela& s) {
     indices.completa = true;
 }
 
+// Every trigger of the table the user made, "$" in its name or not (the
+// CHECK constraints' own are the system's by their flag).
 void lerTriggers(TObjetos& obj, ib::Query& q, ScriptTabela& s) {
-    obj.ListaTriggers(q, s.tabela);
+    q.close();
+    q.setDatabase(obj.conexao());
+    q.setTransaction(obj.transacao());
+    q.setParamCheck(true);
+    q.setSql(QStringLiteral(
+        "SELECT RDB$TRIGGER_NAME AS NOME_TRIGGER, RDB$TRIGGER_INACTIVE AS FLAG_ATIVA, "
+        "RDB$RELATION_NAME AS NOME_TABELA, RDB$TRIGGER_SEQUENCE AS POSICAO, RDB$TRIGGER_SOURCE "
+        "AS FONTE, RDB$TRIGGER_TYPE AS EVENTO FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = "
+        ":TABELA AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$TRIGGER_NAME"));
+    q.paramByName(QStringLiteral("TABELA")).setValue(s.tabela);
+    q.open();
     // A table without triggers has no trigger section at all, not an empty one.
     if (q.eof()) return;
     SecaoScript& secao = abrirSecao(s, SecaoScript::Triggers, "/** TRIGGERS - INICIO **/",
@@ -195,16 +253,17 @@ void lerTriggers(TObjetos& obj, ib::Query& q, ScriptTabela& s) {
         t.ativa = q.value(cAtiva).toInt() == 0;
         t.posicao = q.asString(cPosicao).trimmed();
         t.fonte = q.isNull(cFonte) ? QString() : q.asString(cFonte);
-        // The statement says ACTIVE whatever the trigger's state: its state is
-        // in the comment line only, and the script makes every trigger active.
-        // The stored source follows unchanged, and "@" on a line of its own.
+        // In the state it is in: a replay must not switch on a trigger that
+        // was off. The stored source follows unchanged, and "@" on a line of
+        // its own.
         secao.comandos.push_back(
             {QStringLiteral("/* Trigger : ") + t.nome + QStringLiteral("  STATUS: ") +
                  (t.ativa ? QStringLiteral("ATIVA") : QStringLiteral("INATIVA")) +
                  QStringLiteral("  */"),
              QStringLiteral("CREATE TRIGGER ") + ib::quoteIdentifier(t.nome) +
                  QStringLiteral(" FOR ") + tabela,
-             QStringLiteral("ACTIVE ") + t.evento + QStringLiteral(" POSITION ") + t.posicao,
+             QLatin1String(t.ativa ? "ACTIVE " : "INACTIVE ") + t.evento +
+                 QStringLiteral(" POSITION ") + t.posicao,
              t.fonte, QStringLiteral("@")});
         s.triggers.push_back(std::move(t));
     }
@@ -244,7 +303,7 @@ void LerScriptTabela(TObjetos& obj, ib::Query& consulta, const QString& tabela,
                      ScriptTabela& script) {
     script = ScriptTabela();
     script.tabela = tabela.trimmed();
-    lerColunas(obj, script);
+    lerColunas(obj, consulta, script);
     lerIndices(obj, consulta, script);
     lerChaves(obj, script);
     lerChecks(obj, consulta, script);

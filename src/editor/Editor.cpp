@@ -590,6 +590,9 @@ public:
         editor().CtrlZ = std::make_unique<TCtrlZ>(editor().janela.RSQL);
     }
     void LiberarDesfazer() override { editor().CtrlZ.reset(); }
+    void GuardarDesfazer() override {
+        if (editor().CtrlZ) editor().CtrlZ->Guardar();
+    }
     void CoresDaConexao() override { editor().CoresDaConexao(); }
     void AplicarCores() override { editor().AplicarCores(); }
     void MontarReservadas() override { ::MontarReservadas(); }

@@ -55,10 +55,21 @@ const QString kErro = QStringLiteral("             Erro: ");
 const QString kRecuoComando = QString(19, QLatin1Char(' '));
 const QString kNaoExecutado = QStringLiteral("SQL status: Não executado");
 const QString kStatusCancelado = QStringLiteral("           Status: Cancelado pelo usuário");
-
-bool contem(const QString& texto, const char* palavra) {
-    return texto.contains(QLatin1String(palavra), Qt::CaseSensitive);
-}
+const QString kCausa = QStringLiteral("   Causa provável: ");
+const QString kTransacaoDesfeita =
+    QStringLiteral("        Transação: desfeita (ROLLBACK), porque o COMMIT foi recusado");
+const QString kDesfeito = QStringLiteral("         Desfeito: ");
+const QString kNaoRodou = QStringLiteral("     Não executado: ");
+// Measured on Firebird 3: after a refused commit of a definition, the rollback
+// restores the catalogue, but this connection goes on using the refused
+// definition (a NOT NULL column, a trigger) until it reconnects.
+const QString kReconectar = QStringLiteral(
+    "          Atenção: o servidor mantém a definição recusada nesta conexão; "
+    "desconecte e conecte de novo antes de usar os objetos que ela alterava.");
+// How many undone statements the list names one by one.
+constexpr qsizetype kDesfeitosNaLista = 50;
+// How many statements of a transaction are remembered, for naming them when it is undone.
+constexpr size_t kLembrados = 5000;
 
 // Blanks, line breaks and every other control character off both ends.
 QString aparar(const QString& texto) {
@@ -238,11 +249,191 @@ bool terminaTransacao(const QString& comando) {
     return fim.match(comando).hasMatch();
 }
 
+bool ehCommit(const QString& comando) {
+    static const QRegularExpression commit(QStringLiteral(R"(^\s*COMMIT(\s+WORK)?\s*;?\s*$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return terminaTransacao(comando) && commit.match(comando).hasMatch();
+}
+
+// The first line of a statement that is not blank, for the lines that name it.
+QString primeiraLinha(const QString& comando) {
+    for (const QString& linha : linhasDe(comando)) {
+        const QString l = aparar(linha);
+        if (l.isEmpty()) continue;
+        return l.size() > 160 ? l.left(160) + QStringLiteral("...") : l;
+    }
+    return QString();
+}
+
+// The statements run in the main transaction since it began, so that a
+// refused commit can say what its rollback undid. Reached from the work too,
+// while the interface thread waits for it.
+struct ComandoFeito {
+    QString texto;
+    bool definicao;
+};
+class RegistroTransacao : public QObject {
+public:
+    explicit RegistroTransacao(TFPrincipal& janela)
+        : QObject(&janela), transacao_(janela.IBTransacao) {
+        setObjectName(QStringLiteral("RegistroTransacao"));
+        // A new connection has a new transaction.
+        QObject::connect(&janela, &TFPrincipal::desconectado, this, [this] { limpar(); });
+    }
+
+    // Forgets what belonged to a transaction that has ended since.
+    void acompanhar() {
+        const isc_tr_handle atual = transacao_.inTransaction() ? *transacao_.handle() : 0;
+        if (atual != handle_ || atual == 0) limpar();
+        handle_ = atual;
+    }
+    void anotar(const QString& comando, bool definicao) {
+        acompanhar();
+        if (feitos_.size() < kLembrados)
+            feitos_.push_back({comando, definicao});
+        else
+            ++alem_;
+    }
+    void limpar() {
+        feitos_.clear();
+        alem_ = 0;
+    }
+    qsizetype tamanho() const { return static_cast<qsizetype>(feitos_.size()) + alem_; }
+    // Back to `n` statements: those after it were undone by a savepoint.
+    void voltarA(qsizetype n) {
+        if (n >= tamanho()) return;
+        alem_ = std::max<qsizetype>(0, n - static_cast<qsizetype>(feitos_.size()));
+        if (n < static_cast<qsizetype>(feitos_.size())) feitos_.resize(static_cast<size_t>(n));
+    }
+    const std::vector<ComandoFeito>& feitos() const { return feitos_; }
+    qsizetype alem() const { return alem_; }
+
+private:
+    ib::Transaction& transacao_;
+    isc_tr_handle handle_ = 0;
+    std::vector<ComandoFeito> feitos_;
+    qsizetype alem_ = 0;
+};
+
+RegistroTransacao& registroDe(TFPrincipal& janela) {
+    auto* r = janela.findChild<RegistroTransacao*>(QStringLiteral("RegistroTransacao"),
+                                                   Qt::FindDirectChildrenOnly);
+    return r ? *r : *new RegistroTransacao(janela);
+}
+
+// Names in a server message: the words written in capitals that are not the
+// message's own SQL words.
+QStringList nomesNaMensagem(const QString& mensagem) {
+    static const QSet<QString> palavras = {
+        QStringLiteral("SQL"),      QStringLiteral("NOT"),       QStringLiteral("NULL"),
+        QStringLiteral("TABLE"),    QStringLiteral("VIEW"),      QStringLiteral("PROCEDURE"),
+        QStringLiteral("TRIGGER"),  QStringLiteral("DOMAIN"),    QStringLiteral("INDEX"),
+        QStringLiteral("FUNCTION"), QStringLiteral("PACKAGE"),   QStringLiteral("COLUMN"),
+        QStringLiteral("CREATE"),   QStringLiteral("ALTER"),     QStringLiteral("DROP"),
+        QStringLiteral("BLR"),      QStringLiteral("EXCEPTION"), QStringLiteral("GENERATOR"),
+        QStringLiteral("SEQUENCE"), QStringLiteral("KEY"),       QStringLiteral("FOREIGN"),
+        QStringLiteral("PRIMARY"),  QStringLiteral("UNIQUE"),    QStringLiteral("CHECK"),
+        QStringLiteral("COMMIT"),   QStringLiteral("WORK"),      QStringLiteral("RECREATE"),
+        QStringLiteral("DATABASE"), QStringLiteral("FIELD"),     QStringLiteral("OR"),
+    };
+    static const QRegularExpression nome(QStringLiteral(R"([A-Z_][A-Z0-9_$]*)"));
+    QStringList nomes;
+    for (auto it = nome.globalMatch(mensagem); it.hasNext();) {
+        const QString n = it.next().captured();
+        if (!palavras.contains(n) && !n.startsWith(QLatin1String("RDB$")) && !nomes.contains(n))
+            nomes << n;
+    }
+    return nomes;
+}
+
+bool temPalavra(const QString& texto, const QString& palavra) {
+    const QRegularExpression p(QStringLiteral("(?<![A-Za-z0-9_$])") +
+                                   QRegularExpression::escape(palavra) +
+                                   QStringLiteral("(?![A-Za-z0-9_$])"),
+                               QRegularExpression::CaseInsensitiveOption);
+    return p.match(texto).hasMatch();
+}
+
+// The definition statement of the transaction that a refused commit most
+// likely comes from: the only one, or the only one naming most of the names
+// the message names; null when none stands out.
+const ComandoFeito* causaDaRecusa(const RegistroTransacao& registro, const QString& mensagem) {
+    std::vector<const ComandoFeito*> definicoes;
+    for (const ComandoFeito& f : registro.feitos())
+        if (f.definicao) definicoes.push_back(&f);
+    if (definicoes.size() == 1 && registro.alem() == 0) return definicoes.front();
+    const QStringList nomes = nomesNaMensagem(mensagem);
+    const ComandoFeito* melhor = nullptr;
+    int maior = 0;
+    bool empate = false;
+    for (const ComandoFeito* f : definicoes) {
+        int achados = 0;
+        for (const QString& n : nomes)
+            if (temPalavra(f->texto, n)) ++achados;
+        if (achados > maior) {
+            maior = achados;
+            melhor = f;
+            empate = false;
+        } else if (achados == maior && achados > 0) {
+            empate = true;
+        }
+    }
+    return empate ? nullptr : melhor;
+}
+
+// The lines that say what a refused commit's rollback undid, and why.
+QStringList linhasDaRecusa(const RegistroTransacao& registro, const QString& mensagem) {
+    QStringList linhas;
+    if (const ComandoFeito* causa = causaDaRecusa(registro, mensagem)) {
+        bool primeira = true;
+        for (const QString& l : linhasDe(causa->texto)) {
+            if (aparar(l).isEmpty()) continue;
+            linhas << (primeira ? kCausa + aparar(l) : kRecuoComando + l);
+            primeira = false;
+        }
+    }
+    linhas << kTransacaoDesfeita;
+    bool definicoes = registro.alem() > 0;
+    for (const ComandoFeito& f : registro.feitos()) definicoes = definicoes || f.definicao;
+    if (definicoes) linhas << kReconectar;
+    qsizetype n = 0;
+    for (const ComandoFeito& f : registro.feitos()) {
+        if (n++ == kDesfeitosNaLista) break;
+        linhas << kDesfeito + primeiraLinha(f.texto);
+    }
+    const qsizetype resto = registro.tamanho() - std::min(registro.tamanho(), kDesfeitosNaLista);
+    if (resto > 0) linhas << kDesfeito + QStringLiteral("mais %1 comandos").arg(resto);
+    return linhas;
+}
+
+// A commit the server refused leaves the transaction open with what it
+// refused in it, and every later commit would fail the same way: it is rolled
+// back, so the session goes on. The lines say what that undid. In the work.
+QStringList desfazerAposRecusa(ib::Transaction& transacao, RegistroTransacao& registro,
+                               const QString& mensagem) {
+    registro.acompanhar();
+    QStringList linhas = linhasDaRecusa(registro, mensagem);
+    if (transacao.inTransaction()) transacao.rollback();
+    registro.limpar();
+    return linhas;
+}
+
 // One run of the engine over the main window's TextoExecutado, which it edits
 // in place as it goes.
 class Motor {
 public:
-    explicit Motor(TFPrincipal& janela) : j_(janela), q_(janela.QSQL) {}
+    // How the text is taken: with the editor's conventions, as the program's
+    // own statements (each whole), or as a query whatever words it holds.
+    enum class Forma { Texto, Comandos, Consulta };
+
+    explicit Motor(TFPrincipal& janela, Forma forma = Forma::Texto, QStringList comandos = {},
+                   bool atualizar = true)
+        : j_(janela),
+          q_(janela.QSQL),
+          registro_(registroDe(janela)),
+          forma_(forma),
+          lista_(std::move(comandos)),
+          atualizarLista_(atualizar) {}
 
     bool executar() {
         CursorDeEspera cursor;
@@ -250,13 +441,14 @@ public:
         bool resultado = false;
         QString& texto = j_.TextoExecutado;
         original_ = texto;
-        bool atualizar = true;
-        if (texto.startsWith(QLatin1Char('%'))) {
+        bool atualizar = forma_ == Forma::Comandos ? atualizarLista_ : true;
+        if (forma_ == Forma::Texto && texto.startsWith(QLatin1Char('%'))) {
             texto.remove(0, 1);
             atualizar = false;
             deslocamento_ = 1;
         }
-        if (texto.size() == 6 && texto.compare(QLatin1String("AT_OBJ"), Qt::CaseInsensitive) == 0) {
+        if (forma_ == Forma::Texto && texto.size() == 6 &&
+            texto.compare(QLatin1String("AT_OBJ"), Qt::CaseInsensitive) == 0) {
             try {
                 montarObjetos();
             } catch (...) {
@@ -266,10 +458,15 @@ public:
             j_.LBMensagens->clear();
             j_.definirPainel(1, QStringLiteral("EXECUTANDO..."), true);
             try {
-                const QString copia = texto;
-                const unsigned palavras = palavrasEm(copia);
-                resultado = palavras & kComandos ? comandos(copia, palavras, atualizar)
-                                                 : consulta(palavras);
+                if (forma_ == Forma::Comandos) {
+                    resultado = lista(atualizar);
+                } else {
+                    const QString copia = texto;
+                    const unsigned palavras = palavrasEm(copia);
+                    resultado = forma_ == Forma::Texto && (palavras & kComandos)
+                                    ? comandos(copia, palavras, atualizar)
+                                    : consulta(forma_ == Forma::Texto ? palavras : 0u);
+                }
             } catch (const PerdaDaConexao& perda) {
                 perdeuConexao(perda);
                 resultado = false;
@@ -438,11 +635,15 @@ private:
         q_.close();
         q_.clearSql();
         if (ModeloResultado* modelo = ModeloGridSQL(j_)) modelo->recarregar();
-        const qsizetype arroba = texto.indexOf(QLatin1Char('@'));
+        // Only an "@" outside literals, quoted names and comments ends a statement.
+        DivisaoScript script = DividirScript(copia);
+        const qsizetype arroba = script.comandos.empty() ? -1
+                                                         : script.comandos.front().first +
+                                                               script.comandos.front().second;
         const bool modoScript = arroba >= 0 && arroba != texto.size() - 1;
         // The statements are read from the kept copy by position; the text
         // itself loses its front once, when they have all run.
-        const DivisaoScript script = modoScript ? DividirScript(copia) : DivisaoScript{};
+        if (!modoScript) script = DivisaoScript{};
         const auto total = static_cast<qsizetype>(script.comandos.size());
         qsizetype executados = 0;
         // The last reading comes after the work is done: a late cancel does not undo it.
@@ -468,6 +669,7 @@ private:
                 // The whole script is one piece of work: one hand-over, not one per statement.
                 noTrabalhador([&] {
                     inicio = relogio(false);
+                    registro_.acompanhar();
                     for (const auto& [comeco, tamanho] : script.comandos) {
                         if (CancelamentoPedido()) throw TrabalhoCancelado();
                         const QString comando = copia.mid(comeco, tamanho);
@@ -477,12 +679,18 @@ private:
                             q_.setSql(comando);
                             q_.execSql();
                             alterada = !terminaTransacao(comando);
+                            anotar(comando, alterada);
                         } catch (const std::exception&) {
                             // Without the connection the rest cannot run: the run stops here.
                             if (const auto e = conexaoPerdida(std::current_exception()))
                                 throw PerdaDaConexao{*e, executados, total};
                             if (CancelamentoPedido()) throw TrabalhoCancelado();
-                            falhouComando(mensagemDe(std::current_exception()), comando);
+                            const QString mensagem = mensagemDe(std::current_exception());
+                            falhouComando(mensagem, comando);
+                            if (ehCommit(comando)) {
+                                falhas_ << recusouCommit(mensagem);
+                                alterada = false;
+                            }
                         }
                         ++executados;
                     }
@@ -502,10 +710,20 @@ private:
         } else {
             noTrabalhador([&] {
                 inicio = LerHoraServidor(j_);
+                registro_.acompanhar();
                 verificarNulo(0, tamanhoTexto);
                 q_.setSql(texto);
-                q_.execSql();
+                try {
+                    q_.execSql();
+                } catch (const ib::Error& e) {
+                    if (e.isConnectionLost() || CancelamentoPedido() || !ehCommit(texto)) throw;
+                    // The whole list gives way to the refusal and what its rollback undid.
+                    throw std::runtime_error(
+                        (e.message() + QLatin1Char('\n') + recusouCommit(e.message()).join(u'\n'))
+                            .toStdString());
+                }
                 alterada = !terminaTransacao(texto);
+                anotar(texto, alterada);
                 fimExecucao = semCancelar([&] { return LerHoraServidor(j_); });
                 afetados = semCancelar([&] { return q_.rowsAffected(); });
             });
@@ -519,8 +737,160 @@ private:
         return true;
     }
 
+    // A statement that ran; one that ended the transaction leaves nothing to undo.
+    void anotar(const QString& comando, bool naTransacao) {
+        if (!naTransacao) {
+            registro_.limpar();
+            return;
+        }
+        registro_.anotar(comando, q_.statementType() == ib::StatementType::Ddl);
+    }
+
+    // In the work: the commit was refused; the transaction is rolled back.
+    QStringList recusouCommit(const QString& mensagem) {
+        QStringList linhas = desfazerAposRecusa(j_.IBTransacao, registro_, mensagem);
+        j_.TransacaoAlterada = false;
+        return linhas;
+    }
+
+    // The program's own statements, each handed to the server whole, in order,
+    // under a savepoint: the first that fails (a COMMIT the server refuses
+    // included) undoes those before it back to the savepoint, which is taken
+    // again after each COMMIT; the rest is not run.
+    bool lista(bool atualizar) {
+        QString& texto = j_.TextoExecutado;
+        q_.close();
+        q_.clearSql();
+        if (ModeloResultado* modelo = ModeloGridSQL(j_)) modelo->recarregar();
+        // The program's statements hold no parameters; a ":" is the name's or the body's.
+        q_.setParamCheck(false);
+        ib::Query ponto(&j_.IBBanco, &j_.IBTransacao);
+        ponto.setParamCheck(false);
+        static const QString kPonto = QStringLiteral("VANDREL_CONSTRUTOR");
+        const auto marcar = [&] {
+            j_.IBTransacao.ensureStarted();
+            ponto.setSql(QStringLiteral("SAVEPOINT ") + kPonto);
+            ponto.execSql();
+        };
+        QDateTime inicio, fimExecucao;
+        long long afetados = -1;
+        bool definicao = false, alterada = j_.TransacaoAlterada;
+        bool alteradaNoPonto = alterada;  // as the transaction stood at the savepoint
+        QStringList desde;                // run since the savepoint
+        qsizetype noRegistro = 0;
+        QString erro, falho, naoExecutados;
+        QStringList desfeitos;
+        relogio_.start();
+        const auto voltar = [&] {
+            // Back to the savepoint: the list leaves nothing half done.
+            try {
+                semCancelar([&] {
+                    ponto.setSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kPonto);
+                    ponto.execSql();
+                });
+            } catch (const ib::Error& e) {
+                if (e.isConnectionLost()) throw;
+                // No savepoint to go back to: the whole transaction goes.
+                desfeitos = linhasDaRecusa(registro_, e.message());
+                j_.IBTransacao.rollback();
+                registro_.limpar();
+                alterada = false;
+                return;
+            }
+            registro_.voltarA(noRegistro);
+            alterada = alteradaNoPonto;
+            for (const QString& d : desde) desfeitos << kDesfeito + primeiraLinha(d);
+        };
+        noTrabalhador([&] {
+            inicio = LerHoraServidor(j_);
+            registro_.acompanhar();
+            marcar();
+            noRegistro = registro_.tamanho();
+            for (qsizetype i = 0; i < lista_.size(); ++i) {
+                const QString& comando = lista_[i];
+                try {
+                    if (CancelamentoPedido()) throw TrabalhoCancelado();
+                    recusarNulo(comando, 0, comando.size());
+                    if (ehCommit(comando)) {
+                        j_.IBTransacao.commit();
+                        registro_.limpar();
+                        alterada = false;
+                        desde.clear();
+                        if (i + 1 < lista_.size()) {
+                            marcar();
+                            noRegistro = 0;
+                            alteradaNoPonto = false;
+                        }
+                        continue;
+                    }
+                    q_.close();
+                    q_.setSql(comando);
+                    q_.execSql();
+                    const bool ddl = q_.statementType() == ib::StatementType::Ddl;
+                    definicao = definicao || ddl;
+                    registro_.anotar(comando, ddl);
+                    desde << comando;
+                    alterada = true;
+                } catch (const TrabalhoCancelado&) {
+                    voltar();
+                    throw;
+                } catch (const std::exception&) {
+                    if (const auto e = conexaoPerdida(std::current_exception()))
+                        throw PerdaDaConexao{*e};
+                    if (CancelamentoPedido()) {
+                        voltar();
+                        throw TrabalhoCancelado();
+                    }
+                    erro = mensagemDe(std::current_exception());
+                    falho = comando;
+                    voltar();
+                    for (qsizetype k = i + 1; k < lista_.size(); ++k)
+                        naoExecutados += kNaoRodou + primeiraLinha(lista_[k]) + QLatin1Char('\n');
+                    break;
+                }
+            }
+            if (falho.isNull()) {
+                // Nothing to go back to any more.
+                if (j_.IBTransacao.inTransaction() && !desde.isEmpty()) {
+                    ponto.setSql(QStringLiteral("RELEASE SAVEPOINT ") + kPonto +
+                                 QStringLiteral(" ONLY"));
+                    semCancelar([&] { ponto.execSql(); });
+                }
+                fimExecucao = semCancelar([&] { return LerHoraServidor(j_); });
+                afetados = semCancelar([&] { return q_.rowsAffected(); });
+            }
+        });
+        j_.TransacaoAlterada = alterada;
+        texto = lista_.join(QLatin1Char('\n'));
+        if (!falho.isNull()) {
+            // As a refused statement is reported: the server's message, then
+            // what it was, what was undone and what did not run.
+            j_.LBMensagens->clear();
+            j_.LBMensagens->addItems(linhasDe(erro));
+            for (const QString& l : linhasDe(falho))
+                if (!aparar(l).isEmpty()) acrescentar(kRecuoComando + l);
+            j_.LBMensagens->addItems(desfeitos);
+            if (definicao && ehCommit(falho)) acrescentar(kReconectar);
+            if (!naoExecutados.isEmpty())
+                j_.LBMensagens->addItems(linhasDe(naoExecutados.chopped(1)));
+            acrescentar(kNaoExecutado);
+            if (atualizar && definicao) montarObjetos();
+            return false;
+        }
+        acrescentar(kStatusExecutado);
+        acrescentar(kRegAfetados + QString::number(afetados));
+        if (atualizar && definicao) montarObjetos();
+        j_.LBMensagens->insertItem(0, kTempoExecucao + Duracao(inicio, fimExecucao));
+        acrescentar(kScriptExecutado);
+        return true;
+    }
+
     TFPrincipal& j_;
     ib::Query& q_;
+    RegistroTransacao& registro_;
+    Forma forma_;
+    QStringList lista_;
+    bool atualizarLista_;
     QString original_;  // as handed to the engine, for the positions it reports
     qsizetype deslocamento_ = 0;
     std::optional<ib::Error> perdida_;       // the connection went away during the run
@@ -578,6 +948,7 @@ void ConectarExecucao(TFPrincipal& janela) {
     // The connection took QSQL's rows with it when it closed.
     QObject::connect(&janela, &TFPrincipal::desconectando, modelo, &ModeloResultado::soltar);
     QObject::connect(&janela, &TFPrincipal::desconectado, modelo, &ModeloResultado::recarregar);
+    registroDe(janela);
     // The message list speaks of the database it was written for: a new
     // connection starts with an empty one.
     QObject::connect(&janela, &TFPrincipal::conectado, janela.LBMensagens, &QListWidget::clear);
@@ -620,6 +991,12 @@ namespace {
 class MotorPrincipal final : public ServicoSQL {
 public:
     bool ExecutarSQL(const QString& texto) override { return ::ExecutarSQL(janela(), texto); }
+    bool ExecutarComandos(const QStringList& comandos, bool atualizarArvore) override {
+        return ::ExecutarComandos(janela(), comandos, atualizarArvore);
+    }
+    bool ExecutarConsulta(const QString& consulta) override {
+        return ::ExecutarConsulta(janela(), consulta);
+    }
     void Executar() override { SBExecutarClick(janela()); }
     void CarregarUltimoSQL() override { CarregarSQL(janela().RSQL, QString()); }
     bool SalvarUltimoSQL() override {
@@ -668,10 +1045,13 @@ QString Duracao(const QDateTime& de, const QDateTime& ate) {
     return QTime(0, 0).addMSecs(ms % 86400000).toString(QStringLiteral("hh:mm:ss"));
 }
 
-bool ExecutarSQL(TFPrincipal& janela, const QString& texto) {
+namespace {
+
+bool rodarMotor(TFPrincipal& janela, const QString& texto, Motor::Forma forma,
+                const QStringList& comandos, bool atualizar) {
     janela.TextoExecutado = texto;
     try {
-        return Motor(janela).executar();
+        return Motor(janela, forma, comandos, atualizar).executar();
     } catch (...) {
         // Only the window's own steps can get here (the engine's run catches
         // everything else); the list still says the run did not happen.
@@ -683,20 +1063,54 @@ bool ExecutarSQL(TFPrincipal& janela, const QString& texto) {
     }
 }
 
+}  // namespace
+
+bool ExecutarSQL(TFPrincipal& janela, const QString& texto) {
+    return rodarMotor(janela, texto, Motor::Forma::Texto, {}, true);
+}
+
+bool ExecutarComandos(TFPrincipal& janela, const QStringList& comandos, bool atualizarArvore) {
+    if (comandos.isEmpty()) return true;
+    return rodarMotor(janela, comandos.join(QLatin1Char('\n')), Motor::Forma::Comandos, comandos,
+                      atualizarArvore);
+}
+
+bool ExecutarConsulta(TFPrincipal& janela, const QString& consulta) {
+    return rodarMotor(janela, consulta, Motor::Forma::Consulta, {}, true);
+}
+
+SufixoExportacao SufixoDeExportacao(const QString& texto) {
+    static const char* const sufixos[] = {"EXPORTAR XLS", "EXPORTAR TXT", "EXPORTAR GDB"};
+    qsizetype fim = texto.size();
+    while (fim > 0 && texto[fim - 1].unicode() <= ' ') --fim;
+    for (int i = 0; i < 3; ++i) {
+        const QLatin1String sufixo(sufixos[i]);
+        const qsizetype inicio = fim - sufixo.size();
+        if (inicio < 0 || QStringView(texto).sliced(inicio, sufixo.size()) != sufixo) continue;
+        // A name that merely ends so (SP_EXPORTAR TXT is no name, but X_EXPORTAR is) is text.
+        if (inicio > 0) {
+            const QChar antes = texto[inicio - 1];
+            if (antes.isLetterOrNumber() || antes == QLatin1Char('_') || antes == QLatin1Char('$'))
+                continue;
+        }
+        return {static_cast<SufixoExportacao::Tipo>(i + 1), texto.left(inicio)};
+    }
+    return {SufixoExportacao::Nenhum, texto};
+}
+
 void SBExecutarClick(TFPrincipal& janela) {
     if (!janela.SBExecutar->isEnabled()) return;
     QString texto = aparar(janela.RSQL->textCursor().selection().toPlainText());
     if (texto.isEmpty()) texto = janela.textoEditor();
-    const QString corpo =
-        contem(texto, "EXPORTAR") ? texto.left(std::max<qsizetype>(0, texto.size() - 12)) : texto;
+    const SufixoExportacao sufixo = SufixoDeExportacao(texto);
     if (!texto.isEmpty()) {
-        janela.ExecutarSQL(aparar(corpo));
+        janela.ExecutarSQL(aparar(sufixo.corpo));
         void (ServicoExportacao::*exportar)() = nullptr;
-        if (contem(texto, "EXPORTAR XLS"))
+        if (sufixo.tipo == SufixoExportacao::Xls)
             exportar = &ServicoExportacao::Criarplanilha1Click;
-        else if (contem(texto, "EXPORTAR TXT"))
+        else if (sufixo.tipo == SufixoExportacao::Txt)
             exportar = &ServicoExportacao::Criartxt1Click;
-        else if (contem(texto, "EXPORTAR GDB"))
+        else if (sufixo.tipo == SufixoExportacao::Gdb)
             exportar = &ServicoExportacao::Criarbanco1Click;
         if (exportar) protegido([&] { (Servico<ServicoExportacao>::obter().*exportar)(); });
     }
@@ -714,6 +1128,8 @@ void terminarTransacao(TFPrincipal& janela, bool confirmar) {
             if (ModeloResultado* modelo = ModeloGridSQL(janela)) modelo->recarregar();
         }
     } recarga{janela};
+    RegistroTransacao& registro = registroDe(janela);
+    QStringList recusa;
     try {
         // On the worker, with "Cancelar": a server that stops answering costs
         // the connection, not the window. A rollback on a connection that was
@@ -728,16 +1144,25 @@ void terminarTransacao(TFPrincipal& janela, bool confirmar) {
         ExecutarTrabalho(
             [&] {
                 if (!janela.IBTransacao.inTransaction()) return;
-                if (confirmar)
-                    janela.IBTransacao.commit();
-                else
+                if (!confirmar) {
                     janela.IBTransacao.rollback();
+                    return;
+                }
+                try {
+                    janela.IBTransacao.commit();
+                } catch (const ib::Error& e) {
+                    if (e.isConnectionLost() || CancelamentoPedido()) throw;
+                    // Refused: rolled back, or every later commit fails the same way.
+                    recusa = linhasDe(e.message()) +
+                             desfazerAposRecusa(janela.IBTransacao, registro, e.message());
+                }
             },
             cancelamento);
         if (cortada) {
             janela.ConexaoPerdida(QStringLiteral("O servidor não respondeu."));
             return;
         }
+        registro.limpar();
         janela.TransacaoAlterada = false;
     } catch (const TrabalhoCancelado&) {
         // The transaction is as it was: still open, its work still pending.
@@ -747,6 +1172,16 @@ void terminarTransacao(TFPrincipal& janela, bool confirmar) {
     } catch (const ib::Error& e) {
         if (!e.isConnectionLost()) throw;
         janela.ConexaoPerdida(e.message());
+        return;
+    }
+    if (!recusa.isEmpty()) {
+        janela.AtualizarEstados();
+        janela.LBMensagens->clear();
+        janela.LBMensagens->addItems(recusa);
+        janela.LBMensagens->addItem(kNaoExecutado);
+        janela.PageControl2->setCurrentIndex(1);
+        janela.AtualizarEstados();
+        janela.definirPainel(1, QStringLiteral("TRANSAÇÃO DESFEITA (ROLLBACK)"));
         return;
     }
     janela.AtualizarEstados();

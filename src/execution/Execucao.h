@@ -5,6 +5,7 @@
 // rollback commands, the result grid and the message list's own commands.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,26 @@ void InstalarExecucao();
 // Runs `texto` (with the "%", "AT_OBJ" and "@" conventions) and returns the
 // outcome. Never throws: every failure ends in the message list.
 bool ExecutarSQL(TFPrincipal& janela, const QString& texto);
+
+// The program's own statements (a catalogue name, a typed body), each handed
+// to the server whole: never cut at "@", nor read for "%", "AT_OBJ" or the
+// words that tell a query. They run in order under a savepoint of the main
+// transaction, "COMMIT" commits it; the first that fails (or a refused
+// commit) undoes the others back to the savepoint, and the rest does not run.
+// True when they all ran. The tree is refreshed after definitions when
+// `atualizarArvore`.
+bool ExecutarComandos(TFPrincipal& janela, const QStringList& comandos, bool atualizarArvore);
+// A query whatever words it holds: its rows in the grid.
+bool ExecutarConsulta(TFPrincipal& janela, const QString& consulta);
+
+// The export asked for at the very end of the editor's text (after trailing
+// blanks and line breaks): "EXPORTAR XLS", "EXPORTAR TXT" or "EXPORTAR GDB",
+// and the text before it. Anywhere else "EXPORTAR" is text.
+struct SufixoExportacao {
+    enum Tipo { Nenhum, Xls, Txt, Gdb } tipo;
+    QString corpo;
+};
+SufixoExportacao SufixoDeExportacao(const QString& texto);
 
 // The server's clock, read on the main connection and transaction (which it
 // starts when none is active).

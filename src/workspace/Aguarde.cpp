@@ -43,7 +43,9 @@ constexpr int kAlturaComBotao = 122;
 // The work that follows runs no events: a window painted before the window
 // system has mapped it stays a black rectangle until the work ends. The
 // window system's own events run until it is exposed; the user's input waits.
-void esperarExposicao(QWidget& janela, QWidget* ativa) {
+void esperarExposicao(QWidget& janela, QPointer<QWidget> ativa) {
+    // The events run here may delete the window that was active (one closed
+    // just before): it is followed through a guarded pointer.
     QWindow* w = janela.windowHandle();
     QElapsedTimer relogio;
     relogio.start();
@@ -55,7 +57,7 @@ void esperarExposicao(QWidget& janela, QWidget* ativa) {
     // A window system that activated it anyway gives the user's window back.
     if (ativa && QApplication::activeWindow() != ativa) {
         ativa->activateWindow();
-        esperar([ativa] { return QApplication::activeWindow() == ativa; });
+        esperar([&ativa] { return !ativa || QApplication::activeWindow() == ativa; });
     }
 }
 }  // namespace

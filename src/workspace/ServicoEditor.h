@@ -7,6 +7,9 @@ struct ServicoEditor {
 
     virtual void CriarDesfazer() = 0;  // the undo ring over the editor
     virtual void LiberarDesfazer() = 0;
+    // A snapshot in the undo ring now, as before a key: a text a command puts
+    // in the editor then goes with one Ctrl+Z.
+    virtual void GuardarDesfazer() {}
     virtual void CoresDaConexao() = 0;    // editor colours from the stored indexes
     virtual void AplicarCores() = 0;      // background, line numbers, caret at the end
     virtual void MontarReservadas() = 0;  // the built-in reserved words, anew

@@ -50,6 +50,19 @@ protected:
             t->resultados.push_back(r);
             return r;
         }
+        // A list of the program's own statements is recorded statement by statement.
+        bool ExecutarComandos(const QStringList& comandos, bool atualizar) override {
+            t->enviados << comandos;
+            const bool r = real->ExecutarComandos(comandos, atualizar);
+            t->resultados.push_back(r);
+            return r;
+        }
+        bool ExecutarConsulta(const QString& consulta) override {
+            t->enviados << consulta;
+            const bool r = real->ExecutarConsulta(consulta);
+            t->resultados.push_back(r);
+            return r;
+        }
         void Executar() override { real->Executar(); }
         void CarregarUltimoSQL() override { real->CarregarUltimoSQL(); }
         bool SalvarUltimoSQL() override { return real->SalvarUltimoSQL(); }

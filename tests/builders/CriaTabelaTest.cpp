@@ -103,10 +103,11 @@ TEST_F(ConstrutoresTest, NovaTabelaSendsItsStatementsAndTheTableWorks) {
         d.SBCriarClick();
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }
+    // One list, each statement whole and all or none, then the tree's refresh.
     EXPECT_EQ(enviados,
-              QStringList({"%CREATE TABLE CLIENTES ( ID INTEGER NOT NULL,NOME VARCHAR(30))",
-                           "%ALTER TABLE CLIENTES ADD PRIMARY KEY (ID)", "%COMMIT", "AT_OBJ"}));
-    EXPECT_EQ(resultados, std::vector<bool>({true, true, true, false}));
+              QStringList({"CREATE TABLE CLIENTES ( ID INTEGER NOT NULL,NOME VARCHAR(30))",
+                           "ALTER TABLE CLIENTES ADD PRIMARY KEY (ID)", "COMMIT", "AT_OBJ"}));
+    EXPECT_EQ(resultados, std::vector<bool>({true, false}));
 
     // Two foreign keys, one to a one-column key and one to a two-column key
     // whose first column the table already has.
@@ -127,16 +128,15 @@ TEST_F(ConstrutoresTest, NovaTabelaSendsItsStatementsAndTheTableWorks) {
                                p31 + p31 + "|2|MOEDA|Não|2"}));
         d.SBCriarClick();
     }
-    EXPECT_EQ(
-        enviados,
-        QStringList({"%CREATE TABLE PEDIDOS ( NUM INTEGER NOT NULL,PAIS_ID INTEGER NOT "
-                     "NULL,SIGLA  CHAR(3) NOT NULL)",
-                     "%ALTER TABLE PEDIDOS ADD PRIMARY KEY (NUM)",
-                     "%ALTER TABLE PEDIDOS ADD FOREIGN KEY (PAIS_ID) REFERENCES PAIS(PAIS_ID)",
-                     "%ALTER TABLE PEDIDOS ADD FOREIGN KEY (SIGLA,PAIS_ID) REFERENCES "
-                     "MOEDA(SIGLA,PAIS_ID)",
-                     "%COMMIT", "AT_OBJ"}));
-    EXPECT_EQ(resultados, std::vector<bool>({true, true, true, true, true, false}));
+    EXPECT_EQ(enviados,
+              QStringList({"CREATE TABLE PEDIDOS ( NUM INTEGER NOT NULL,PAIS_ID INTEGER NOT "
+                           "NULL,SIGLA  CHAR(3) NOT NULL)",
+                           "ALTER TABLE PEDIDOS ADD PRIMARY KEY (NUM)",
+                           "ALTER TABLE PEDIDOS ADD FOREIGN KEY (PAIS_ID) REFERENCES PAIS(PAIS_ID)",
+                           "ALTER TABLE PEDIDOS ADD FOREIGN KEY (SIGLA,PAIS_ID) REFERENCES "
+                           "MOEDA(SIGLA,PAIS_ID)",
+                           "COMMIT", "AT_OBJ"}));
+    EXPECT_EQ(resultados, std::vector<bool>({true, false}));
 
     // A key column the table does not have: its definition comes from the key.
     enviados.clear();
@@ -149,9 +149,9 @@ TEST_F(ConstrutoresTest, NovaTabelaSendsItsStatementsAndTheTableWorks) {
         d.SBCriarClick();
     }
     EXPECT_EQ(enviados.value(0),
-              "%CREATE TABLE CIDADES ( ID INTEGER NOT NULL,PAIS_ID  INTEGER NOT NULL)");
+              "CREATE TABLE CIDADES ( ID INTEGER NOT NULL,PAIS_ID  INTEGER NOT NULL)");
     EXPECT_EQ(enviados.value(2),
-              "%ALTER TABLE CIDADES ADD FOREIGN KEY (PAIS_ID) REFERENCES PAIS(PAIS_ID)");
+              "ALTER TABLE CIDADES ADD FOREIGN KEY (PAIS_ID) REFERENCES PAIS(PAIS_ID)");
 
     // The database afterwards: keys and references hold.
     EXPECT_EQ(linhas("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$CONSTRAINT_TYPE) FROM "
@@ -170,15 +170,23 @@ TEST_F(ConstrutoresTest, NovaTabelaSendsItsStatementsAndTheTableWorks) {
     EXPECT_EQ(valor("SELECT COUNT(*) FROM PEDIDOS"), "1");
 }
 
+// No columns: the server's refusal is shown and the dialog stays open with
+// its fields; no key column: no key is asked for, and the table is made.
 TEST_F(ConstrutoresTest, NovaTabelaWithoutRowsOrKeySendsWhatTheServerRefuses) {
     {
         TFCriaTabela d(janela.get());
         d.EdTabela->setText("VAZIA");
+        d.show();
         d.SBCriarClick();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.EdTabela->text(), "VAZIA");
     }
-    EXPECT_EQ(enviados, QStringList({"%CREATE TABLE VAZIA )",
-                                     "%ALTER TABLE VAZIA ADD PRIMARY KEY )", "%COMMIT", "AT_OBJ"}));
-    EXPECT_EQ(resultados, std::vector<bool>({false, false, true, false}));
+    EXPECT_EQ(enviados, QStringList({"CREATE TABLE VAZIA )", "COMMIT", "AT_OBJ"}));
+    EXPECT_EQ(resultados, std::vector<bool>({false, false}));
+    ASSERT_EQ(roteiro->exibidos().size(), 1u);
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, platform::TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.contains("SQL status: Não executado"));
+    EXPECT_FALSE(mensagens().join('\n').contains("SQL status: Executado"));
     enviados.clear();
     resultados.clear();
     {
@@ -186,8 +194,9 @@ TEST_F(ConstrutoresTest, NovaTabelaWithoutRowsOrKeySendsWhatTheServerRefuses) {
         d.EdTabela->setText("SEMCHAVE");
         incluir(d, "A", "INTEGER", false, true);
         d.SBCriarClick();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
     }
-    EXPECT_EQ(enviados.value(1), "%ALTER TABLE SEMCHAVE ADD PRIMARY KEY )");
+    EXPECT_EQ(enviados, QStringList({"CREATE TABLE SEMCHAVE ( A INTEGER)", "COMMIT", "AT_OBJ"}));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SEMCHAVE'"),
               "1");
 }

@@ -88,8 +88,9 @@ TEST_F(ObjetosTest, NovoCampoFromTheTableWindow) {
         d.SBConfirmaClick();
     });
     t->SBCriarClick();
-    EXPECT_EQ(enviados, QStringList({"%ALTER TABLE CLIENTES ADD OBS VARCHAR(100) NOT NULL",
-                                     "%COMMIT", "AT_OBJ"}));
+    // The main transaction committed first, the table's name as the server needs it.
+    EXPECT_EQ(enviados, QStringList({"COMMIT", "ALTER TABLE CLIENTES ADD OBS VARCHAR(100) NOT NULL",
+                                     "COMMIT", "AT_OBJ"}));
     EXPECT_EQ(resultados.front(), true);
     EXPECT_EQ(estrutura(*t), antes + QStringList{"OBS"});
     EXPECT_EQ(colunas("CLIENTES").last(), "OBS|37");
@@ -112,8 +113,16 @@ TEST_F(ObjetosTest, IndiceFromTheTableWindow) {
         d.SBCriarClick();
     });
     t->SBCriarClick();
-    EXPECT_EQ(enviados, QStringList{"CREATE INDEX IDX_NOVO ON CLIENTES ( CIDADE ) "});
+    EXPECT_EQ(enviados, QStringList({"CREATE INDEX IDX_NOVO ON CLIENTES ( CIDADE ) ", "COMMIT"}));
     EXPECT_TRUE(t->construida());
+    // Committed: the window, built again in its own transaction, shows the index.
+    t->PageControl1->setCurrentIndex(3);
+    bool mostrado = false;
+    for (int i = 0; i < t->SGridIndices->rowCount(); ++i)
+        for (int c = 0; c < t->SGridIndices->columnCount(); ++c)
+            if (t->SGridIndices->item(i, c) && t->SGridIndices->item(i, c)->text() == "IDX_NOVO")
+                mostrado = true;
+    EXPECT_TRUE(mostrado);
     t->close();
 }
 
@@ -146,7 +155,8 @@ TEST_F(ObjetosTest, IndiceSendsItsStatementOrSaysItHasNoColumns) {
     d.CBCampo->setCurrentIndex(2);
     d.SBIncluirClick();
     d.SBCriarClick();
-    EXPECT_EQ(enviados, QStringList{"CREATE INDEX IDX_NOVO ON CLIENTES ( NOME,CIDADE ) "});
+    EXPECT_EQ(enviados,
+              QStringList({"CREATE INDEX IDX_NOVO ON CLIENTES ( NOME,CIDADE ) ", "COMMIT"}));
     EXPECT_EQ(resultados, std::vector<bool>{true});
     EXPECT_TRUE(d.enviado());
     janela->IBTransacao.commit();
@@ -184,7 +194,7 @@ TEST_F(ObjetosTest, GeneratorNewAndExisting) {
     }
     EXPECT_EQ(enviados,
               QStringList({"CREATE GENERATOR GEN_CLI", "SET GENERATOR GEN_CLI TO 100", "COMMIT"}));
-    EXPECT_EQ(resultados, std::vector<bool>({true, true, true}));
+    EXPECT_EQ(resultados, std::vector<bool>({true}));
     EXPECT_EQ(valor("SELECT GEN_ID(GEN_CLI, 0) FROM RDB$DATABASE"), "100");
 
     // Opened from the tree: a window of its own with its "Janelas" entry.
@@ -260,11 +270,20 @@ TEST_F(ObjetosTest, TriggerSendsOneTextAndFires) {
     EXPECT_EQ(d.Comando(),
               "CREATE TRIGGER NOVA_TRIGGER FOR CLIENTES\rACTIVE BEFORE INSERT POSITION 0 "
               "\rAS\r\nBEGIN\r\n\r\nEND\r\n");
+    // Refused (a column the table does not have): shown, and the dialog keeps the body.
+    d.show();  // shown, the dialog fills its table list again
+    d.CBTabela->setEditText("CLIENTES");
+    d.RSQL->setPlainText("AS\nBEGIN\n  NEW.NAO_HA = 'RECIFE';\nEND");
+    d.SBCriarClick();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.RSQL->toPlainText(), "AS\nBEGIN\n  NEW.NAO_HA = 'RECIFE';\nEND");
+    ASSERT_EQ(roteiro->exibidos().size(), 1u);
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, platform::TipoCaixa::Erro);
     d.RSQL->setPlainText("AS\nBEGIN\n  NEW.CIDADE = 'RECIFE';\nEND");
     d.SBCriarClick();
-    EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(enviados.size(), 1);
-    EXPECT_EQ(resultados, std::vector<bool>{true});
+    EXPECT_EQ(d.result(), QDialog::Accepted) << mensagens().join('\n').toStdString();
+    EXPECT_EQ(enviados.size(), 2);
+    EXPECT_EQ(resultados, std::vector<bool>({false, true}));
     janela->IBTransacao.commit();
     EXPECT_TRUE(roda("INSERT INTO CLIENTES (ID, NOME) VALUES (8, 'BIA')"));
     EXPECT_EQ(valor("SELECT CIDADE FROM CLIENTES WHERE ID = 8"), "RECIFE");
@@ -282,6 +301,11 @@ TEST_F(ObjetosTest, ProcedureStaysOpenWhenRefusedAndRunsWhenTaken) {
     d.SBCriarClick();
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(resultados, std::vector<bool>{false});
+    // The refusal is shown, and what was typed stays.
+    ASSERT_EQ(roteiro->exibidos().size(), 1u);
+    EXPECT_EQ(roteiro->exibidos()[0].tipo, platform::TipoCaixa::Erro);
+    EXPECT_TRUE(roteiro->exibidos()[0].texto.contains("SQL status: Não executado"));
+    EXPECT_EQ(d.RSQL->toPlainText(), "AS\nBEGIN\n  NAO_EXISTE;\nEND");
     d.EDRetorno->setText("DOBRO INTEGER");
     d.RSQL->setPlainText("AS\nBEGIN\n  DOBRO = A * 2;\n  SUSPEND;\nEND");
     EXPECT_EQ(d.Comando(),

@@ -37,6 +37,15 @@ protected:
     public:
         MotorDeTeste(CatalogoTest& teste, ServicoSQL& real) : teste_(teste), real_(real) {}
         bool ExecutarSQL(const QString& texto) override { return teste_.motor(texto); }
+        // Each statement as it is, whole: never read for "%" or "AT_OBJ".
+        bool ExecutarComandos(const QStringList& comandos, bool) override {
+            bool todos = true;
+            for (const QString& c : comandos) todos = teste_.motor(c, true) && todos;
+            return todos;
+        }
+        bool ExecutarConsulta(const QString& consulta) override {
+            return teste_.motor(consulta, true);
+        }
         void Executar() override { real_.Executar(); }
         void CarregarUltimoSQL() override { real_.CarregarUltimoSQL(); }
         bool SalvarUltimoSQL() override { return real_.SalvarUltimoSQL(); }
@@ -67,12 +76,12 @@ protected:
 
     // The engine's rules that matter here: "%" forbids the refresh, "AT_OBJ" only
     // refreshes, a definition statement refreshes the tree after it ran.
-    bool motor(const QString& recebido) {
+    bool motor(const QString& recebido, bool inteiro = false) {
         enviados << recebido;
         QString texto = recebido;
-        const bool atualizar = !texto.startsWith(QLatin1Char('%'));
+        const bool atualizar = inteiro || !texto.startsWith(QLatin1Char('%'));
         if (!atualizar) texto.remove(0, 1);
-        if (texto.toUpper() == QLatin1String("AT_OBJ")) {
+        if (!inteiro && texto.toUpper() == QLatin1String("AT_OBJ")) {
             montarObjetos();
             return false;
         }

@@ -94,8 +94,11 @@ TEST_F(ComandosTest, PopupEntriesForEveryKindOfNode) {
          {"Abrir", outros, semDelete, "... -", "oculto"}},
         {{"Tabelas (11)", "EMPLOYEE", "Campos (11)"},
          {"Abrir -", outros, semDelete, "... -", "oculto"}},
+        // Every field of a table offers the type change, whatever its type's picture.
         {{"Tabelas (11)", "EMPLOYEE", "Campos (11)", "EMP_NO"},
-         {"Abrir", outros, semDelete, "... -", "oculto"}},
+         {"Abrir", "Alterar tipo", semDelete, "... -", "oculto"}},
+        {{"Tabelas (11)", "EMPLOYEE", "Campos (11)", "HIRE_DATE"},
+         {"Abrir", "Alterar tipo", semDelete, "... -", "oculto"}},
         {{"Tabelas (11)", "LOGICA", "Campos (1)", "FLAG"},
          {"Abrir -", "Alterar tipo", semDelete, "... -", "oculto"}},
         {{"Tabelas (11)", "EMPLOYEE", "Indices (4)"},

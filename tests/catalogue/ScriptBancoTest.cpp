@@ -18,8 +18,12 @@
 #include <algorithm>
 
 #include "catalogue/ComandoScriptBanco.h"
+#include "catalogue/ComparaEsquema.h"
+#include "catalogue/Extracao.h"
 #include "catalogue/ScriptBanco.h"
+#include "execution/DivisaoScript.h"
 #include "ib/Error.h"
+#include "ib/Identifier.h"
 #include "ib/Query.h"
 #include "platform/DialogosRoteirizados.h"
 #include "platform/PastaPrograma.h"
@@ -161,6 +165,45 @@ QStringList catalogo(ib::Database& banco) {
           "SELECT RDB$EXCEPTION_NAME, RDB$MESSAGE, RDB$DESCRIPTION FROM RDB$EXCEPTIONS WHERE "
           "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
     parte("database", "SELECT RDB$CHARACTER_SET_NAME, RDB$DESCRIPTION FROM RDB$DATABASE");
+    parte("dialect", "SELECT MON$SQL_DIALECT FROM MON$DATABASE");
+    parte("charset",
+          "SELECT RDB$CHARACTER_SET_NAME, RDB$DEFAULT_COLLATE_NAME FROM RDB$CHARACTER_SETS "
+          "ORDER BY 1");
+    parte("collation",
+          "SELECT RDB$COLLATION_NAME, RDB$CHARACTER_SET_ID, RDB$BASE_COLLATION_NAME, "
+          "RDB$COLLATION_ATTRIBUTES, RDB$SPECIFIC_ATTRIBUTES, RDB$DESCRIPTION FROM "
+          "RDB$COLLATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
+    parte("external",
+          "SELECT RDB$FUNCTION_NAME, RDB$MODULE_NAME, RDB$ENTRYPOINT, RDB$RETURN_ARGUMENT, "
+          "RDB$LEGACY_FLAG FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
+    parte("udfargument",
+          "SELECT A.RDB$FUNCTION_NAME, A.RDB$ARGUMENT_POSITION, A.RDB$MECHANISM, "
+          "A.RDB$FIELD_TYPE, A.RDB$FIELD_LENGTH, A.RDB$FIELD_SCALE FROM RDB$FUNCTION_ARGUMENTS A "
+          "JOIN RDB$FUNCTIONS F ON F.RDB$FUNCTION_NAME = A.RDB$FUNCTION_NAME WHERE "
+          "F.RDB$LEGACY_FLAG = 1 ORDER BY 1, 2");
+    parte("filter",
+          "SELECT RDB$FUNCTION_NAME, RDB$INPUT_SUB_TYPE, RDB$OUTPUT_SUB_TYPE, RDB$MODULE_NAME, "
+          "RDB$ENTRYPOINT FROM RDB$FILTERS ORDER BY 1");
+    parte("package",
+          "SELECT RDB$PACKAGE_NAME, RDB$PACKAGE_HEADER_SOURCE, RDB$PACKAGE_BODY_SOURCE, "
+          "RDB$DESCRIPTION FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
+    parte("role",
+          "SELECT RDB$ROLE_NAME, RDB$DESCRIPTION FROM RDB$ROLES WHERE "
+          "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
+    parte("privilege",
+          "SELECT P.RDB$USER, P.RDB$GRANTOR, P.RDB$PRIVILEGE, P.RDB$GRANT_OPTION, "
+          "P.RDB$RELATION_NAME, P.RDB$FIELD_NAME, P.RDB$USER_TYPE, P.RDB$OBJECT_TYPE FROM "
+          "RDB$USER_PRIVILEGES P WHERE NOT EXISTS (SELECT 1 FROM RDB$RELATIONS R WHERE "
+          "R.RDB$RELATION_NAME = P.RDB$RELATION_NAME AND R.RDB$SYSTEM_FLAG <> 0) AND "
+          "P.RDB$RELATION_NAME NOT STARTING 'RDB$' AND P.RDB$RELATION_NAME NOT STARTING 'SQL$' "
+          "ORDER BY 1, 3, 5, 6");
+    parte("externalfile",
+          "SELECT RDB$RELATION_NAME, RDB$EXTERNAL_FILE FROM RDB$RELATIONS WHERE "
+          "RDB$EXTERNAL_FILE IS NOT NULL ORDER BY 1");
+    parte("identitystart",
+          "SELECT RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME, G.RDB$INITIAL_VALUE FROM "
+          "RDB$RELATION_FIELDS RF JOIN RDB$GENERATORS G ON G.RDB$GENERATOR_NAME = "
+          "RF.RDB$GENERATOR_NAME ORDER BY 1, 2");
     // Current values: of the generators by name, of identity columns by column.
     QStringList geradores = linhas(banco,
                                    "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE "
@@ -188,34 +231,145 @@ QStringList catalogo(ib::Database& banco) {
     return c;
 }
 
-// What isql extracts, one entry per statement, blanks folded.
-QStringList extracao(const QString& arquivo) {
+// isql-fb with `texto` on its standard input and no -ch: the script's own SET
+// NAMES must serve. Its exit code and what it wrote on standard error.
+std::pair<int, QString> rodarIsql(const QByteArray& texto, const QStringList& argumentos = {}) {
     QProcess isql;
     isql.start(QStringLiteral("isql-fb"),
-               {QStringLiteral("-x"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                QStringLiteral("-user"), QStringLiteral("SYSDBA"), arquivo});
-    EXPECT_TRUE(isql.waitForFinished(60000));
-    EXPECT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().toStdString();
-    const QString texto = QString::fromUtf8(isql.readAllStandardOutput());
-    QStringList comandos;
-    QString terminador = QStringLiteral(";"), atual;
-    static const QRegularExpression brancos(QStringLiteral("\\s+"));
-    for (const QString& linha : texto.split(QLatin1Char('\n'))) {
-        const QString l = linha.trimmed();
-        if (l.isEmpty() && atual.isEmpty()) continue;
-        atual += linha + QLatin1Char('\n');
-        if (l.startsWith(QLatin1String("SET TERM "))) {
-            terminador =
-                l.mid(9, 1) == QLatin1String("^") ? QStringLiteral("^") : QStringLiteral(";");
-            atual.clear();
-            continue;
-        }
-        if (l.endsWith(terminador) || (l.startsWith(QLatin1String("/*")) && l.endsWith("*/"))) {
-            comandos << atual.replace(brancos, QStringLiteral(" ")).trimmed();
-            atual.clear();
-        }
+               QStringList{QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"),
+                           QStringLiteral("SYSDBA")} +
+                   argumentos);
+    isql.write(texto);
+    isql.closeWriteChannel();
+    EXPECT_TRUE(isql.waitForFinished(120000));
+    return {isql.exitCode(),
+            QString::fromUtf8(isql.readAllStandardError() + isql.readAllStandardOutput())};
+}
+
+// vandrel-script with `argumentos`: its exit code and standard output.
+std::pair<int, QByteArray> rodarPrograma(const QStringList& argumentos) {
+    QProcess p;
+    p.start(QStringLiteral(VANDREL_SCRIPT_EXE), argumentos);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return {p.exitCode(), p.readAllStandardOutput()};
+}
+
+const QStringList kAcesso{QStringLiteral("--user"), QStringLiteral("SYSDBA"),
+                          QStringLiteral("--password"), QStringLiteral("masterkey")};
+
+// The editor cuts its scripts at every "@" outside comments; once it leaves
+// the ones inside literals alone, the fixtures carry such literals too.
+bool arrobaEmLiteralInteira() {
+    return DividirScript(u"SELECT '@' FROM RDB$DATABASE @").comandos.size() == 1;
+}
+
+// What the replays of real schemas lost: computed columns reading a function
+// and a table that come later, user collations, "--" comments at the end of
+// texts, non-ASCII defaults, identity starts, a procedure a view joins on,
+// packages used by a view, external functions, a BLOB filter, an external
+// table, roles and grants of every kind, an inactive trigger with "$" in its
+// name; in WIN1252 with a default collation of its own.
+const char* const kExtrasTortura = "DEFAULT CHARACTER SET WIN1252 COLLATION WIN_PTBR";
+
+void criarTortura(const QString& arquivo, const QString& externo, bool comArroba) {
+    ib::Database banco;
+    banco.databaseName = arquivo;
+    testsupport::setCredentials(banco, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    banco.open();
+    QStringList comandos{
+        QStringLiteral("CREATE COLLATION PT_CI FOR WIN1252 FROM WIN_PTBR CASE INSENSITIVE"),
+        QStringLiteral("CREATE COLLATION UNICODE_PT_CI FOR UTF8 FROM UNICODE CASE INSENSITIVE "
+                       "'LOCALE=pt_BR'"),
+        QStringLiteral("CREATE COLLATION UNICODE_PT_CI_AI FOR UTF8 FROM UNICODE CASE INSENSITIVE "
+                       "ACCENT INSENSITIVE 'LOCALE=pt_BR'"),
+        QStringLiteral("CREATE COLLATION ISO_PT_CI FOR ISO8859_1 FROM PT_PT NO PAD"),
+        QStringLiteral("ALTER CHARACTER SET UTF8 SET DEFAULT COLLATION UNICODE_PT_CI"),
+        QStringLiteral("CREATE DOMAIN D_SIMNAO AS VARCHAR(3) DEFAULT 'Não' CHECK (VALUE IN "
+                       "('Sim', 'Não')) COLLATE PT_CI"),
+        QStringLiteral("CREATE DOMAIN D_NOME AS VARCHAR(40) CHARACTER SET UTF8 COLLATE "
+                       "UNICODE_PT_CI_AI"),
+        QStringLiteral("DECLARE EXTERNAL FUNCTION F_ABS DOUBLE PRECISION RETURNS DOUBLE PRECISION "
+                       "BY VALUE ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf'"),
+        QStringLiteral("DECLARE EXTERNAL FUNCTION F_SUBSTR CSTRING(255), SMALLINT, SMALLINT "
+                       "RETURNS CSTRING(255) FREE_IT ENTRY_POINT 'IB_UDF_substr' MODULE_NAME "
+                       "'ib_udf'"),
+        QStringLiteral("DECLARE EXTERNAL FUNCTION F_PARAM INTEGER, INTEGER RETURNS PARAMETER 2 "
+                       "ENTRY_POINT 'f_param' MODULE_NAME 'udfs_da_casa'"),
+        QStringLiteral("DECLARE FILTER F_TEXTO INPUT_TYPE 1 OUTPUT_TYPE -4 ENTRY_POINT "
+                       "'desc_filter' MODULE_NAME 'filtros'"),
+        // Stored texts that end in a "--" comment: what follows must not be taken by it.
+        QStringLiteral(
+            "CREATE DOMAIN D_POSITIVO AS INTEGER NOT NULL CHECK (VALUE > 0) -- positivo"),
+        QStringLiteral("CREATE TABLE COMENTADA (A INTEGER DEFAULT 1 -- um\n NOT NULL, "
+                       "B VARCHAR(5) DEFAULT 'b' -- bê\n, C D_POSITIVO)"),
+        QStringLiteral("CREATE PROCEDURE P_COMENTADO (A INTEGER = 1 -- um\n, B INTEGER = 2 -- "
+                       "dois\n) RETURNS (C INTEGER) AS BEGIN C = A + B; SUSPEND; END"),
+        QStringLiteral("CREATE ROLE GERENTE"),
+        QStringLiteral("CREATE ROLE \"Leitor\""),
+        QStringLiteral("CREATE SEQUENCE G_LOTE START WITH 10 INCREMENT BY 3"),
+        QStringLiteral("CREATE FUNCTION F_DIAS_UTEIS (A DATE, B DATE) RETURNS INTEGER AS BEGIN "
+                       "RETURN B - A; END -- fim da função"),
+        // Read by a computed column of a table that sorts before it.
+        QStringLiteral("CREATE TABLE Z_RECEBER (TITULO INTEGER, VALOR NUMERIC(15,2), "
+                       "CONSTRAINT CK_VALOR CHECK (VALOR >= 0) -- nunca negativo\n)"),
+        QStringLiteral("CREATE TABLE A_TITULO (ID INTEGER GENERATED BY DEFAULT AS IDENTITY "
+                       "(START WITH 1000) PRIMARY KEY, EMISSAO DATE, VENCIMENTO DATE, "
+                       "DIAS COMPUTED BY (F_DIAS_UTEIS(EMISSAO, VENCIMENTO)), "
+                       "TOTAL NUMERIC(18,2) COMPUTED BY ((SELECT SUM(R.VALOR) FROM Z_RECEBER R "
+                       "WHERE R.TITULO = A_TITULO.ID)), "
+                       "ROTULO VARCHAR(30) CHARACTER SET UTF8 COMPUTED BY ('Título ' || ID), "
+                       "ABERTO D_SIMNAO, CLIENTE D_NOME, "
+                       "SIGLA VARCHAR(5) CHARACTER SET ISO8859_1 COLLATE ISO_PT_CI)"),
+        QStringLiteral("CREATE TABLE NEGATIVO (ID INTEGER GENERATED BY DEFAULT AS IDENTITY "
+                       "(START WITH -5), N VARCHAR(10) CHARACTER SET UTF8)"),
+        QStringLiteral("INSERT INTO NEGATIVO (N) VALUES ('ação')"),
+        QStringLiteral("CREATE TABLE EXTERNA EXTERNAL FILE %1 (LINHA CHAR(20))")
+            .arg(ib::quoteLiteral(externo)),
+        QStringLiteral("CREATE PROCEDURE P_SALDO (ID INTEGER) RETURNS (SALDO NUMERIC(15,2)) AS "
+                       "BEGIN SELECT SUM(VALOR) FROM Z_RECEBER WHERE TITULO = :ID INTO SALDO; "
+                       "SUSPEND; END -- fim do procedimento"),
+        QStringLiteral("CREATE VIEW V_SALDO (ID, SALDO) AS SELECT T.ID, S.SALDO FROM A_TITULO T "
+                       "JOIN P_SALDO(T.ID) S ON 1 = 1 -- junta o saldo"),
+        QStringLiteral("CREATE PROCEDURE P_LE_VIEW RETURNS (N INTEGER) AS BEGIN FOR SELECT ID "
+                       "FROM V_SALDO INTO N DO SUSPEND; END"),
+        QStringLiteral("CREATE PACKAGE PKG AS BEGIN FUNCTION DOBRO(X INTEGER) RETURNS INTEGER; "
+                       "PROCEDURE LISTA RETURNS (N INTEGER); END"),
+        QStringLiteral("CREATE PACKAGE BODY PKG AS BEGIN FUNCTION DOBRO(X INTEGER) RETURNS "
+                       "INTEGER AS BEGIN RETURN X * 2; END PROCEDURE LISTA RETURNS (N INTEGER) "
+                       "AS BEGIN FOR SELECT ID FROM A_TITULO INTO N DO SUSPEND; END END"),
+        QStringLiteral("CREATE VIEW V_PKG (ID, D) AS SELECT ID, PKG.DOBRO(ID) FROM A_TITULO"),
+        QStringLiteral("CREATE TRIGGER \"TRG$NEGATIVO\" FOR NEGATIVO INACTIVE BEFORE INSERT AS "
+                       "BEGIN NEW.N = 'ç'; END -- fim do trigger"),
+        QStringLiteral("CREATE TRIGGER Z_RECEBER_BI FOR Z_RECEBER ACTIVE BEFORE INSERT AS "
+                       "BEGIN NEW.VALOR = COALESCE(NEW.VALOR, 0); END"),
+        QStringLiteral("GRANT SELECT ON A_TITULO TO PUBLIC"),
+        QStringLiteral("GRANT SELECT, UPDATE (VALOR) ON Z_RECEBER TO USER ANA WITH GRANT OPTION"),
+        QStringLiteral("GRANT REFERENCES (ID) ON A_TITULO TO ANA"),
+        QStringLiteral("GRANT GERENTE TO ANA WITH ADMIN OPTION"),
+        QStringLiteral("GRANT \"Leitor\" TO BRUNO"),
+        QStringLiteral("GRANT SELECT ON V_SALDO TO ROLE \"Leitor\""),
+        QStringLiteral("GRANT EXECUTE ON PROCEDURE P_SALDO TO ROLE GERENTE"),
+        QStringLiteral("GRANT SELECT ON Z_RECEBER TO PROCEDURE P_SALDO"),
+        QStringLiteral("GRANT INSERT ON NEGATIVO TO TRIGGER \"TRG$NEGATIVO\""),
+        QStringLiteral("GRANT SELECT ON Z_RECEBER TO VIEW V_PKG"),
+        QStringLiteral("GRANT SELECT ON NEGATIVO TO PACKAGE PKG"),
+        QStringLiteral("GRANT EXECUTE ON PACKAGE PKG TO ANA"),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION F_DIAS_UTEIS TO PUBLIC"),
+        QStringLiteral("GRANT USAGE ON SEQUENCE G_LOTE TO ANA"),
+        QStringLiteral("COMMENT ON COLLATION PT_CI IS 'Sem caixa'"),
+        QStringLiteral("COMMENT ON PACKAGE PKG IS 'Utilidades'"),
+        QStringLiteral("COMMENT ON ROLE GERENTE IS 'Quem aprova'"),
+    };
+    if (comArroba) {
+        comandos << QStringLiteral("CREATE EXCEPTION E_ARROBA 'falhou @ no lote'")
+                 << QStringLiteral("CREATE VIEW V_ARROBA (E) AS SELECT 'a@b' FROM RDB$DATABASE");
     }
-    return comandos;
+    for (const QString& sql : comandos) {
+        SCOPED_TRACE(sql.toStdString());
+        ASSERT_NO_THROW(executar(banco, sql));
+    }
+    banco.close();
 }
 
 class ScriptBancoTest : public ::testing::Test {
@@ -286,23 +440,16 @@ protected:
             EXPECT_EQ(antes[i], depois[i]);
     }
 
-    // The round trip: the two catalogues the same, then isql's two extracts
-    // the same save for `aceitas` (a pattern and its reason each).
-    void idaEVolta(const QString& origem, const QString& extras) {
-        const QString texto = script(origem, FormaScript::Arroba);
-        testsupport::TempDatabase vazio(extras);
-        rodarNoMotor(texto, vazio.path());
-        iguais(catalogoDe(origem), catalogoDe(vazio.path()));
-
-        QStringList a = extracao(origem), b = extracao(vazio.path());
-        // Order is ours, not isql's, for the parts it does not sort: compared as sets.
+    // The two catalogues the same, then isql's two extracts the same as sets
+    // of statements (order is ours, not isql's, for the parts it does not sort).
+    static void mesmasDefinicoes(const QString& origem, const QString& copia) {
+        iguais(catalogoDe(origem), catalogoDe(copia));
+        QStringList a = extracao(origem), b = extracao(copia);
         a.sort();
         b.sort();
         // Differences with their reasons.
         const std::vector<std::pair<QRegularExpression, const char*>> aceitas = {
             {QRegularExpression(QStringLiteral("^/\\* CREATE DATABASE '")), "the file's own path"},
-            {QRegularExpression(QStringLiteral("^(GRANT |/\\* Grant permissions)")),
-             "privileges are not part of the definition script"},
         };
         QStringList soNaOrigem, soNaCopia;
         std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(soNaOrigem));
@@ -316,6 +463,14 @@ protected:
             EXPECT_TRUE(aceita(c)) << "only in the original: " << c.toStdString();
         for (const QString& c : soNaCopia)
             EXPECT_TRUE(aceita(c)) << "only in the copy: " << c.toStdString();
+    }
+
+    // The round trip through the editor: the "@" form on an empty database.
+    void idaEVolta(const QString& origem, const QString& extras) {
+        const QString texto = script(origem, FormaScript::Arroba);
+        testsupport::TempDatabase vazio(extras);
+        rodarNoMotor(texto, vazio.path());
+        mesmasDefinicoes(origem, vazio.path());
     }
 
     testsupport::TempFolder pasta;
@@ -513,6 +668,170 @@ TEST_F(ScriptBancoTest, CommandLinePrintsTheSameScript) {
     EXPECT_TRUE(erro.contains("nao-existe.fdb")) << erro.toStdString();
 
     EXPECT_EQ(rodar({}).first, 2);
+}
+
+// The schemas that lost objects, through the editor: the "@" form on an empty
+// database with the source's character set and collation.
+TEST_F(ScriptBancoTest, TortureRoundTripThroughTheEditor) {
+    const QString origem = pasta.file(QStringLiteral("tortura.fdb"));
+    ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' %2")
+                                     .arg(origem, QString::fromLatin1(kExtrasTortura)));
+    criarTortura(origem, pasta.file(QStringLiteral("externa.txt")), arrobaEmLiteralInteira());
+    if (HasFatalFailure()) return;
+    const QString texto = script(origem, FormaScript::Arroba);
+    // The stand-ins come first, the expressions once what they read exists.
+    EXPECT_TRUE(texto.contains(QLatin1String("DIAS INTEGER COMPUTED BY (NULL)")));
+    EXPECT_LT(texto.indexOf(QLatin1String("CREATE TABLE Z_RECEBER")),
+              texto.indexOf(QLatin1String("ALTER TABLE A_TITULO ALTER TOTAL")));
+    EXPECT_TRUE(texto.contains(QLatin1String("(START WITH -5)")));
+    idaEVolta(origem, QString::fromLatin1(kExtrasTortura));
+}
+
+// The same through plain isql, which gets no -ch and no CREATE DATABASE of
+// ours but the script's own: `vandrel-script --isql --create NEW OLD | isql`.
+TEST_F(ScriptBancoTest, TortureRoundTripThroughIsqlWithCreate) {
+    const QString origem = pasta.file(QStringLiteral("tortura.fdb"));
+    ib::Database::createDatabase(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' "
+                                                "PAGE_SIZE 16384 %2")
+                                     .arg(origem, QString::fromLatin1(kExtrasTortura)));
+    criarTortura(origem, pasta.file(QStringLiteral("externa.txt")), true);
+    if (HasFatalFailure()) return;
+    const QString copia = pasta.file(QStringLiteral("copia 'nova'.fdb"));
+    const auto [codigo, texto] = rodarPrograma(
+        QStringList{QStringLiteral("--isql"), QStringLiteral("--create"), copia, origem} + kAcesso);
+    ASSERT_EQ(codigo, 0);
+    EXPECT_TRUE(texto.startsWith("SET SQL DIALECT 3;\nSET NAMES UTF8;\n\nCREATE DATABASE "))
+        << texto.left(200).toStdString();
+    // No terminator after a "--" on the same line.
+    for (const QByteArray& linha : texto.split('\n')) {
+        if (!linha.contains("--")) continue;
+        EXPECT_FALSE(linha.trimmed().endsWith(';') || linha.trimmed().endsWith('^'))
+            << linha.toStdString();
+    }
+    const auto [saida, erro] = rodarIsql(texto);
+    ASSERT_EQ(saida, 0) << erro.toStdString();
+    mesmasDefinicoes(origem, copia);
+    // And the compare finds nothing between them.
+    EXPECT_EQ(rodarPrograma(QStringList{QStringLiteral("--diff"), origem, copia} + kAcesso).second,
+              QByteArray());
+}
+
+// Dialect 1 keeps its scaled numbers as numbers of that scale.
+TEST_F(ScriptBancoTest, DialectOneRoundTripKeepsTheScale) {
+    const QString origem = pasta.file(QStringLiteral("d1.fdb"));
+    const auto [criado, erroCriar] = rodarIsql(
+        QStringLiteral("SET SQL DIALECT 1;\nCREATE DATABASE '%1' PAGE_SIZE 4096;\n"
+                       "CREATE TABLE T (A NUMERIC(15,2), B DECIMAL(18,4), C DOUBLE PRECISION, "
+                       "D NUMERIC(4,1), E COMPUTED BY (A * 2));\nCOMMIT;\n")
+            .arg(origem)
+            .toUtf8());
+    ASSERT_EQ(criado, 0) << erroCriar.toStdString();
+    const QString copia = pasta.file(QStringLiteral("d1-copia.fdb"));
+    const auto [codigo, texto] = rodarPrograma(
+        QStringList{QStringLiteral("--isql"), QStringLiteral("--create"), copia, origem} + kAcesso);
+    ASSERT_EQ(codigo, 0);
+    EXPECT_TRUE(texto.startsWith("SET SQL DIALECT 1;"));
+    EXPECT_TRUE(texto.contains("A NUMERIC(15,2)")) << texto.toStdString();
+    const auto [saida, erro] = rodarIsql(texto);
+    ASSERT_EQ(saida, 0) << erro.toStdString();
+    mesmasDefinicoes(origem, copia);
+    // The value is stored at the column's scale in both.
+    for (const QString& banco : {origem, copia}) {
+        const auto [r, valor] = rodarIsql(
+            "INSERT INTO T (A) VALUES (1.23456);\nSELECT A FROM T;\nROLLBACK;\n", {banco});
+        EXPECT_EQ(r, 0);
+        EXPECT_TRUE(valor.contains(QLatin1String("1.23"))) << valor.toStdString();
+        EXPECT_FALSE(valor.contains(QLatin1String("1.2345"))) << valor.toStdString();
+    }
+}
+
+// "Comparar com outro banco": the other database is the model; the statements
+// that bring the connected one to its definition go into the editor as one
+// edit, and run there.
+TEST_F(ScriptBancoTest, CompareMenuEntryPutsTheMigrationInTheEditor) {
+    const QString modelo = testsupport::copyOfEmployee(pasta, QStringLiteral("modelo.fdb"));
+    {
+        ib::Database banco;
+        banco.databaseName = modelo;
+        testsupport::setCredentials(banco, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        banco.open();
+        for (const char* sql : {
+                 "CREATE TABLE \"Nota Fiscal\" (ID INTEGER NOT NULL PRIMARY KEY, OBS VARCHAR(20) "
+                 "DEFAULT 'sem obs')",
+                 "ALTER TABLE COUNTRY ADD CAPITAL VARCHAR(30)",
+                 "ALTER TRIGGER SET_EMP_NO INACTIVE",
+                 "CREATE OR ALTER VIEW PHONE_LIST AS SELECT EMP_NO, FIRST_NAME FROM EMPLOYEE",
+                 "GRANT UPDATE (CURRENCY) ON COUNTRY TO ANA WITH GRANT OPTION",
+             }) {
+            SCOPED_TRACE(sql);
+            ASSERT_NO_THROW(executar(banco, QString::fromUtf8(sql)));
+        }
+        banco.close();
+    }
+    const QString alvo = testsupport::copyOfEmployee(pasta, QStringLiteral("alvo.fdb"));
+
+    janela = std::make_unique<TFPrincipal>();
+    janela->show();
+    QAction* acao = AcaoCompararBanco(*janela);
+    ASSERT_NE(acao, nullptr);
+    const QList<QAction*> entradas = janela->MenuOpcoes->actions();
+    EXPECT_EQ(entradas[entradas.size() - 2], acao);
+    EXPECT_EQ(acao->text(), QStringLiteral("Comparar com outro banco"));
+    EXPECT_FALSE(acao->isEnabled());
+    janela->EDBanco->setText(alvo);
+    janela->EDUsuario->setText(QStringLiteral("SYSDBA"));
+    janela->EDSenha->setText(QStringLiteral("masterkey"));
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    ASSERT_TRUE(janela->IBBanco.connected()) << roteiro->relatorio().toStdString();
+    EXPECT_TRUE(acao->isEnabled());
+
+    // Cancelled at the first question: nothing changes.
+    const QString antes = QStringLiteral("SELECT 1 FROM RDB$DATABASE");
+    janela->RSQL->setPlainText(antes);
+    roteiro->limpar();
+    roteiro->cancelar();
+    acao->trigger();
+    EXPECT_EQ(janela->RSQL->toPlainText(), antes);
+
+    roteiro->limpar();
+    roteiro->digitar(modelo).entrarCom(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    roteiro->responderSim();
+    acao->trigger();
+    EXPECT_TRUE(roteiro->semSurpresas()) << roteiro->relatorio().toStdString();
+    EXPECT_EQ(AguardeAtual(), nullptr);
+    const QString texto = janela->RSQL->toPlainText();
+    EXPECT_TRUE(texto.contains(QStringLiteral("CREATE TABLE \"Nota Fiscal\"")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QLatin1String("ALTER TABLE COUNTRY ADD CAPITAL VARCHAR(30) @")));
+    EXPECT_TRUE(texto.contains(QLatin1String("CREATE OR ALTER TRIGGER SET_EMP_NO")));
+    EXPECT_TRUE(texto.contains(
+        QLatin1String("GRANT UPDATE (CURRENCY) ON COUNTRY TO ANA WITH GRANT OPTION @")));
+    // One Ctrl+Z gives the old text back.
+    QTest::keyClick(janela->RSQL, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(janela->RSQL->toPlainText(), antes);
+
+    // Run in the editor, it leaves the connected database with the model's definition.
+    Servico<ServicoSQL>::obter().ExecutarSQL(QLatin1Char('%') + texto);
+    QStringList mensagens;
+    for (int i = 0; i < janela->LBMensagens->count(); ++i)
+        mensagens << janela->LBMensagens->item(i)->text();
+    EXPECT_FALSE(mensagens.join('\n').contains(QLatin1String("Erro")))
+        << mensagens.join('\n').toStdString();
+    janela->IBTransacao.commit();
+
+    // Nothing is left to do: the same two again say so, and leave the editor alone.
+    const QString agora = janela->RSQL->toPlainText();
+    roteiro->limpar();
+    roteiro->digitar(modelo).entrarCom(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    roteiro->responderSim();
+    acao->trigger();
+    EXPECT_TRUE(roteiro->textos().contains(
+        QStringLiteral("Os dois bancos têm a mesma definição: não há o que alterar.")))
+        << roteiro->relatorio().toStdString();
+    EXPECT_EQ(janela->RSQL->toPlainText(), agora);
+    roteiro->responderSim();
+    QTest::keyClick(janela->RSQL, Qt::Key_F2);
+    mesmasDefinicoes(modelo, alvo);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // EMPLOYEE's tables and on a fixture with named constraints, a descending key
 // index, an expression index, an inactive trigger and a CHECK (scripted once);
 // run statement by statement on an empty database, it makes the same table again.
+// Triggers keep their state and may have "$" in their names; a computed
+// column keeps the type it was given.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -114,10 +116,10 @@ TEST_F(ScriptTabelaTest, NamedConstraintsIndexesAndTriggersInTheirSections) {
         "ACTIVE AFTER UPDATE OR DELETE POSITION 0",
         "AS BEGIN END",
         "@",
-        // Inactive, and still scripted ACTIVE: only the comment tells.
+        // Inactive, and scripted so: a replay leaves it off.
         "/* Trigger : FILHO_BI  STATUS: INATIVA  */",
         "CREATE TRIGGER FILHO_BI FOR FILHO",
-        "ACTIVE BEFORE INSERT POSITION 5",
+        "INACTIVE BEFORE INSERT POSITION 5",
         "AS BEGIN NEW.VALOR = 0; END",
         "@",
         "",
@@ -152,9 +154,7 @@ TEST_F(ScriptTabelaTest, NamedConstraintsIndexesAndTriggersInTheirSections) {
     rodarComandos(novo, s);
     ib::Transaction t(&novo);
     TObjetos outro(&novo, &t);
-    QStringList copia = esperado;
-    copia.replaceInStrings("STATUS: INATIVA", "STATUS: ATIVA");
-    EXPECT_EQ(LerScriptTabela(outro, "FILHO").linhas(), copia);
+    EXPECT_EQ(LerScriptTabela(outro, "FILHO").linhas(), esperado);
 }
 
 TEST_F(ScriptTabelaTest, EveryEmployeeTableAndItsCreateTableStatement) {
@@ -190,11 +190,15 @@ TEST_F(ScriptTabelaTest, EveryEmployeeTableAndItsCreateTableStatement) {
         esperados.push_back(SecaoScript::Indices);
         if (!s.triggers.empty()) esperados.push_back(SecaoScript::Triggers);
         EXPECT_EQ(tipos, esperados) << t.toStdString();
-        // The same CREATE TABLE as the one the export writes, with its "@".
+        // The same CREATE TABLE as the one the export writes, with its "@",
+        // save that a computed column carries its type.
         QStringList criar = obj.ScriptCreateTable(t);
         criar.last() += "@";
         ASSERT_EQ(s.secao(SecaoScript::CriarTabela)->comandos.size(), 1u);
-        EXPECT_EQ(s.secao(SecaoScript::CriarTabela)->comandos[0], criar) << t.toStdString();
+        QStringList daTabela = s.secao(SecaoScript::CriarTabela)->comandos[0];
+        static const QRegularExpression tipado(QStringLiteral("^(\\s+\\S+) \\S.*? COMPUTED BY "));
+        for (QString& linha : daTabela) linha.replace(tipado, QStringLiteral("\\1 COMPUTED BY "));
+        EXPECT_EQ(daTabela, criar) << t.toStdString();
         EXPECT_EQ(
             static_cast<int>(s.colunas.size()),
             valor("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '" + t + "'")
@@ -435,6 +439,57 @@ TEST_F(ScriptTabelaTest, AFailureKeepsWhatWasRead) {
     EXPECT_EQ(parte.linhas(),
               (QStringList{"CREATE TABLE FILHO (", "             ID INTEGER NOT NULL,",
                            "             PAI_COD VARCHAR(5),"}));
+}
+
+// What a replay of the table script lost: an inactive trigger came back on, a
+// trigger with "$" in its name was left out, a computed column given a type
+// came back with its expression's.
+TEST_F(ScriptTabelaTest, TriggerStatesDollarNamesAndTypedComputedColumns) {
+    for (const char* sql : {
+             "CREATE TABLE \"Preço\" (ID INTEGER, V NUMERIC(9,2), "
+             "DOBRO NUMERIC(15,3) COMPUTED BY (V * 2), "
+             "ROTULO VARCHAR(40) CHARACTER SET UTF8 COMPUTED BY ('n' || ID), "
+             "LIVRE COMPUTED BY (V + 1))",
+             "CREATE TRIGGER \"PRECO$BI\" FOR \"Preço\" INACTIVE BEFORE INSERT POSITION 2 AS "
+             "BEGIN NEW.V = 1; END",
+             "CREATE TRIGGER PRECO_AI FOR \"Preço\" ACTIVE AFTER INSERT AS BEGIN END",
+         })
+        executar(db, sql);
+    if (tr.inTransaction()) tr.commit();
+    const ScriptTabela s = LerScriptTabela(obj, "Preço");
+    const QStringList l = s.linhas();
+    EXPECT_TRUE(l.contains("             DOBRO NUMERIC(15,3) COMPUTED BY (V * 2),"))
+        << l.join('\n').toStdString();
+    ASSERT_EQ(s.triggers.size(), 2u);
+    EXPECT_EQ(s.triggers[0].nome, "PRECO$BI");
+    EXPECT_FALSE(s.triggers[0].ativa);
+    EXPECT_TRUE(l.contains("INACTIVE BEFORE INSERT POSITION 2")) << l.join('\n').toStdString();
+
+    testsupport::TempDatabase vazio;
+    ib::Database novo;
+    vazio.open(novo);
+    rodarComandos(novo, s);
+    const auto catalogo = [](ib::Database& banco) {
+        ib::Transaction t(&banco);
+        ib::Query q(&banco, &t);
+        q.setSql(
+            "SELECT TRIM(RF.RDB$FIELD_NAME) || ':' || F.RDB$FIELD_TYPE || ':' || "
+            "F.RDB$FIELD_SCALE || ':' || COALESCE(F.RDB$FIELD_PRECISION, 0) || ':' || "
+            "COALESCE(F.RDB$CHARACTER_LENGTH, 0) || ':' || COALESCE(F.RDB$CHARACTER_SET_ID, -1) "
+            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
+            "RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = 'Preço' UNION ALL "
+            "SELECT TRIM(RDB$TRIGGER_NAME) || ':' || RDB$TRIGGER_INACTIVE || ':' || "
+            "RDB$TRIGGER_SEQUENCE FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = 'Preço'");
+        q.open();
+        QStringList l;
+        for (; !q.eof(); q.next()) l << q.asString(0);
+        l.sort();
+        t.commit();
+        return l;
+    };
+    EXPECT_EQ(catalogo(db), catalogo(novo));
+    EXPECT_EQ(catalogo(novo).filter("PRECO$BI:1:2").size(), 1)
+        << catalogo(novo).join(' ').toStdString();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "catalogue/DadosTabela.h"
 #include "catalogue/Objetos.h"
 #include "catalogue/VTabela.h"
+#include "execution/DivisaoScript.h"
 #include "ib/Identifier.h"
 #include "workspace/Aguarde.h"
 
@@ -82,14 +83,12 @@ QStringList chavesEIndices(ib::Database& db, const QString& tabela) {
 
 // Runs a script the way the engine's script mode does: each statement up to
 // its "@"; what follows the last "@" is not run.
-void rodarScript(ib::Database& db, QString texto) {
+void rodarScript(ib::Database& db, const QString& texto) {
     ib::Transaction t(&db);
     ib::Query q(&db, &t);
     q.setParamCheck(false);
-    for (qsizetype i; (i = texto.indexOf('@')) >= 0;) {
-        const QString comando = texto.left(i);
-        texto.remove(0, i + 1);
-        q.setSql(comando);
+    for (const auto& [inicio, tamanho] : DividirScript(texto).comandos) {
+        q.setSql(texto.mid(inicio, tamanho));
         q.execSql();
         t.commit();
     }
@@ -150,7 +149,7 @@ TEST_F(VTabelaTest, EmployeeTabsAndScript) {
             "             JOB_GRADE SMALLINT NOT NULL,",
             "             JOB_COUNTRY VARCHAR(15) NOT NULL,",
             "             SALARY NUMERIC(10,2) DEFAULT 0 NOT NULL,",
-            "             FULL_NAME COMPUTED BY (last_name || ', ' || first_name)",
+            "             FULL_NAME VARCHAR(37) COMPUTED BY (last_name || ', ' || first_name)",
             " ); @",
             "",
             "/** CHAVE PRIMARIA - INICIO **/",
@@ -264,7 +263,7 @@ TEST_F(VTabelaTest, AnInactiveTriggerAndATableWithoutKeys) {
     const QStringList s = script(j);
     EXPECT_TRUE(s.contains("/* Trigger : SET_EMP_NO  STATUS: INATIVA  */"));
     EXPECT_EQ(s[s.indexOf("/* Trigger : SET_EMP_NO  STATUS: INATIVA  */") + 2],
-              "ACTIVE BEFORE INSERT POSITION 0");
+              "INACTIVE BEFORE INSERT POSITION 0");
     EXPECT_EQ(ImagemDoNo(j->TVTriggers->topLevelItem(1)), 11);
 
     TFVTabela* solta = abrirTabela("SOLTA");
@@ -312,7 +311,8 @@ TEST_F(VTabelaTest, NamedKeysAndIndexesAreRecreatedByTheScript) {
 
     TFVTabela* itens = abrirTabela("PED_ITEM");
     const QStringList p = script(itens);
-    EXPECT_TRUE(p.contains("             DOBRO COMPUTED BY (TOTAL * 2)"));
+    EXPECT_TRUE(p.contains("             DOBRO NUMERIC(18,2) COMPUTED BY (TOTAL * 2)"))
+        << p.join('\n').toStdString();
     EXPECT_TRUE(p.contains("ALTER TABLE PED_ITEM ADD PRIMARY KEY (NUM) @"));
     EXPECT_TRUE(
         p.contains("ALTER TABLE PED_ITEM ADD CONSTRAINT FK_PED_ITEM_CLIENTE FOREIGN KEY (CLIENTE) "

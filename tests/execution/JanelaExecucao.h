@@ -47,6 +47,18 @@ protected:
             t->resultados.push_back(resultado);
             return resultado;
         }
+        bool ExecutarComandos(const QStringList& comandos, bool atualizar) override {
+            const bool resultado = real->ExecutarComandos(comandos, atualizar);
+            t->enviados << comandos;
+            t->resultados.push_back(resultado);
+            return resultado;
+        }
+        bool ExecutarConsulta(const QString& consulta) override {
+            const bool resultado = real->ExecutarConsulta(consulta);
+            t->enviados << consulta;
+            t->resultados.push_back(resultado);
+            return resultado;
+        }
         void Executar() override { real->Executar(); }
         void CarregarUltimoSQL() override { real->CarregarUltimoSQL(); }
         bool SalvarUltimoSQL() override { return real->SalvarUltimoSQL(); }

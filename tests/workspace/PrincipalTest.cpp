@@ -124,9 +124,9 @@ TEST_F(PrincipalTest, StartsDisconnectedWithItsControlsAndMenus) {
     QStringList opcoes;
     for (QAction* a : janela->MenuOpcoes->actions())
         opcoes << a->text() + (a->isEnabled() ? "" : "-");
-    EXPECT_EQ(opcoes,
-              (QStringList{"Novo Banco de dados", "Criar banco vazio", "DER-", "Corrigir banco",
-                           "Localizar INTEG-", "Opções administrativas", "Script do banco-"}));
+    EXPECT_EQ(opcoes, (QStringList{"Novo Banco de dados", "Criar banco vazio", "DER-",
+                                   "Corrigir banco", "Localizar INTEG-", "Opções administrativas",
+                                   "Comparar com outro banco-", "Script do banco-"}));
     EXPECT_FALSE(janela->Cores1->isEnabled());
     EXPECT_TRUE(janela->isMaximized());
     // The user name is upper-cased as typed, the password kept as typed and shown as "*".
