@@ -676,7 +676,9 @@ TEST_F(ConsoleTest, ValidationOfADamagedFileListsItsProblems) {
     ASSERT_TRUE(c->ultimaSaida);
     const QStringList l = c->ultimaSaida->linhas();
     EXPECT_EQ(l.value(0), "Database - " + banco);
-    EXPECT_FALSE(l.filter("Number of index page errors").isEmpty()) << l.join("\n").toStdString();
+    // The summary; its counts ("Number of index page errors") are left out by
+    // Firebird 3 now and then under load, so the summary line is what is asked.
+    EXPECT_FALSE(l.filter("Summary of validation errors").isEmpty()) << l.join("\n").toStdString();
     // The server log's lines of this run: what is wrong, and where.
     EXPECT_FALSE(l.filter(QRegularExpression("Index \\d+ is corrupt on page \\d+")).isEmpty())
         << l.join("\n").toStdString();
