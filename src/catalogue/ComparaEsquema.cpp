@@ -377,7 +377,7 @@ private:
     // all the same.
     QStringList dependentesDe(const QString& tabela, const QString& coluna) {
         QSet<QString> achados;
-        QStringList views;
+        QStringList lidos;
         const auto texto = [&](const QString& k) {
             return d_.objetos.value(k).textos.join(QLatin1Char('\n'));
         };
@@ -391,17 +391,28 @@ private:
             if ((c->tabela == tabela || menciona(t, tabela)) &&
                 (menciona(t, coluna) || tipo == QLatin1String("TRIGGER"))) {
                 achados << k;
-                if (tipo == QLatin1String("VIEW")) views << nomeDe(k);
+                if (tipo == QLatin1String("VIEW") || tipo == QLatin1String("PROCEDURE") ||
+                    tipo == QLatin1String("FUNCTION"))
+                    lidos << k;
             }
         }
-        for (qsizetype i = 0; i < views.size(); ++i)
-            for (const QString& k : d_.ordem)
-                if (!achados.contains(k) && derrubavel(tipoDe(k)) && o_.tem(k) &&
-                    tipoDe(k) != QLatin1String("PROCEDURE") &&
-                    tipoDe(k) != QLatin1String("FUNCTION") && menciona(texto(k), views[i])) {
-                    achados << k;
-                    if (tipoDe(k) == QLatin1String("VIEW")) views << nomeDe(k);
-                }
+        // What reads a dropped view goes too; a routine is only emptied, which
+        // Firebird refuses while a view reads it: that view goes as well.
+        for (qsizetype i = 0; i < lidos.size(); ++i) {
+            const bool rotina = lidos[i].startsWith(QLatin1String("PROCEDURE ")) ||
+                                lidos[i].startsWith(QLatin1String("FUNCTION "));
+            for (const QString& k : d_.ordem) {
+                const QString tipo = tipoDe(k);
+                if (achados.contains(k) || !derrubavel(tipo) || !o_.tem(k) ||
+                    (rotina && tipo != QLatin1String("VIEW")) ||
+                    !menciona(texto(k), nomeDe(lidos[i]).remove(QLatin1Char('"'))))
+                    continue;
+                achados << k;
+                if (tipo == QLatin1String("VIEW") || tipo == QLatin1String("PROCEDURE") ||
+                    tipo == QLatin1String("FUNCTION"))
+                    lidos << k;
+            }
+        }
         QStringList saida;
         for (qsizetype i = d_.ordem.size() - 1; i >= 0; --i) {
             const QString& k = d_.ordem[i];

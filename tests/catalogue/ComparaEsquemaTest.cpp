@@ -257,7 +257,8 @@ TEST_F(ComparaEsquemaTest, ADatabaseAgainstItselfGivesNothing) {
 
 // Two keys of a table narrowed at once, each read by what Firebird will not
 // let go of: an index, a primary key another table's foreign key references,
-// a view and a view on it, a trigger, a procedure. %1 is the strings' length.
+// a view and a view on it, a trigger, a procedure and a view that reads it.
+// %1 is the strings' length.
 const char* const kDependentes = R"(
 CREATE TABLE PAIS (COD VARCHAR(%1) NOT NULL, NOME VARCHAR(%1), N INTEGER,
   CONSTRAINT PK_PAIS PRIMARY KEY (COD));
@@ -273,6 +274,7 @@ CREATE TRIGGER PAIS_BU FOR PAIS ACTIVE BEFORE UPDATE AS BEGIN NEW.N = CHAR_LENGT
 CREATE PROCEDURE P_PAIS RETURNS (NOME VARCHAR(%1)) AS BEGIN
   FOR SELECT NOME FROM PAIS ORDER BY COD INTO :NOME DO SUSPEND; END^
 SET TERM ; ^
+CREATE VIEW V_NOMES AS SELECT NOME FROM P_PAIS;
 COMMIT;
 INSERT INTO PAIS (COD, NOME) VALUES ('BR', 'Brasil');
 INSERT INTO PAIS (COD, NOME) VALUES ('PT', 'Portugal "@;"');
@@ -329,6 +331,7 @@ TEST_F(ColunaComDependentesTest, NarrowedKeysTakeTheirDependantsAlongAndKeepTheD
     EXPECT_EQ(valor(destino, "UPDATE PAIS SET NOME = 'Brasil!' WHERE COD = 'BR' RETURNING N"),
               "N 7");
     EXPECT_EQ(valor(destino, "SELECT COUNT(*) AS Q FROM \"V Pais; 2\""), "Q 2");
+    EXPECT_EQ(valor(destino, "SELECT COUNT(NOME) AS Q FROM V_NOMES"), "Q 2");
 }
 
 // A value too long for the new type stops the script before anything is dropped.
