@@ -256,12 +256,12 @@ TEST_F(ComparaEsquemaTest, ADatabaseAgainstItselfGivesNothing) {
 }
 
 // Two keys of a table narrowed at once, each read by what Firebird will not
-// let go of: an index, a primary key another table's foreign key references,
+// let go of: an index, a check, a primary key another table's foreign key references,
 // a view and a view on it, a trigger, a procedure and a view that reads it.
 // %1 is the strings' length.
 const char* const kDependentes = R"(
 CREATE TABLE PAIS (COD VARCHAR(%1) NOT NULL, NOME VARCHAR(%1), N INTEGER,
-  CONSTRAINT PK_PAIS PRIMARY KEY (COD));
+  CONSTRAINT PK_PAIS PRIMARY KEY (COD), CONSTRAINT CK_NOME CHECK (NOME <> ''));
 CREATE INDEX IX_PAIS_NOME ON PAIS (NOME);
 CREATE TABLE CIDADE (ID INTEGER NOT NULL PRIMARY KEY, PAIS VARCHAR(%1),
   CONSTRAINT FK_CIDADE_PAIS FOREIGN KEY (PAIS) REFERENCES PAIS (COD) ON UPDATE CASCADE);
