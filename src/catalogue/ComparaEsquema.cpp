@@ -122,6 +122,13 @@ public:
             novoOuMudado(c);
         }
         confirmar();
+        // Every value a narrowed column keeps is tried first: one that does not
+        // fit stops the script before anything has changed.
+        if (!verificacoes_.empty()) {
+            verificacoes_.push_back(comando(QStringLiteral("COMMIT WORK")));
+            saida_.insert(saida_.begin(), std::make_move_iterator(verificacoes_.begin()),
+                          std::make_move_iterator(verificacoes_.end()));
+        }
         // What holds data goes last, once nothing that is kept reads it any more
         // (a view altered not to read a column, a key dropped that referenced a table).
         for (Comando& c : finais_) saida_.push_back(std::move(c));
@@ -275,19 +282,35 @@ private:
             } else {
                 // Firebird changes a type in place only when every value fits:
                 // the values go to a new column of the new type, which takes the
-                // old one's name and place. A value that does not fit stops the
-                // copy, and the old column is still there.
+                // old one's name and place. Every value is tried against the new
+                // type at the very start of the script, so that one that does not
+                // fit stops it before anything is changed. What reads the old
+                // column keeps Firebird from dropping it: it is dropped before the
+                // copy and made again from the source's definition afterwards.
                 saida_.push_back(aviso(
                     QStringLiteral("a coluna ") + c.tabela + QLatin1Char('.') + c.coluna +
                     QStringLiteral(" passa de ") + a.tipo + QStringLiteral(" para ") + c.tipo +
                     QStringLiteral(": nem todo valor guardado pode caber; os "
                                    "valores são copiados para uma coluna nova")));
+                verificacoes_.push_back(comando(QStringLiteral("EXECUTE BLOCK AS\nDECLARE V ") +
+                                                    (c.tipo.isEmpty() ? para : c.tipo) +
+                                                    QStringLiteral(";\nBEGIN\n  FOR SELECT ") +
+                                                    nome + QStringLiteral(" FROM ") +
+                                                    ib::quoteIdentifier(c.tabela) +
+                                                    QStringLiteral(" INTO :V DO BEGIN END\nEND"),
+                                                true));
+                const QStringList dependentes = dependentesDe(c.tabela, c.coluna);
                 const QString nova =
                     ib::quoteIdentifier(QStringLiteral("NOVO$") + c.coluna.left(26));
                 saida_.push_back(comando(
                     tabela + QStringLiteral(" ADD ") + nova + QLatin1Char(' ') + para +
                     (c.padrao.isEmpty() || !c.dominio.isEmpty() ? QString()
                                                                 : QLatin1Char(' ') + c.padrao)));
+                if (!dependentes.isEmpty())
+                    saida_.push_back(aviso(QStringLiteral("antes da cópia caem, e depois são "
+                                                          "refeitos como na origem: ") +
+                                           dependentes.join(QStringLiteral(", "))));
+                for (const QString& k : dependentes) derrubar(k);
                 saida_.push_back(comando(QStringLiteral("UPDATE ") + ib::quoteIdentifier(c.tabela) +
                                          QStringLiteral(" SET ") + nova + QStringLiteral(" = ") +
                                          nome));
@@ -301,6 +324,13 @@ private:
                 if (c.notNull)
                     saida_.push_back(comando(tabela + QStringLiteral(" ALTER ") + nome +
                                              QStringLiteral(" SET NOT NULL")));
+                // Those the walk has already passed are made again here; the
+                // others when it comes to them, in the source's order.
+                if (!dependentes.isEmpty())
+                    saida_.push_back(comando(QStringLiteral("COMMIT WORK")));
+                for (const QString& k : o_.ordem)
+                    if (vistos_.contains(k) && derrubados_.contains(k) && !refeitosDep_.contains(k))
+                        for (const Comando* x : o_.objetos.value(k).comandos) novoOuMudado(*x);
                 return;
             }
         }
@@ -319,6 +349,112 @@ private:
                 comando(tabela + QStringLiteral(" ALTER ") + nome +
                         QLatin1String(c.notNull ? " SET NOT NULL" : " DROP NOT NULL")));
         }
+    }
+
+    // Whether `texto` names `nome` as an identifier, quoted or not.
+    static bool menciona(const QString& texto, const QString& nome) {
+        const QString q = ib::quoteIdentifier(nome);
+        if (q.startsWith(QLatin1Char('"'))) return texto.contains(q);
+        const QRegularExpression r(QStringLiteral("(?<![\\w$\"])") +
+                                       QRegularExpression::escape(nome) +
+                                       QStringLiteral("(?![\\w$])"),
+                                   QRegularExpression::CaseInsensitiveOption);
+        return texto.contains(r) || texto.contains(QLatin1Char('"') + nome + QLatin1Char('"'));
+    }
+
+    static bool derrubavel(const QString& tipo) {
+        return tipo == QLatin1String("INDEX") || tipo == QLatin1String("CONSTRAINT") ||
+               tipo == QLatin1String("CHECK") || tipo == QLatin1String("VIEW") ||
+               tipo == QLatin1String("TRIGGER") || tipo == QLatin1String("PROCEDURE") ||
+               tipo == QLatin1String("FUNCTION");
+    }
+
+    // The target's objects that read `tabela`.`coluna` (and the table's
+    // triggers, which the copy would fire), and those that read a
+    // view among them, which the source also has and which are not dropped
+    // already; in the target's order reversed, so that each goes before what
+    // it reads. Text is matched loosely: one dropped too many is made again
+    // all the same.
+    QStringList dependentesDe(const QString& tabela, const QString& coluna) {
+        QSet<QString> achados;
+        QStringList lidos;
+        const auto texto = [&](const QString& k) {
+            return d_.objetos.value(k).textos.join(QLatin1Char('\n'));
+        };
+        for (const QString& k : d_.ordem) {
+            const QString tipo = tipoDe(k);
+            if (!derrubavel(tipo) || !o_.tem(k)) continue;
+            const Comando* c = d_.primeiro(k);
+            if (c->texto.startsWith(QLatin1String("DECLARE EXTERNAL"))) continue;
+            const QString t = texto(k);
+            // A trigger of the table would fire on the copy and change its rows.
+            if ((c->tabela == tabela || menciona(t, tabela)) &&
+                (menciona(t, coluna) || tipo == QLatin1String("TRIGGER"))) {
+                achados << k;
+                if (tipo == QLatin1String("VIEW") || tipo == QLatin1String("PROCEDURE") ||
+                    tipo == QLatin1String("FUNCTION"))
+                    lidos << k;
+            }
+        }
+        // What reads a dropped view goes too; a routine is only emptied, which
+        // Firebird refuses while a view reads it: that view goes as well.
+        for (qsizetype i = 0; i < lidos.size(); ++i) {
+            const bool rotina = lidos[i].startsWith(QLatin1String("PROCEDURE ")) ||
+                                lidos[i].startsWith(QLatin1String("FUNCTION "));
+            for (const QString& k : d_.ordem) {
+                const QString tipo = tipoDe(k);
+                if (achados.contains(k) || !derrubavel(tipo) || !o_.tem(k) ||
+                    (rotina && tipo != QLatin1String("VIEW")) ||
+                    !menciona(texto(k), nomeDe(lidos[i]).remove(QLatin1Char('"'))))
+                    continue;
+                achados << k;
+                if (tipo == QLatin1String("VIEW") || tipo == QLatin1String("PROCEDURE") ||
+                    tipo == QLatin1String("FUNCTION"))
+                    lidos << k;
+            }
+        }
+        QStringList saida;
+        for (qsizetype i = d_.ordem.size() - 1; i >= 0; --i) {
+            const QString& k = d_.ordem[i];
+            const QString tipo = tipoDe(k);
+            const bool jaCaiu =
+                mudou(k) && (tipo == QLatin1String("CONSTRAINT") ||
+                             tipo == QLatin1String("CHECK") || tipo == QLatin1String("INDEX"));
+            if (achados.contains(k) && !jaCaiu && !derrubados_.contains(k)) saida << k;
+        }
+        return saida;
+    }
+
+    // Drops one of the target's objects so that it can be made again; a
+    // routine, which others may call, is only emptied, keeping its parameters.
+    void derrubar(const QString& k) {
+        derrubados_ << k;
+        const QString tipo = tipoDe(k);
+        const Comando* c = d_.primeiro(k);
+        if (tipo == QLatin1String("PROCEDURE") || tipo == QLatin1String("FUNCTION")) {
+            saida_.push_back(comando(
+                trocarInicio(c->texto, QStringLiteral("CREATE "), QStringLiteral("ALTER ")), true));
+        } else if (tipo == QLatin1String("CONSTRAINT") || tipo == QLatin1String("CHECK")) {
+            saida_.push_back(
+                comando(QStringLiteral("ALTER TABLE ") + ib::quoteIdentifier(c->tabela) +
+                        QStringLiteral(" DROP CONSTRAINT ") + ib::quoteIdentifier(c->coluna)));
+        } else {
+            saida_.push_back(
+                comando(QStringLiteral("DROP ") + tipo + QLatin1Char(' ') + nomeDe(k)));
+        }
+    }
+
+    // A grant or a description that went with a dropped view, trigger or index.
+    bool perdidoComDerrubado(const QString& k, const QString& texto) const {
+        const QString tipo = tipoDe(k);
+        if (tipo != QLatin1String("GRANT") && tipo != QLatin1String("COMMENT")) return false;
+        for (const QString& d : derrubados_) {
+            const QString t = tipoDe(d);
+            if (t == QLatin1String("VIEW") || t == QLatin1String("TRIGGER") ||
+                t == QLatin1String("INDEX"))
+                if (menciona(texto, nomeDe(d).remove(QLatin1Char('"')))) return true;
+        }
+        return false;
     }
 
     void dominio(const Comando& c) {
@@ -352,6 +488,21 @@ private:
         const QString tipo = tipoDe(k);
         if (tipo == QLatin1String("COLUMN")) {
             coluna(c);
+            return;
+        }
+        vistos_ << k;
+        if (derrubados_.contains(k)) {
+            // Dropped for a column's copy: made again whole, a routine's body only.
+            const Objeto& fonte = o_.objetos.value(k);
+            if ((tipo == QLatin1String("PROCEDURE") || tipo == QLatin1String("FUNCTION")) &&
+                &c != fonte.comandos.back())
+                return;
+            if (&c == fonte.comandos.back()) refeitosDep_ << k;
+            saida_.push_back(comando(c.texto, c.psql));
+            return;
+        }
+        if (!derrubados_.isEmpty() && !mudou(k) && perdidoComDerrubado(k, c.texto)) {
+            saida_.push_back(comando(c.texto, c.psql));
             return;
         }
         const bool novo = !d_.tem(k);
@@ -424,8 +575,8 @@ private:
     const EsquemaBanco& origem_;
     const Indice o_, d_;
     const OpcoesComparacao& opcoes_;
-    QSet<QString> refeitos_, recriadas_;
-    std::vector<Comando> saida_, finais_;
+    QSet<QString> refeitos_, recriadas_, derrubados_, vistos_, refeitosDep_;
+    std::vector<Comando> saida_, finais_, verificacoes_;
 };
 
 }  // namespace

@@ -10,6 +10,12 @@
 // table, column or sequence the source no longer has is written commented
 // out, with a warning, unless `apagar`; a type change that may not fit every
 // stored value, or a NOT NULL that a stored null would refuse, is marked.
+// A column Firebird cannot retype in place is copied into a new one: every
+// stored value is tried against the new type at the script's start, and what
+// reads the old column (indexes, keys and the keys that reference them,
+// checks, views and what reads them, the table's triggers) is dropped before
+// the copy and made again from the source's definition after it; a routine
+// that reads it is emptied meanwhile rather than dropped.
 #include <QString>
 #include <vector>
 

@@ -255,4 +255,105 @@ TEST_F(ComparaEsquemaTest, ADatabaseAgainstItselfGivesNothing) {
     EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
 }
 
+// Two keys of a table narrowed at once, each read by what Firebird will not
+// let go of: an index, a check, a primary key another table's foreign key references,
+// a view and a view on it, a trigger, a procedure and a view that reads it.
+// %1 is the strings' length.
+const char* const kDependentes = R"(
+CREATE TABLE PAIS (COD VARCHAR(%1) NOT NULL, NOME VARCHAR(%1), N INTEGER,
+  CONSTRAINT PK_PAIS PRIMARY KEY (COD), CONSTRAINT CK_NOME CHECK (NOME <> ''));
+CREATE INDEX IX_PAIS_NOME ON PAIS (NOME);
+CREATE TABLE CIDADE (ID INTEGER NOT NULL PRIMARY KEY, PAIS VARCHAR(%1),
+  CONSTRAINT FK_CIDADE_PAIS FOREIGN KEY (PAIS) REFERENCES PAIS (COD) ON UPDATE CASCADE);
+CREATE VIEW V_PAIS AS SELECT COD, NOME FROM PAIS;
+CREATE VIEW "V Pais; 2" AS SELECT COD FROM V_PAIS WHERE NOME <> '@';
+GRANT SELECT ON V_PAIS TO ANA;
+COMMENT ON VIEW V_PAIS IS 'países';
+SET TERM ^ ;
+CREATE TRIGGER PAIS_BU FOR PAIS ACTIVE BEFORE UPDATE AS BEGIN NEW.N = CHAR_LENGTH(NEW.NOME); END^
+CREATE PROCEDURE P_PAIS RETURNS (NOME VARCHAR(%1)) AS BEGIN
+  FOR SELECT NOME FROM PAIS ORDER BY COD INTO :NOME DO SUSPEND; END^
+SET TERM ; ^
+CREATE VIEW V_NOMES AS SELECT NOME FROM P_PAIS;
+COMMIT;
+INSERT INTO PAIS (COD, NOME) VALUES ('BR', 'Brasil');
+INSERT INTO PAIS (COD, NOME) VALUES ('PT', 'Portugal "@;"');
+INSERT INTO PAIS (COD, NOME) VALUES ('Ação', NULL);
+INSERT INTO CIDADE VALUES (1, 'BR');
+INSERT INTO CIDADE VALUES (2, 'Ação');
+COMMIT;
+)";
+
+class ColunaComDependentesTest : public ComparaEsquemaTest {
+protected:
+    void criar(const QString& banco, int tamanho, const QString& mais = {}) {
+        QFile::remove(banco);
+        const auto [r, saida] =
+            isql(QString(),
+                 (QStringLiteral("CREATE DATABASE '%1' DEFAULT CHARACTER SET UTF8;\n").arg(banco) +
+                  QString::fromUtf8(kDependentes).arg(tamanho) + mais)
+                     .toUtf8());
+        ASSERT_EQ(r, 0) << saida.toStdString();
+    }
+    QString dados(const QString& banco) {
+        return valor(
+                   banco,
+                   "SELECT CAST(LIST(COD || '=' || COALESCE(NOME, '-') || '=' || COALESCE(N, -1), "
+                   "'|') AS VARCHAR(200)) AS P FROM (SELECT * FROM PAIS ORDER BY COD)") +
+               valor(banco, "SELECT CAST(LIST(ID || PAIS, '|') AS VARCHAR(99)) AS C FROM CIDADE");
+    }
+};
+
+TEST_F(ColunaComDependentesTest, NarrowedKeysTakeTheirDependantsAlongAndKeepTheData) {
+    origem = pasta.file(QStringLiteral("origem.fdb"));
+    destino = pasta.file(QStringLiteral("destino.fdb"));
+    criar(origem, 20);
+    criar(destino, 40);
+    if (HasFatalFailure()) return;
+    const QString antes = dados(destino);
+    ASSERT_FALSE(diferencas(origem, destino).isEmpty());
+    const QString texto = diff(origem, destino);
+    EXPECT_TRUE(
+        texto.contains(QLatin1String("-- AVISO: a coluna PAIS.NOME passa de VARCHAR(40) "
+                                     "para VARCHAR(20)")))
+        << texto.toStdString();
+    const auto [r, erro] = isql(destino, texto.toUtf8());
+    ASSERT_EQ(r, 0) << erro.toStdString() << "\n" << texto.toStdString();
+    EXPECT_EQ(diferencas(origem, destino), QStringList{}) << texto.toStdString();
+    EXPECT_EQ(diff(origem, destino), QString());
+    // Every row as it was; the copy did not run the trigger.
+    EXPECT_EQ(dados(destino), antes);
+    EXPECT_EQ(dados(destino), dados(origem));
+    // And what was made again works: the key is still referenced, the trigger fires.
+    const auto [f, e] = isql(destino, "INSERT INTO CIDADE VALUES (3, 'XX');\n");
+    EXPECT_NE(f, 0);
+    EXPECT_TRUE(e.contains(QLatin1String("FK_CIDADE_PAIS"))) << e.toStdString();
+    EXPECT_EQ(valor(destino, "UPDATE PAIS SET NOME = 'Brasil!' WHERE COD = 'BR' RETURNING N"),
+              "N 7");
+    EXPECT_EQ(valor(destino, "SELECT COUNT(*) AS Q FROM \"V Pais; 2\""), "Q 2");
+    EXPECT_EQ(valor(destino, "SELECT COUNT(NOME) AS Q FROM V_NOMES"), "Q 2");
+}
+
+// A value too long for the new type stops the script before anything is dropped.
+TEST_F(ColunaComDependentesTest, AValueThatDoesNotFitChangesNothing) {
+    origem = pasta.file(QStringLiteral("origem.fdb"));
+    destino = pasta.file(QStringLiteral("destino.fdb"));
+    const QString copia = pasta.file(QStringLiteral("copia.fdb"));
+    criar(origem, 20);
+    criar(
+        destino, 40,
+        QStringLiteral("INSERT INTO PAIS (COD, NOME) VALUES ('ZZ', 'Um nome longo demais, sim');\n"
+                       "COMMIT;\n"));
+    if (HasFatalFailure()) return;
+    QFile::remove(copia);
+    ASSERT_TRUE(QFile::copy(destino, copia));
+    const QString antes = dados(destino);
+    const QString texto = diff(origem, destino);
+    const auto [r, erro] = isql(destino, texto.toUtf8());
+    EXPECT_NE(r, 0);
+    EXPECT_TRUE(erro.contains(QLatin1String("truncation"))) << erro.toStdString();
+    EXPECT_EQ(diferencas(copia, destino), QStringList{}) << erro.toStdString();
+    EXPECT_EQ(dados(destino), antes);
+}
+
 }  // namespace
