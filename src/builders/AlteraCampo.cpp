@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 
 #include "builders/Comum.h"
@@ -382,10 +383,16 @@ void TFAlteraCampo::terminar(const QString& tabela, const QStringList& sobras) {
             QStringLiteral("Colunas de reserva deixadas por alterações anteriores em %1: %2.")
                 .arg(tabela, sobras.join(QStringLiteral(", "))));
     EnviarSQL(QStringLiteral("AT_OBJ"));
-    // The table windows of the table show its definition as it is now.
+    // The table windows of the table show their definition as it is now. They
+    // are picked first: a rebuild reads on the worker, and the wait window it
+    // shows and takes down again would be a dangling entry of a list walked
+    // meanwhile.
+    QList<QPointer<TFVTabela>> abertas;
     for (QWidget* janela : QApplication::topLevelWidgets())
         if (auto* vt = qobject_cast<TFVTabela*>(janela))
-            if (vt->isVisible() && vt->IBTabela.tableName.trimmed() == tabela) vt->Reconstruir();
+            if (vt->isVisible() && vt->IBTabela.tableName.trimmed() == tabela) abertas << vt;
+    for (const QPointer<TFVTabela>& vt : abertas)
+        if (vt) vt->Reconstruir();
     salvarScript();
 }
 

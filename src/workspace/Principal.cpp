@@ -500,9 +500,14 @@ void TFPrincipal::closeEvent(QCloseEvent* evento) {
     // Every other window goes, except the colours window, which lives to the end.
     // A window that refuses (its user said No) keeps the program open, with
     // nothing committed or rolled back.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == this || !w->isVisible() || w->objectName() == QLatin1String("FCores")) continue;
-        if (qobject_cast<TFAguarde*>(w)) continue;
+    // Closing a window may run work, whose wait window comes and goes: the list
+    // is of guarded pointers, so one that went meanwhile is passed over.
+    std::vector<QPointer<QWidget>> outras;
+    for (QWidget* w : QApplication::topLevelWidgets()) outras.emplace_back(w);
+    for (const QPointer<QWidget>& w : outras) {
+        if (!w || w == this || !w->isVisible() || w->objectName() == QLatin1String("FCores"))
+            continue;
+        if (qobject_cast<TFAguarde*>(w.data())) continue;
         bool fechou = true;
         try {
             fechou = w->close();
