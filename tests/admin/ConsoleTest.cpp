@@ -737,6 +737,23 @@ TEST_F(ConsoleTest, BrowsingBackupFilesOverTcpIsRefused) {
 TEST_F(ConsoleTest, ARunningServiceHoldsTheCommandsAndAClosedWindowStillHearsTheEnd) {
     const Lugar lugar = Lugar::embutido();
     const QString banco = lugar.employee(pasta, "ocupado.fdb");
+    {
+        // Rows enough for the backup to run over many reads of its output, so
+        // that the event loop turns while it runs whatever the machine's speed.
+        ib::Database db;
+        lugar.abrir(db, banco);
+        ib::Transaction tr(&db);
+        ib::Query q(&db, &tr);
+        q.setSql(QStringLiteral("CREATE TABLE MUITAS (ID INTEGER, TEXTO VARCHAR(200))"));
+        q.execSql();
+        tr.commit();
+        q.setSql(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < "
+                           "200000) DO BEGIN INSERT INTO MUITAS VALUES (:I, LPAD('', 200, "
+                           "'x')); I = I + 1; END END"));
+        q.execSql();
+        tr.commit();
+    }
     const auto c = console(lugar);
     QStringList habilitadas;
     bool fechou = false;
