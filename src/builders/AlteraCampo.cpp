@@ -16,7 +16,7 @@
 #include "ib/Query.h"
 #include "platform/GravacaoSegura.h"
 #include "platform/Shell.h"
-#include "workspace/Principal.h"
+#include "workspace/ServicoConexao.h"
 #include "workspace/Trabalho.h"
 
 namespace {
@@ -92,8 +92,9 @@ QStringList TFAlteraCampo::TiposNovos(const QString& atual) {
 void TFAlteraCampo::FormShow() {
     setWindowTitle(Tabela);
     EdCampo->setText(Campo);
-    TFPrincipal* w = FPrincipal();
-    TObjetos obj(&w->IBBanco, &w->IBTransacao);
+    ib::Database& banco = Servico<ServicoConexao>::obter().Banco();
+    ib::Transaction& transacao = Servico<ServicoConexao>::obter().Transacao();
+    TObjetos obj(&banco, &transacao);
     EDTipo->setText(obj.TipoCampo(Campo, Tabela));
     const QStringList novos = TiposNovos(EDTipo->text());
     // Types with no list of their own keep what the last showing left.
@@ -114,11 +115,12 @@ bool TFAlteraCampo::tipoAceito(const QString& tipo, QString& motivo) {
         return false;
     }
     // Only prepared, never run: the server's parser says whether it is a type.
-    TFPrincipal* w = FPrincipal();
+    ib::Database& banco = Servico<ServicoConexao>::obter().Banco();
+    ib::Transaction& transacao = Servico<ServicoConexao>::obter().Transacao();
     try {
         NoTrabalhador([&] {
-            if (!w->IBTransacao.inTransaction()) w->IBTransacao.start();
-            ib::Query prova(&w->IBBanco, &w->IBTransacao);
+            if (!transacao.inTransaction()) transacao.start();
+            ib::Query prova(&banco, &transacao);
             prova.setParamCheck(false);
             prova.setSql(QStringLiteral("SELECT CAST(NULL AS ") + tipo +
                          QStringLiteral(") FROM RDB$DATABASE"));
@@ -185,11 +187,12 @@ QStringList ler(ib::Query& q, const QString& sql, const QString& tabela, const Q
 }  // namespace
 
 QStringList TFAlteraCampo::Impedimentos(const QString& tabela, const QString& campo) {
-    TFPrincipal* w = FPrincipal();
+    ib::Database& banco = Servico<ServicoConexao>::obter().Banco();
+    ib::Transaction& transacao = Servico<ServicoConexao>::obter().Transacao();
     QStringList itens;
     NoTrabalhador([&] {
-        w->IBTransacao.ensureStarted();
-        ib::Query q(&w->IBBanco, &w->IBTransacao);
+        transacao.ensureStarted();
+        ib::Query q(&banco, &transacao);
         // Objects that read the column (a CHECK is its constraint's name).
         for (const QString& l :
              ler(q,
@@ -261,11 +264,12 @@ QStringList TFAlteraCampo::Impedimentos(const QString& tabela, const QString& ca
 }
 
 QStringList TFAlteraCampo::ColunasDeCopia(const QString& tabela) {
-    TFPrincipal* w = FPrincipal();
+    ib::Database& banco = Servico<ServicoConexao>::obter().Banco();
+    ib::Transaction& transacao = Servico<ServicoConexao>::obter().Transacao();
     QStringList colunas;
     NoTrabalhador([&] {
-        w->IBTransacao.ensureStarted();
-        ib::Query q(&w->IBBanco, &w->IBTransacao);
+        transacao.ensureStarted();
+        ib::Query q(&banco, &transacao);
         for (const QString& l :
              ler(q,
                  QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE "
@@ -286,7 +290,7 @@ void TFAlteraCampo::SBCriarClick() {
     const QString antigo = EDTipo->text().trimmed();
     const QString novo = CBTipoCampo->currentText().trimmed();
     Script.clear();
-    TFPrincipal* w = FPrincipal();
+    ServicoConexao& w = Servico<ServicoConexao>::obter();
 
     // A type the server would refuse must not get as far as dropping the column.
     QString motivo;
@@ -304,7 +308,7 @@ void TFAlteraCampo::SBCriarClick() {
                 "interrompida e pode guardar os valores originais de %3. Confira-a "
                 "e remova-a antes de alterar o tipo. Nada foi alterado.")
                 .arg(nomeCopia, tabela, campo);
-        w->LBMensagens->addItem(texto);
+        w.AcrescentarMensagem(texto);
         platform::dialogos().erro(texto);
         return;
     }
@@ -320,8 +324,7 @@ void TFAlteraCampo::SBCriarClick() {
     }
     // The server's words, up to the statement the list repeats after them.
     QStringList palavras;
-    for (int i = 0; i < w->LBMensagens->count(); ++i) {
-        const QString l = w->LBMensagens->item(i)->text();
+    for (const QString& l : w.Mensagens()) {
         if (l.startsWith(QString(19, QLatin1Char(' '))) ||
             l.startsWith(QLatin1String("SQL status")))
             break;
@@ -339,7 +342,7 @@ void TFAlteraCampo::SBCriarClick() {
                 "coluna de reserva perderia o que a coluna tem. A coluna é usada por: "
                 "%5. Nada foi alterado.")
                 .arg(campo, antigo, novo, recusa, impedimentos.join(QStringLiteral(", ")));
-        w->LBMensagens->addItem(texto);
+        w.AcrescentarMensagem(texto);
         platform::dialogos().erro(texto);
         return;
     }
@@ -362,13 +365,13 @@ void TFAlteraCampo::SBCriarClick() {
         // Each step is committed before the next: the server does not see a new
         // column in the transaction that added it.
         if (EnviarComandos({passos[i], QStringLiteral("COMMIT")})) continue;
-        w->LBMensagens->addItem(QStringLiteral("Alteração do campo interrompida no passo %1: %2")
-                                    .arg(i + 1)
-                                    .arg(passos[i]));
-        w->LBMensagens->addItem(QStringLiteral("Os valores do campo estão em ") + ondeEstao[i] +
-                                QLatin1Char('.'));
+        w.AcrescentarMensagem(QStringLiteral("Alteração do campo interrompida no passo %1: %2")
+                                  .arg(i + 1)
+                                  .arg(passos[i]));
+        w.AcrescentarMensagem(QStringLiteral("Os valores do campo estão em ") + ondeEstao[i] +
+                              QLatin1Char('.'));
         if (i >= 3)
-            w->LBMensagens->addItem(
+            w.AcrescentarMensagem(
                 QStringLiteral("A coluna %1 ficou na tabela com os valores; %2 tem o tipo novo.")
                     .arg(nomeCopia, campo));
         break;
@@ -377,9 +380,9 @@ void TFAlteraCampo::SBCriarClick() {
 }
 
 void TFAlteraCampo::terminar(const QString& tabela, const QStringList& sobras) {
-    TFPrincipal* w = FPrincipal();
+    ServicoConexao& w = Servico<ServicoConexao>::obter();
     if (!sobras.isEmpty())
-        w->LBMensagens->addItem(
+        w.AcrescentarMensagem(
             QStringLiteral("Colunas de reserva deixadas por alterações anteriores em %1: %2.")
                 .arg(tabela, sobras.join(QStringLiteral(", "))));
     EnviarSQL(QStringLiteral("AT_OBJ"));

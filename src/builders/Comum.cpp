@@ -16,8 +16,8 @@
 #include "editor/Colorir.h"
 #include "ib/Identifier.h"
 #include "platform/Dialogos.h"
-#include "workspace/Principal.h"
 #include "workspace/Servico.h"
+#include "workspace/ServicoConexao.h"
 #include "workspace/ServicoSQL.h"
 #include "workspace/Trabalho.h"
 
@@ -155,7 +155,7 @@ bool EnviarSQL(const QString& texto) {
 void NoTrabalhador(const std::function<void()>& leitura) {
     // A read of the catalogue is quick: the wait window shows only for a slow
     // server, and does not take the dialog's activation (which reads again).
-    ExecutarTrabalho(leitura, CancelamentoDoBanco(FPrincipal()->IBBanco), 400);
+    ExecutarTrabalho(leitura, CancelamentoDoBanco(Servico<ServicoConexao>::obter().Banco()), 400);
 }
 
 bool EnviarComandos(const QStringList& comandos, bool atualizarArvore) {
@@ -163,11 +163,9 @@ bool EnviarComandos(const QStringList& comandos, bool atualizarArvore) {
 }
 
 void MostrarRecusa() {
-    const TFPrincipal* w = FPrincipal();
-    if (!w) return;
-    QStringList linhas;
-    for (int i = 0; i < w->LBMensagens->count(); ++i) linhas << w->LBMensagens->item(i)->text();
-    platform::dialogos().erro(linhas.join(QStringLiteral("\r\n")));
+    if (!Servico<ServicoConexao>::obter().Janela()) return;
+    platform::dialogos().erro(
+        Servico<ServicoConexao>::obter().Mensagens().join(QStringLiteral("\r\n")));
 }
 
 QString NomeParaComando(const QString& nome, const QStringList& doCatalogo) {

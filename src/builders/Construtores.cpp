@@ -10,6 +10,7 @@
 #include "builders/NewCampos.h"
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
+#include "workspace/ServicoConexao.h"
 #include "workspace/ServicoConstrutores.h"
 
 namespace {
@@ -17,33 +18,35 @@ namespace {
 class ConstrutoresDaJanela final : public ServicoConstrutores {
 public:
     void CriarTabela() override {
-        TFCriaTabela dialogo(FPrincipal());
+        TFCriaTabela dialogo(Servico<ServicoConexao>::obter().Janela());
         dialogo.exec();
     }
     void CriarView(const QString& titulo) override {
-        TFCriarView dialogo(FPrincipal());
+        TFCriarView dialogo(Servico<ServicoConexao>::obter().Janela());
         dialogo.setWindowTitle(titulo);
         dialogo.exec();
     }
     void CriarProcedure(const QString& titulo) override {
-        TFCriarProcedure dialogo(FPrincipal());
+        TFCriarProcedure dialogo(Servico<ServicoConexao>::obter().Janela());
         dialogo.setWindowTitle(titulo);
         dialogo.exec();
     }
     void CriarGenerator(const QString& titulo) override {
-        TFCriarGenerator dialogo(TFCriarGenerator::Modo::Novo, FPrincipal());
+        TFCriarGenerator dialogo(TFCriarGenerator::Modo::Novo,
+                                 Servico<ServicoConexao>::obter().Janela());
         dialogo.setWindowTitle(titulo);
         dialogo.exec();
     }
     void CriarTrigger(const QString& titulo) override {
-        TFCriarTrigger dialogo(FPrincipal());
+        TFCriarTrigger dialogo(Servico<ServicoConexao>::obter().Janela());
         dialogo.setWindowTitle(titulo);
         dialogo.exec();
     }
     void AlterarTipoCampo(const QString& campo, const QString& tabela) override {
         // The one made at start-up, or one made now that lives as long.
-        TFPrincipal* w = FPrincipal();
-        auto* dialogo = w->findChild<TFAlteraCampo*>(QString(), Qt::FindDirectChildrenOnly);
+        QWidget* w = Servico<ServicoConexao>::obter().Janela();
+        auto* dialogo =
+            w ? w->findChild<TFAlteraCampo*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         if (!dialogo) dialogo = new TFAlteraCampo(w);
         dialogo->Campo = campo;
         if (!tabela.isEmpty()) dialogo->Tabela = tabela;
@@ -51,7 +54,8 @@ public:
     }
     QWidget* AbrirGenerator(const QString& /*generator*/) override {
         // The name is read back from the caption the caller gives it.
-        auto* janela = new TFCriarGenerator(TFCriarGenerator::Modo::Existente, FPrincipal());
+        auto* janela = new TFCriarGenerator(TFCriarGenerator::Modo::Existente,
+                                            Servico<ServicoConexao>::obter().Janela());
         janela->setAttribute(Qt::WA_DeleteOnClose);
         return janela;
     }

@@ -14,7 +14,7 @@
 #include "catalogue/Objetos.h"
 #include "ib/Identifier.h"
 #include "platform/Dialogos.h"
-#include "workspace/Principal.h"
+#include "workspace/ServicoConexao.h"
 
 namespace {
 
@@ -209,8 +209,8 @@ QStringList TFCriaTabela::Comandos() {
             const QString local = NomeParaComando(NomeLocalDaLinha(texto), {ref});
             if (!jaDefinido(local)) {
                 if (!obj)
-                    obj = std::make_unique<TObjetos>(&FPrincipal()->IBBanco,
-                                                     &FPrincipal()->IBTransacao);
+                    obj = std::make_unique<TObjetos>(&Servico<ServicoConexao>::obter().Banco(),
+                                                     &Servico<ServicoConexao>::obter().Transacao());
                 QString tipo;
                 NoTrabalhador([&] { tipo = obj->TipoCampo(ref, referenciada); });
                 definicoes << local + QLatin1Char(' ') + tipo + QStringLiteral(" NOT NULL");

@@ -12,7 +12,7 @@
 #include "catalogue/Objetos.h"
 #include "platform/Dialogos.h"
 #include "workspace/Global.h"
-#include "workspace/Principal.h"
+#include "workspace/ServicoConexao.h"
 
 QString LinhaDoPar(const QString& local, const QString& referenciado) {
     // A name longer than 30 would push the referenced one out of its column.
@@ -29,7 +29,9 @@ QString NomeReferenciadoDaLinha(const QString& linha) {
 }
 
 TFCriarFK::TFCriarFK(QWidget* parent)
-    : QDialog(parent), Qry(&FPrincipal()->IBBanco, &FPrincipal()->IBTransacao) {
+    : QDialog(parent),
+      Qry(&Servico<ServicoConexao>::obter().Banco(),
+          &Servico<ServicoConexao>::obter().Transacao()) {
     setObjectName(QStringLiteral("FCriarFK"));
     setWindowTitle(QStringLiteral("Criar FK"));
     MolduraDialogo(this, 378, 246);
@@ -87,7 +89,8 @@ void TFCriarFK::CBTabFKChange() {
     if (tabela.isEmpty()) return;
     QStringList nomes;
     NoTrabalhador([&] {
-        TObjetos obj(&FPrincipal()->IBBanco, &FPrincipal()->IBTransacao);
+        TObjetos obj(&Servico<ServicoConexao>::obter().Banco(),
+                     &Servico<ServicoConexao>::obter().Transacao());
         obj.ListaChavePrimaria(Qry, tabela);
         for (Qry.first(); !Qry.eof(); Qry.next())
             nomes << Qry.asString(QStringLiteral("NOME_CAMPO")).trimmed();

@@ -10,7 +10,7 @@
 #include "builders/Comum.h"
 #include "ib/Identifier.h"
 #include "platform/Dialogos.h"
-#include "workspace/Principal.h"
+#include "workspace/ServicoConexao.h"
 
 namespace {
 
@@ -28,7 +28,10 @@ QString nomeUnico(const QString& base) {
 }  // namespace
 
 TFCriarGenerator::TFCriarGenerator(Modo m, QWidget* parent)
-    : QDialog(parent), modo(m), QGenerator(&FPrincipal()->IBBanco, &FPrincipal()->IBTransacao) {
+    : QDialog(parent),
+      modo(m),
+      QGenerator(&Servico<ServicoConexao>::obter().Banco(),
+                 &Servico<ServicoConexao>::obter().Transacao()) {
     // Each window has a name of its own: its "Janelas" entry is found by it.
     setObjectName(nomeUnico(QStringLiteral("FCriarGenerator")));
     setWindowTitle(QStringLiteral("Novo Generator"));
@@ -117,10 +120,7 @@ void TFCriarGenerator::SBCancelarClick() {
 }
 
 void TFCriarGenerator::removerDeJanelas() {
-    TFPrincipal* w = FPrincipal();
-    if (!w || !w->MenuJanelas) return;
-    for (QAction* a : w->MenuJanelas->actions())
-        if (a->data().toString() == objectName()) delete a;
+    Servico<ServicoConexao>::obter().RetirarDeJanelas(objectName());
 }
 
 void TFCriarGenerator::closeEvent(QCloseEvent* evento) {

@@ -11,10 +11,13 @@
 #include "catalogue/Objetos.h"
 #include "ib/Identifier.h"
 #include "platform/Dialogos.h"
-#include "workspace/Principal.h"
+#include "workspace/ServicoConexao.h"
 
 TFCriarIndece::TFCriarIndece(const QString& tabela, QWidget* parent)
-    : QDialog(parent), Tabela(tabela), Qry(&FPrincipal()->IBBanco, &FPrincipal()->IBTransacao) {
+    : QDialog(parent),
+      Tabela(tabela),
+      Qry(&Servico<ServicoConexao>::obter().Banco(),
+          &Servico<ServicoConexao>::obter().Transacao()) {
     setObjectName(QStringLiteral("FCriarIndece"));
     setWindowTitle(QStringLiteral("Criar indice"));
     MolduraDialogo(this, 530, 134, false);
@@ -58,7 +61,8 @@ bool TFCriarIndece::event(QEvent* evento) {
 void TFCriarIndece::FormActivate() {
     LKCampos->clear();
     CBCampo->clear();
-    TObjetos obj(&FPrincipal()->IBBanco, &FPrincipal()->IBTransacao);
+    TObjetos obj(&Servico<ServicoConexao>::obter().Banco(),
+                 &Servico<ServicoConexao>::obter().Transacao());
     obj.CamposTabela(Qry, Tabela.trimmed());
     for (Qry.first(); !Qry.eof(); Qry.next())
         CBCampo->addItem(Qry.asString(QStringLiteral("NOME_CAMPO")).trimmed());

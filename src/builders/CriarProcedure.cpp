@@ -8,7 +8,8 @@
 #include <QTextBlock>
 
 #include "builders/Comum.h"
-#include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoEditor.h"
 
 TFCriarProcedure::TFCriarProcedure(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FCriarProcedure"));
@@ -50,12 +51,7 @@ bool TFCriarProcedure::event(QEvent* evento) {
 
 void TFCriarProcedure::FormActivate() {
     // This editor wears the main editor's background and font.
-    const TFPrincipal* w = FPrincipal();
-    if (!w) return;
-    RSQL->setFont(w->RSQL->font());
-    QPalette p = RSQL->palette();
-    p.setColor(QPalette::Base, w->RSQL->palette().color(QPalette::Base));
-    RSQL->setPalette(p);
+    Servico<ServicoEditor>::obter().VestirComoEditor(*RSQL, false);
 }
 
 QString TFCriarProcedure::Comando() const {

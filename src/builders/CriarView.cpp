@@ -8,7 +8,6 @@
 
 #include "builders/Comum.h"
 #include "platform/Dialogos.h"
-#include "workspace/Principal.h"
 
 TFCriarView::TFCriarView(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FCriarView"));

@@ -8,7 +8,7 @@
 
 #include "builders/Comum.h"
 #include "ib/Identifier.h"
-#include "workspace/Principal.h"
+#include "workspace/ServicoConexao.h"
 
 TFNewCampos::TFNewCampos(const QString& tabela, QWidget* parent) : QDialog(parent), Tabela(tabela) {
     setObjectName(QStringLiteral("FNewCampos"));
@@ -64,8 +64,7 @@ void TFNewCampos::SBConfirmaClick() {
         RecusarTipo(tipo);
         return;
     }
-    TFPrincipal* w = FPrincipal();
-    w->QSQL.close();
+    Servico<ServicoConexao>::obter().FecharResultado();
     // The main transaction is committed first, so that nothing of it holds the
     // table open; then the column, committed (a NOT NULL column on a table with
     // rows is refused only then, and undone).

@@ -19,16 +19,11 @@
 #include "workspace/Principal.h"
 #include "workspace/Servico.h"
 #include "workspace/ServicoConexao.h"
+#include "workspace/ServicoEditor.h"
 #include "workspace/Trabalho.h"
 
 void CoresDoEditor(QWidget* alvo) {
-    const TFPrincipal* principal = FPrincipal();
-    if (!principal) return;
-    alvo->setFont(principal->RSQL->font());
-    QPalette p = alvo->palette();
-    p.setColor(QPalette::Base, principal->RSQL->palette().color(QPalette::Base));
-    p.setColor(QPalette::Text, principal->RSQL->palette().color(QPalette::Text));
-    alvo->setPalette(p);
+    Servico<ServicoEditor>::obter().VestirComoEditor(*alvo, true);
 }
 
 TFVView::TFVView(QWidget* parent)

@@ -13,7 +13,8 @@
 #include "ib/Error.h"
 #include "platform/Dialogos.h"
 #include "workspace/Aguarde.h"
-#include "workspace/Principal.h"
+#include "workspace/Servico.h"
+#include "workspace/ServicoConexao.h"
 #include "workspace/Trabalho.h"
 
 namespace {
@@ -139,13 +140,15 @@ void SuperficieDER::paintEvent(QPaintEvent* evento) {
 
 // ---------------------------------------------------------------------------
 
-TFDER::TFDER(TFPrincipal& principal, QWidget* parent)
+TFDER::TFDER(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      QTabelas(&principal.IBBanco, &principal.IBTransacao),
-      QTriggers(&principal.IBBanco, &principal.IBTransacao),
-      QChaves(&principal.IBBanco, &principal.IBTransacao),
-      principal_(principal) {
+      QTabelas(&Servico<ServicoConexao>::obter().Banco(),
+               &Servico<ServicoConexao>::obter().Transacao()),
+      QTriggers(&Servico<ServicoConexao>::obter().Banco(),
+                &Servico<ServicoConexao>::obter().Transacao()),
+      QChaves(&Servico<ServicoConexao>::obter().Banco(),
+              &Servico<ServicoConexao>::obter().Transacao()) {
     setObjectName(QStringLiteral("FDER"));
     setWindowTitle(QStringLiteral("FDER"));
     resize(740, 588);
@@ -203,7 +206,7 @@ void TFDER::FormActivate() {
     try {
         Espera espera;
         ExecutarTrabalho([&] { tabelas = LerCatalogoDER(QTabelas, QTriggers, QChaves); },
-                         CancelamentoDoBanco(principal_.IBBanco));
+                         CancelamentoDoBanco(Servico<ServicoConexao>::obter().Banco()));
     } catch (const TrabalhoCancelado&) {
         // The user's choice: there is nothing to show.
         close();
@@ -211,7 +214,7 @@ void TFDER::FormActivate() {
     } catch (const ib::Error& e) {
         close();
         if (!e.isConnectionLost()) throw;
-        principal_.ConexaoPerdida(e.message());
+        Servico<ServicoConexao>::obter().ConexaoPerdida(e.message());
         return;
     }
     // Closed by the program while the catalogue was read.
@@ -296,8 +299,8 @@ void TFDER::Localizar1Click() {
     }
 }
 
-void DER1Click(TFPrincipal& principal) {
-    TFDER janela(principal, &principal);
+void DER1Click(QWidget* dono) {
+    TFDER janela(dono);
     janela.setWindowState(Qt::WindowMaximized);
     janela.exec();
 }

@@ -17,7 +17,6 @@ class QLineEdit;
 class QListWidget;
 class QMenuBar;
 class QScrollArea;
-class TFPrincipal;
 
 // What the diagram shows of one user table: its columns in their order, its
 // triggers by name, and the tables its foreign keys refer to, in the order of
@@ -58,7 +57,7 @@ private:
 class TFDER : public QDialog {
     Q_OBJECT
 public:
-    explicit TFDER(TFPrincipal& principal, QWidget* parent = nullptr);
+    explicit TFDER(QWidget* parent = nullptr);
     ~TFDER() override;
 
     // One table's controls, in the order they were made.
@@ -104,7 +103,6 @@ private:
     // The top middle of box `caixa`'s columns list; none for -1.
     std::optional<QPoint> ancora(int caixa) const;
 
-    TFPrincipal& principal_;
     bool naoConstruido_ = true;
     int alturaTitulo_ = 0;
     std::vector<Caixa> caixas_;
@@ -113,4 +111,4 @@ private:
 };
 
 // "Opções" / "DER": a new diagram window, shown modally and freed when it closes.
-void DER1Click(TFPrincipal& principal);
+void DER1Click(QWidget* dono);

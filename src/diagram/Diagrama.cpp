@@ -12,6 +12,6 @@ void InstalarDiagrama() {
     QObject::connect(&TFPrincipal::avisos(), &AvisosPrincipal::janelaCriada,
                      [](TFPrincipal& janela) {
                          QObject::connect(janela.DER1, &QAction::triggered, &janela,
-                                          [&janela] { DER1Click(janela); });
+                                          [&janela] { DER1Click(&janela); });
                      });
 }

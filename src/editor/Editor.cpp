@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
@@ -598,6 +599,16 @@ public:
     void MontarReservadas() override { ::MontarReservadas(); }
     void LinhaExibida(int posicao, int& linha, int& inicio) override {
         editor().linhaExibidaDoCursor(posicao, linha, inicio);
+    }
+    void VestirComoEditor(QWidget& alvo, bool comTexto) override {
+        const TEditorPrincipal* e = EditorPrincipal();
+        if (!e) return;
+        const QWidget* rsql = e->janela.RSQL;
+        alvo.setFont(rsql->font());
+        QPalette p = alvo.palette();
+        p.setColor(QPalette::Base, rsql->palette().color(QPalette::Base));
+        if (comTexto) p.setColor(QPalette::Text, rsql->palette().color(QPalette::Text));
+        alvo.setPalette(p);
     }
 
 private:

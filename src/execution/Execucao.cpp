@@ -420,6 +420,37 @@ QStringList desfazerAposRecusa(ib::Transaction& transacao, RegistroTransacao& re
 
 // One run of the engine over the main window's TextoExecutado, which it edits
 // in place as it goes.
+// The savepoint a list of the program's own statements runs under, on the
+// main transaction: taken at the start and after each COMMIT, gone back to on
+// a refusal, released when the list has run.
+class PontoDaLista {
+public:
+    explicit PontoDaLista(TFPrincipal& j) : j_(j), q_(&j.IBBanco, &j.IBTransacao) {
+        q_.setParamCheck(false);
+    }
+    void marcar() {
+        j_.IBTransacao.ensureStarted();
+        executar(QStringLiteral("SAVEPOINT ") + kNome);
+    }
+    void voltar() {
+        semCancelar([&] { executar(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kNome); });
+    }
+    void liberar() {
+        semCancelar([&] {
+            executar(QStringLiteral("RELEASE SAVEPOINT ") + kNome + QStringLiteral(" ONLY"));
+        });
+    }
+
+private:
+    void executar(const QString& sql) {
+        q_.setSql(sql);
+        q_.execSql();
+    }
+    static inline const QString kNome = QStringLiteral("VANDREL_CONSTRUTOR");
+    TFPrincipal& j_;
+    ib::Query q_;
+};
+
 class Motor {
 public:
     // How the text is taken: with the editor's conventions, as the program's
@@ -630,6 +661,32 @@ private:
         return true;
     }
 
+    // One statement of a script, on the worker: a refusal is noted and the
+    // script goes on; a lost connection or a cancel ends it.
+    void comandoDoScript(const QString& copia, qsizetype comeco, qsizetype tamanho, bool& alterada,
+                         qsizetype executados, qsizetype total) {
+        const QString comando = copia.mid(comeco, tamanho);
+        try {
+            verificarNulo(comeco, tamanho);
+            q_.close();
+            q_.setSql(comando);
+            q_.execSql();
+            alterada = !terminaTransacao(comando);
+            anotar(comando, alterada);
+        } catch (const std::exception&) {
+            // Without the connection the rest cannot run: the run stops here.
+            if (const auto e = conexaoPerdida(std::current_exception()))
+                throw PerdaDaConexao{*e, executados, total};
+            if (CancelamentoPedido()) throw TrabalhoCancelado();
+            const QString mensagem = mensagemDe(std::current_exception());
+            falhouComando(mensagem, comando);
+            if (ehCommit(comando)) {
+                falhas_ << recusouCommit(mensagem);
+                alterada = false;
+            }
+        }
+    }
+
     bool comandos(const QString& copia, unsigned palavras, bool atualizar) {
         QString& texto = j_.TextoExecutado;
         q_.close();
@@ -672,26 +729,7 @@ private:
                     registro_.acompanhar();
                     for (const auto& [comeco, tamanho] : script.comandos) {
                         if (CancelamentoPedido()) throw TrabalhoCancelado();
-                        const QString comando = copia.mid(comeco, tamanho);
-                        try {
-                            verificarNulo(comeco, tamanho);
-                            q_.close();
-                            q_.setSql(comando);
-                            q_.execSql();
-                            alterada = !terminaTransacao(comando);
-                            anotar(comando, alterada);
-                        } catch (const std::exception&) {
-                            // Without the connection the rest cannot run: the run stops here.
-                            if (const auto e = conexaoPerdida(std::current_exception()))
-                                throw PerdaDaConexao{*e, executados, total};
-                            if (CancelamentoPedido()) throw TrabalhoCancelado();
-                            const QString mensagem = mensagemDe(std::current_exception());
-                            falhouComando(mensagem, comando);
-                            if (ehCommit(comando)) {
-                                falhas_ << recusouCommit(mensagem);
-                                alterada = false;
-                            }
-                        }
+                        comandoDoScript(copia, comeco, tamanho, alterada, executados, total);
                         ++executados;
                     }
                     fimExecucao = relogio(true);
@@ -753,6 +791,21 @@ private:
         return linhas;
     }
 
+    // A refused list is reported as a refused statement is: the server's
+    // message, then what it was, what was undone and what did not run.
+    void relatarRecusaDaLista(const QString& erro, const QString& falho,
+                              const QStringList& desfeitos, const QString& naoExecutados,
+                              bool definicao) {
+        j_.LBMensagens->clear();
+        j_.LBMensagens->addItems(linhasDe(erro));
+        for (const QString& l : linhasDe(falho))
+            if (!aparar(l).isEmpty()) acrescentar(kRecuoComando + l);
+        j_.LBMensagens->addItems(desfeitos);
+        if (definicao && ehCommit(falho)) acrescentar(kReconectar);
+        if (!naoExecutados.isEmpty()) j_.LBMensagens->addItems(linhasDe(naoExecutados.chopped(1)));
+        acrescentar(kNaoExecutado);
+    }
+
     // The program's own statements, each handed to the server whole, in order,
     // under a savepoint: the first that fails (a COMMIT the server refuses
     // included) undoes those before it back to the savepoint, which is taken
@@ -764,14 +817,7 @@ private:
         if (ModeloResultado* modelo = ModeloGridSQL(j_)) modelo->recarregar();
         // The program's statements hold no parameters; a ":" is the name's or the body's.
         q_.setParamCheck(false);
-        ib::Query ponto(&j_.IBBanco, &j_.IBTransacao);
-        ponto.setParamCheck(false);
-        static const QString kPonto = QStringLiteral("VANDREL_CONSTRUTOR");
-        const auto marcar = [&] {
-            j_.IBTransacao.ensureStarted();
-            ponto.setSql(QStringLiteral("SAVEPOINT ") + kPonto);
-            ponto.execSql();
-        };
+        PontoDaLista ponto(j_);
         QDateTime inicio, fimExecucao;
         long long afetados = -1;
         bool definicao = false, alterada = j_.TransacaoAlterada;
@@ -784,10 +830,7 @@ private:
         const auto voltar = [&] {
             // Back to the savepoint: the list leaves nothing half done.
             try {
-                semCancelar([&] {
-                    ponto.setSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kPonto);
-                    ponto.execSql();
-                });
+                ponto.voltar();
             } catch (const ib::Error& e) {
                 if (e.isConnectionLost()) throw;
                 // No savepoint to go back to: the whole transaction goes.
@@ -804,7 +847,7 @@ private:
         noTrabalhador([&] {
             inicio = LerHoraServidor(j_);
             registro_.acompanhar();
-            marcar();
+            ponto.marcar();
             noRegistro = registro_.tamanho();
             for (qsizetype i = 0; i < lista_.size(); ++i) {
                 const QString& comando = lista_[i];
@@ -817,7 +860,7 @@ private:
                         alterada = false;
                         desde.clear();
                         if (i + 1 < lista_.size()) {
-                            marcar();
+                            ponto.marcar();
                             noRegistro = 0;
                             alteradaNoPonto = false;
                         }
@@ -851,11 +894,7 @@ private:
             }
             if (falho.isNull()) {
                 // Nothing to go back to any more.
-                if (j_.IBTransacao.inTransaction() && !desde.isEmpty()) {
-                    ponto.setSql(QStringLiteral("RELEASE SAVEPOINT ") + kPonto +
-                                 QStringLiteral(" ONLY"));
-                    semCancelar([&] { ponto.execSql(); });
-                }
+                if (j_.IBTransacao.inTransaction() && !desde.isEmpty()) ponto.liberar();
                 fimExecucao = semCancelar([&] { return LerHoraServidor(j_); });
                 afetados = semCancelar([&] { return q_.rowsAffected(); });
             }
@@ -863,17 +902,7 @@ private:
         j_.TransacaoAlterada = alterada;
         texto = lista_.join(QLatin1Char('\n'));
         if (!falho.isNull()) {
-            // As a refused statement is reported: the server's message, then
-            // what it was, what was undone and what did not run.
-            j_.LBMensagens->clear();
-            j_.LBMensagens->addItems(linhasDe(erro));
-            for (const QString& l : linhasDe(falho))
-                if (!aparar(l).isEmpty()) acrescentar(kRecuoComando + l);
-            j_.LBMensagens->addItems(desfeitos);
-            if (definicao && ehCommit(falho)) acrescentar(kReconectar);
-            if (!naoExecutados.isEmpty())
-                j_.LBMensagens->addItems(linhasDe(naoExecutados.chopped(1)));
-            acrescentar(kNaoExecutado);
+            relatarRecusaDaLista(erro, falho, desfeitos, naoExecutados, definicao);
             if (atualizar && definicao) montarObjetos();
             return false;
         }

@@ -1,6 +1,7 @@
 #include "workspace/Principal.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -98,6 +100,21 @@ public:
     ib::Transaction& Transacao() override { return janela().IBTransacao; }
     void AcrescentarMensagem(const QString& linha) override {
         janela().LBMensagens->addItem(linha);
+    }
+    QStringList Mensagens() override {
+        QStringList linhas;
+        if (const TFPrincipal* j = principal().data())
+            for (int i = 0; i < j->LBMensagens->count(); ++i)
+                linhas << j->LBMensagens->item(i)->text();
+        return linhas;
+    }
+    QWidget* Janela() override { return principal().data(); }
+    void FecharResultado() override { janela().QSQL.close(); }
+    void RetirarDeJanelas(const QString& nome) override {
+        TFPrincipal* j = principal().data();
+        if (!j || !j->MenuJanelas) return;
+        for (QAction* a : j->MenuJanelas->actions())
+            if (a->data().toString() == nome) delete a;
     }
     void ConexaoPerdida(const QString& detalhe) override { janela().ConexaoPerdida(detalhe); }
     // With no main window (a dialog on its own) there is nothing to connect or

@@ -4,12 +4,15 @@
 // lost-connection path, and connecting or registering a database. What they
 // need of the main window comes from here, never from its members.
 #include <QString>
+#include <QStringList>
 
 #include "ib/Error.h"
 #include "platform/Aplicacao.h"
 #include "workspace/Global.h"
 #include "workspace/Servico.h"
 #include "workspace/Trabalho.h"
+
+class QWidget;
 
 namespace ib {
 class Database;
@@ -25,6 +28,15 @@ struct ServicoConexao {
     virtual ib::Transaction& Transacao() = 0;
     // A line at the end of the message list.
     virtual void AcrescentarMensagem(const QString& linha) = 0;
+    // The message list's lines, first to last; none when there is no main window.
+    virtual QStringList Mensagens() = 0;
+    // The main window, as the owner of the dialogs opened for it; null when
+    // there is none.
+    virtual QWidget* Janela() = 0;
+    // The result grid's query closed, so that nothing of it holds a table open.
+    virtual void FecharResultado() = 0;
+    // The "Janelas" entries of the window named `nome` go.
+    virtual void RetirarDeJanelas(const QString& nome) = 0;
     // The connection was found gone: the main window goes to the disconnected
     // state and says so, with `detalhe`.
     virtual void ConexaoPerdida(const QString& detalhe) = 0;

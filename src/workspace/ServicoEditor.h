@@ -1,6 +1,8 @@
 #pragma once
 // The SQL editor, as the main window uses it when the connection opens and
 // closes and when it shows the caret's position.
+class QWidget;
+
 struct ServicoEditor {
     static constexpr const char* kNome = "o editor de SQL";
     virtual ~ServicoEditor() = default;
@@ -16,4 +18,7 @@ struct ServicoEditor {
     // The displayed line (a wrapped line counts as several) that holds an
     // editor position, and the position that line starts at.
     virtual void LinhaExibida(int posicao, int& linha, int& inicioDaLinha) = 0;
+    // `alvo` wears the main editor's font and background, and its text colour
+    // too when `comTexto`; nothing when there is no main editor.
+    virtual void VestirComoEditor(QWidget& alvo, bool comTexto) = 0;
 };

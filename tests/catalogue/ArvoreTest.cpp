@@ -272,6 +272,7 @@ TEST_F(ArvoreTest, AFailedLoadKeepsWhatWasBuiltALostConnectionDisconnects) {
             void CoresDaConexao() override {}
             void AplicarCores() override {}
             void LinhaExibida(int, int&, int&) override {}
+            void VestirComoEditor(QWidget&, bool) override {}
             void MontarReservadas() override {
                 if (!cortar) throw ib::Error("Falha ao montar as palavras reservadas.");
                 ib::Database outra;
@@ -333,6 +334,7 @@ TEST_F(ArvoreTest, ACancelledLoadKeepsWhatWasRead) {
         void CoresDaConexao() override {}
         void AplicarCores() override {}
         void LinhaExibida(int, int&, int&) override {}
+        void VestirComoEditor(QWidget&, bool) override {}
         QTimer* cancelador = nullptr;
         void MontarReservadas() override { cancelador->start(0); }
     } editor;

@@ -172,7 +172,7 @@ protected:
 
     // The window as the menu makes it, built, without its modal loop.
     void abrirDiagrama() {
-        der = std::make_unique<TFDER>(*janela, janela.get());
+        der = std::make_unique<TFDER>(janela.get());
         der->show();
         der->FormActivate();
     }
@@ -396,7 +396,7 @@ TEST_F(DERTest, AnEmptyDatabaseKeepsTheCaptionFDER) {
 
 TEST_F(DERTest, ClosingTheWindowWhileTheCatalogueIsReadBuildsNothing) {
     conectar(testsupport::copyOfEmployee(pasta));
-    der = std::make_unique<TFDER>(*janela, janela.get());
+    der = std::make_unique<TFDER>(janela.get());
     der->show();
     // Closes the window once the worker reads: the interface thread's events go on.
     bool lendo = false;
@@ -523,7 +523,7 @@ TEST_F(DERTest, AThousandTablesLoadResponsivelyAndScrollToTheLastRowWithItsLines
     // What the user sees while the catalogue is read, sampled whenever events run.
     std::set<QString> mensagens;
     bool cancelavel = false;
-    der = std::make_unique<TFDER>(*janela, janela.get());
+    der = std::make_unique<TFDER>(janela.get());
     QTimer amostra;
     amostra.setInterval(0);
     QObject::connect(&amostra, &QTimer::timeout, [&] {

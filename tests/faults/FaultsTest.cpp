@@ -450,6 +450,7 @@ TEST_F(FaultsTest, TheServerStopsWhileConnectingBuildsTheTree) {
         void CoresDaConexao() override { real.CoresDaConexao(); }
         void AplicarCores() override { real.AplicarCores(); }
         void LinhaExibida(int p, int& l, int& i) override { real.LinhaExibida(p, l, i); }
+        void VestirComoEditor(QWidget& alvo, bool t) override { real.VestirComoEditor(alvo, t); }
         void MontarReservadas() override {
             *carregando = true;
             while (!parada->parou()) QThread::msleep(5);
