@@ -89,6 +89,7 @@ TEST(Trabalho, AWindowClosedBeforeAWorkIsDeletedOnlyAfterIt) {
         {});
     EXPECT_TRUE(laco);
     EXPECT_FALSE(apagadaDurante);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guarda.isNull());
 }
 
