@@ -9,10 +9,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${VANDREL_TSAN_BUILD:-$ROOT/build-tsan}
 "$ROOT/scripts/setup.sh"
 
-# The fault tests start servers of their own from a process that already runs
-# threads; clang 14's ThreadSanitizer fails its own check in that fork
-# ("tsan_rtl.cpp:234 thr->slot"), so they run under ASan (scripts/test.sh) only.
-TARGETS=(test_workspace test_execution)
+TARGETS=(test_workspace test_execution test_faults)
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANDREL_TSAN=ON \
       -DVANDREL_WERROR=ON -DVANDREL_TESTS=ON \
       -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
@@ -47,9 +44,8 @@ export TSAN_SYMBOLIZER_PATH=${TSAN_SYMBOLIZER_PATH:-/usr/lib/llvm-14/bin/llvm-sy
 
 # The worker, the cancel and the clock; the execution engine's cancels (a
 # query, a count, a script, a large UPDATE on the embedded engine and over TCP).
-# The tests' EMPLOYEE sample is made here, before them: the tests would make it
-# by starting a process, and clang 14's sanitizer fails its own check when a
-# process that already runs threads starts another.
+# The tests' EMPLOYEE sample is made once here, before the fault tests start
+# side by side.
 "$ROOT/scripts/make-sample.sh" "$VANDREL_TEST_WORK/employee-template.fdb" >/dev/null
 # Each line is a process of its own.
 FILTERS=(
@@ -64,4 +60,27 @@ for f in "${FILTERS[@]}"; do
   echo "== $prog $filtro"
   "$BUILD/tests/$prog" --gtest_filter="$filtro" || status=$?
 done
+
+# The fault tests: each starts a server of its own (tests/support starts
+# processes with posix_spawn, which the sanitizer does not take for a fork) and
+# stops it with SIGSTOP. They do not share a server, so each runs as a process
+# of its own, a few side by side; a failing one's output is shown whole.
+LOGS=$RUN/faults
+mkdir -p "$LOGS"
+mapfile -t FAULTS < <("$BUILD/tests/test_faults" --gtest_list_tests |
+  awk '/^[^ ]/ {suite=$1} /^  / {print suite $1}')
+run_fault() {
+  local log="$LOGS/${1//\//_}.log"
+  if "$BUILD/tests/test_faults" --gtest_filter="$1" >"$log" 2>&1; then
+    echo "== test_faults $1: ok"
+  else
+    echo "== test_faults $1: FAILED"
+    cat "$log"
+    return 1
+  fi
+}
+export -f run_fault
+export BUILD LOGS
+printf '%s\n' "${FAULTS[@]}" |
+  xargs -P "${VANDREL_TSAN_JOBS:-6}" -I{} bash -c 'run_fault "$1"' _ {} || status=1
 exit $status

@@ -199,10 +199,10 @@ void devolverOperario(std::unique_ptr<Operario> o) {
 // delivered once it has ended, in the order it came.
 
 struct Retido {
-    enum class Tipo { Entrada, Mouse, Ativacao, Timer };
+    enum class Tipo { Entrada, Mouse, Ativacao, Timer, Apagar };
     Tipo tipo;
     QPointer<QObject> alvo;
-    std::unique_ptr<QEvent> evento;  // a copy; none for a timer
+    std::unique_ptr<QEvent> evento;  // a copy; none for a timer or a deletion
 };
 
 // Delivers a batch of held events from the event loop, after the caller of the
@@ -243,6 +243,8 @@ private:
                     QCoreApplication::sendEvent(t, &evento);
                 }
                 return;
+            case Retido::Tipo::Apagar:
+                return;  // done when the work ends (Bloqueio::apagarRetidos)
             case Retido::Tipo::Ativacao: {
                 auto* w = qobject_cast<QWidget*>(r.alvo.data());
                 if (!w || !w->isVisible()) return;
@@ -268,8 +270,9 @@ private:
 // While the work runs nothing reaches the connection from the interface
 // thread: the user's input, the activation of windows (whose handlers read the
 // catalogue) and the timers of the program's windows are held and delivered
-// once it has ended. Esc anywhere is "Cancelar". Clicks made while the wait
-// window shows are refused, as a modal window refuses them: the user sees that
+// once it has ended. So is the deletion of a window closed before it (its
+// destructor frees the statements the work's commit is closing). Esc anywhere is "Cancelar". Clicks
+// made while the wait window shows are refused, as a modal window refuses them: the user sees that
 // the program is busy, and a click held for later could land on what the
 // result has moved there. Painting and the window system's own events go on.
 class Bloqueio : public QObject {
@@ -285,6 +288,15 @@ public:
         if (recusarMouse_) return;
         recusarMouse_ = true;
         std::erase_if(retidos_, [](const Retido& r) { return r.tipo == Retido::Tipo::Mouse; });
+    }
+    // The windows closed during the work go as soon as it has ended, where
+    // the work's own event loop would have deleted them.
+    void apagarRetidos() {
+        std::vector<QPointer<QObject>> alvos;
+        for (const Retido& r : retidos_)
+            if (r.tipo == Retido::Tipo::Apagar) alvos.push_back(r.alvo);
+        std::erase_if(retidos_, [](const Retido& r) { return r.tipo == Retido::Tipo::Apagar; });
+        for (const QPointer<QObject>& alvo : alvos) delete alvo.data();
     }
     std::vector<Retido> retidos() {
         // A mouse button held down and never let go waits for nothing.
@@ -303,6 +315,10 @@ protected:
         auto* widget = qobject_cast<QWidget*>(alvo);
         if (!widget) return false;
         switch (tipo) {
+            case QEvent::DeferredDelete:
+                if (isento(alvo)) return false;
+                retidos_.push_back({Retido::Tipo::Apagar, alvo, nullptr});
+                return true;
             case QEvent::KeyPress:
                 if (isento(alvo)) return false;
                 if (static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape) {
@@ -699,6 +715,7 @@ void executar(std::function<void()> trabalho, const Cancelamento& cancelamento,
     repetir.stop();
     vigia.stop();
     qApp->removeEventFilter(&filtro);
+    filtro.apagarRetidos();
     if (aguarde && botaoPosto) aguarde->permitirCancelar(std::move(cancelarAnterior));
     if (criouAguarde) MostrarAguarde(false);
     Reentrega::instancia().agendar(filtro.retidos());

@@ -4,7 +4,8 @@
 #include <signal.h>
 
 #include <QFile>
-#include <QProcess>
+
+#include "support/Processo.h"
 
 namespace testsupport {
 
@@ -28,13 +29,12 @@ unsigned long long inicioDoProcesso(pid_t pid) {
 }  // namespace
 
 ServidorPrivado::ServidorPrivado() {
-    QProcess p;
-    p.start(QStringLiteral(VANDREL_TEST_SERVER_SCRIPT),
-            {QStringLiteral("start"), pasta_.file(QStringLiteral("servidor"))});
-    p.waitForFinished(120000);
-    const QStringList saida = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '));
-    if (p.exitCode() != 0 || saida.size() != 2 || !lerPid()) {
-        ADD_FAILURE() << "test-server.sh start failed: " << p.readAllStandardError().toStdString();
+    const Resultado p =
+        executar(QStringLiteral(VANDREL_TEST_SERVER_SCRIPT),
+                 {QStringLiteral("start"), pasta_.file(QStringLiteral("servidor"))});
+    const QStringList saida = QString::fromUtf8(p.saida).split(QLatin1Char(' '));
+    if (p.codigo != 0 || saida.size() != 2 || !lerPid()) {
+        ADD_FAILURE() << "test-server.sh start failed: " << p.erro.toStdString();
         return;
     }
     host_ = QStringLiteral("127.0.0.1/") + saida[0].trimmed();
@@ -45,8 +45,8 @@ ServidorPrivado::~ServidorPrivado() {
     // Stopped or not, it goes; its folder goes with the TempFolder.
     if (vivo()) {
         sinalizar(SIGCONT);
-        QProcess::execute(QStringLiteral(VANDREL_TEST_SERVER_SCRIPT),
-                          {QStringLiteral("stop"), pasta_.file(QStringLiteral("servidor"))});
+        executar(QStringLiteral(VANDREL_TEST_SERVER_SCRIPT),
+                 {QStringLiteral("stop"), pasta_.file(QStringLiteral("servidor"))});
     }
     if (vivo()) sinalizar(SIGKILL);
 }
@@ -76,17 +76,14 @@ bool ServidorPrivado::sinalizar(int sinal) const {
 }
 
 bool ServidorPrivado::reiniciar() {
-    QProcess p;
-    p.start(QStringLiteral(VANDREL_TEST_SERVER_SCRIPT),
-            {QStringLiteral("restart"), pasta_.file(QStringLiteral("servidor"))});
-    p.waitForFinished(120000);
-    if (p.exitCode() != 0 || !lerPid()) {
-        ADD_FAILURE() << "test-server.sh restart failed: "
-                      << p.readAllStandardError().toStdString();
+    const Resultado p =
+        executar(QStringLiteral(VANDREL_TEST_SERVER_SCRIPT),
+                 {QStringLiteral("restart"), pasta_.file(QStringLiteral("servidor"))});
+    if (p.codigo != 0 || !lerPid()) {
+        ADD_FAILURE() << "test-server.sh restart failed: " << p.erro.toStdString();
         return false;
     }
-    return host_ ==
-           QStringLiteral("127.0.0.1/") + QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return host_ == QStringLiteral("127.0.0.1/") + QString::fromUtf8(p.saida).trimmed();
 }
 
 Parada::Parada(ServidorPrivado& servidor, std::function<bool()> quando, std::chrono::seconds parado)

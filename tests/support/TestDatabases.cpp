@@ -6,10 +6,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QUuid>
 
 #include "ib/Query.h"
+#include "support/Processo.h"
 
 namespace testsupport {
 
@@ -63,12 +63,10 @@ QString employeeTemplate() {
     const int fd = ::open(lockName.constData(), O_CREAT | O_RDWR, 0600);
     if (fd >= 0) ::flock(fd, LOCK_EX);
     if (!QFile::exists(target)) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(VANDREL_SOURCE_DIR "/scripts/make-sample.sh"), {target});
-        p.waitForFinished(120000);
-        if (p.exitCode() != 0)
-            ADD_FAILURE() << "make-sample.sh failed: " << p.readAll().toStdString();
+        const Resultado p =
+            executar(QStringLiteral(VANDREL_SOURCE_DIR "/scripts/make-sample.sh"), {target});
+        if (p.codigo != 0)
+            ADD_FAILURE() << "make-sample.sh failed: " << (p.saida + p.erro).toStdString();
     }
     if (fd >= 0) {
         ::flock(fd, LOCK_UN);

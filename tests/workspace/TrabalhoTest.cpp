@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +64,33 @@ TEST(Trabalho, RunsOffTheInterfaceThreadAndCarriesItsFailureBack) {
     EXPECT_FALSE(TrabalhoEmAndamento());
     // It showed a wait window of its own, and took it away.
     EXPECT_EQ(AguardeAtual(), nullptr);
+}
+
+// A window closed just before a work (its destructor frees statements the
+// work may be closing) goes only once the work has ended, though the work's
+// event loop runs meanwhile.
+TEST(Trabalho, AWindowClosedBeforeAWorkIsDeletedOnlyAfterIt) {
+    auto* janela = new QWidget;
+    janela->show();
+    std::atomic<bool> apagada{false};
+    QObject::connect(janela, &QObject::destroyed, [&] { apagada = true; });
+    QPointer<QWidget> guarda(janela);
+    janela->deleteLater();
+    // Posted after the deletion, so it runs after the loop has had the chance.
+    std::atomic<bool> laco{false};
+    QMetaObject::invokeMethod(
+        qApp, [&] { laco = true; }, Qt::QueuedConnection);
+    bool apagadaDurante = true;
+    ExecutarTrabalho(
+        [&] {
+            esperar(laco);
+            apagadaDurante = apagada;
+        },
+        {});
+    EXPECT_TRUE(laco);
+    EXPECT_FALSE(apagadaDurante);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guarda.isNull());
 }
 
 // The wait window shows "Cancelar" and the work's latest detail while it runs;
