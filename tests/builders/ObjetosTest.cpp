@@ -22,14 +22,11 @@
 #include "catalogue/VTabela.h"
 #include "ib/Database.h"
 #include "ib/Query.h"
+#include "support/AtivacaoDuranteTrabalho.h"
 #include "workspace/ServicoConstrutores.h"
 #include "workspace/Trabalho.h"
 
 #include <QApplication>
-#include <QTimer>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -358,30 +355,8 @@ TEST_F(ObjetosTest, AGeneratorWindowActivatedDuringAWorkReadsAfterIt) {
     QCoreApplication::processEvents();
     preparar({"SET GENERATOR GEN_ESPERA TO 42"});
     const int recusadas = ib::Database::refusedCalls();
-    std::atomic<bool> visto{false};
-    QString durante;
-    int passos = 0;
-    QTimer observador;
-    QObject::connect(&observador, &QTimer::timeout, [&] {
-        if (!TrabalhoEmAndamento()) return;
-        if (++passos == 1) {
-            QApplication::setActiveWindow(g);
-        } else if (passos == 5) {
-            durante = g->EDNumero->text();
-            visto = true;
-        }
-    });
-    observador.start(10);
-    ExecutarTrabalho(
-        [&] {
-            for (int i = 0; i < 3000 && !visto; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            ib::Query q(&janela->IBBanco, &janela->IBTransacao);
-            q.setSql("SELECT COUNT(*) FROM RDB$GENERATORS");
-            q.open();
-        },
-        CancelamentoDoBanco(janela->IBBanco));
-    observador.stop();
+    const QString durante = testsupport::LidoAoAtivarDuranteUmTrabalho(
+        *janela, g, [&] { return g->EDNumero->text(); }, "SELECT COUNT(*) FROM RDB$GENERATORS");
     EXPECT_EQ(durante, "7");
     QCoreApplication::processEvents();
     EXPECT_EQ(g->EDNumero->text(), "42");

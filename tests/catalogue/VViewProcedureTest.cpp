@@ -15,12 +15,10 @@
 #include "catalogue/VView.h"
 #include "ib/Database.h"
 #include "ib/Query.h"
+#include "support/AtivacaoDuranteTrabalho.h"
 #include "workspace/Trabalho.h"
 
 #include <QApplication>
-#include <QTimer>
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -109,31 +107,8 @@ TEST_F(VViewProcedureTest, AnActivationDuringAWorkReadsOnlyAfterIt) {
     const QString antes = w->MProc->toPlainText();
     ASSERT_NE(antes, "BEGIN SUSPEND; END");
     const int recusadas = ib::Database::refusedCalls();
-    std::atomic<bool> visto{false};
-    QString durante;
-    int passos = 0;
-    QTimer observador;
-    QObject::connect(&observador, &QTimer::timeout, [&] {
-        if (!TrabalhoEmAndamento()) return;
-        if (++passos == 1) {
-            QApplication::setActiveWindow(w);
-        } else if (passos == 5) {
-            durante = w->MProc->toPlainText();
-            visto = true;
-        }
-    });
-    observador.start(10);
-    ExecutarTrabalho(
-        [&] {
-            // The work holds the main connection, as a running statement does.
-            for (int i = 0; i < 3000 && !visto; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            ib::Query q(&janela->IBBanco, &janela->IBTransacao);
-            q.setSql("SELECT COUNT(*) FROM RDB$PROCEDURES");
-            q.open();
-        },
-        CancelamentoDoBanco(janela->IBBanco));
-    observador.stop();
+    const QString durante = testsupport::LidoAoAtivarDuranteUmTrabalho(
+        *janela, w, [&] { return w->MProc->toPlainText(); }, "SELECT COUNT(*) FROM RDB$PROCEDURES");
     EXPECT_EQ(durante, antes);
     EXPECT_EQ(ib::Database::refusedCalls(), recusadas);
     QCoreApplication::processEvents();
